@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/record.hpp"
+
+namespace tavrolin {
+
+// Result of opening an export file: 0 opened, 2 the file does not exist, anything else another
+// failure (refused, not a regular file, ...).
+inline constexpr int kOpened = 0;
+inline constexpr int kNotFound = 2;
+
+// An export file read forwards through one fixed buffer, a line at a time. Lines end at CR LF, a
+// lone LF or a lone CR; bytes pass unchanged. A file is never held whole.
+class ExportFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // Opens `path` read-only. Never throws for an open failure: see open_result().
+  explicit ExportFile(std::string path);
+  ~ExportFile();
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+  ExportFile(ExportFile&& other) noexcept;
+  ExportFile& operator=(ExportFile&& other) noexcept;
+
+  int open_result() const { return open_result_; }
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // Number of the line last read (1-based); 0 before the first read.
+  long line_number() const { return line_number_; }
+
+  // The next line without its line end, valid until the next read; nullopt at the end of the file.
+  // Throws RunError (with this file's path and line) on a read error.
+  std::optional<std::string_view> read_line();
+  // Reads past up to `count` lines, empty or not.
+  void skip_lines(int count);
+  // The next data record: empty lines are no record and are read past. False at the end of file.
+  bool read_record(Record& record);
+
+  void close();
+
+ private:
+  bool fill();
+
+  std::string path_;
+  int fd_ = -1;
+  int open_result_ = 0;
+  long line_number_ = 0;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // one past the last valid byte
+  bool eof_ = false;
+  bool pending_cr_ = false;  // the last line ended with CR at the buffer's end: skip a following LF
+};
+
+}  // namespace tavrolin

@@ -1,0 +1,36 @@
+#include <ctime>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "run/run.hpp"
+
+namespace {
+
+tavrolin::LocalClock read_local_clock() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour};
+}
+
+std::string executable_path(const char* argv0) {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return argv0 ? argv0 : "";
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavrolin::RunInputs inputs;
+  inputs.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  inputs.clock = read_local_clock();
+  inputs.executable_path = executable_path(argc > 0 ? argv[0] : nullptr);
+  tavrolin::ProcessConsole console;
+  return tavrolin::run(inputs, console);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrolin {
+
+// The local date and hour read from the clock at start-up.
+struct LocalClock {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  int hour = 0;   // 0-23
+};
+
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+
+// Which month is summarised, how many of its days, its neighbours and the four file names.
+struct ReferencePeriod {
+  int AnRef = 0;
+  int MoisRef = 0;
+  int NbJourMoisPrec = 0;  // days of the reference month
+  int NbJourLect = 0;      // days 1 to NbJourLect are summarised
+  int AnPrec = 0;
+  int MoisPrec = 0;
+  int AnSuiv = 0;
+  int MoisSuiv = 0;
+  std::string BasePath;  // directory of the executable, ending with '/'
+  std::string NomFichLectPrec;
+  std::string NomFichLect;
+  std::string NomFichLectSuiv;
+  std::string NomFichEcrit;
+};
+
+// A pure function of the clock and the executable's full path; it cannot fail.
+ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path);
+
+}  // namespace tavrolin

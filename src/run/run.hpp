@@ -1,0 +1,49 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "run/reference_period.hpp"
+
+namespace tavrolin {
+
+// Exit statuses of a run.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;     // abnormal end: diagnostic on stderr, no summary written
+inline constexpr int kExitOpenFailure = 2; // previous- or reference-month export did not open
+inline constexpr int kExitIncomplete = 3;  // summary written, but the input ended before the last day
+inline constexpr int kExitUsage = 64;      // bad command line
+
+// What the run needs from the console; tests supply their own.
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual std::ostream& out() = 0;
+  virtual std::ostream& err() = 0;
+  virtual bool out_is_terminal() = 0;
+  virtual bool in_is_terminal() = 0;
+  // Waits for one key press on the terminal.
+  virtual void wait_key() = 0;
+};
+
+// The process's own console: std::cout, std::cerr and the terminal on standard input.
+class ProcessConsole final : public Console {
+ public:
+  std::ostream& out() override;
+  std::ostream& err() override;
+  bool out_is_terminal() override;
+  bool in_is_terminal() override;
+  void wait_key() override;
+};
+
+struct RunInputs {
+  std::vector<std::string> arguments;  // without the program name
+  LocalClock clock;
+  std::string executable_path;  // full path of the running executable
+};
+
+// The whole run; returns the exit status.
+int run(const RunInputs& inputs, Console& console);
+
+}  // namespace tavrolin

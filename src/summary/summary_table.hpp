@@ -1,0 +1,43 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/station_table.hpp"
+#include "extremes/accumulators.hpp"
+
+namespace tavrolin {
+
+// The summary in memory: header rows built from the station table, one stored row per finished
+// day, and one emptiness flag per column.
+class SummaryTable {
+ public:
+  explicit SummaryTable(const StationTable& stations);
+
+  // Builds the row of a finished day from its date and its day-J set (one entry per station of
+  // the table, in its order), stores it and updates the column flags.
+  void add_day(std::string_view DateCour, std::span<const DayJSet> day);
+
+  const std::string& Ligne1() const { return Ligne1_; }
+  const std::string& Ligne2() const { return Ligne2_; }
+  const std::string& Ligne3() const { return Ligne3_; }
+  const std::string& Ligne4() const { return Ligne4_; }
+  const std::string& LigTir() const { return LigTir_; }
+  const std::vector<std::string>& TabLigneEnreg() const { return TabLigneEnreg_; }
+  std::size_t NbEnreg() const { return TabLigneEnreg_.size(); }
+  const std::vector<bool>& TabColVide() const { return TabColVide_; }
+
+  // The lines of the file without the empty columns, without line ends: station-name row, dash
+  // row, three caption rows, dash row, then the stored day rows.
+  std::vector<std::string> output_lines() const;
+
+ private:
+  StationTable stations_;
+  std::string Ligne1_, Ligne2_, Ligne3_, Ligne4_, LigTir_;
+  std::vector<std::string> TabLigneEnreg_;
+  std::vector<bool> TabColVide_;
+};
+
+}  // namespace tavrolin
