@@ -1,0 +1,1 @@
+#include "extremes/accumulators.hpp"
