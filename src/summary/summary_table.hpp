@@ -34,6 +34,15 @@ class SummaryTable {
   std::vector<std::string> output_lines() const;
 
  private:
+  // Emptiness update: a column whose cell holds anything but the missing marker is not empty.
+  void clear_flags_of_filled_columns(std::string_view row);
+  std::size_t station_column_count() const;
+  bool is_kept_column(std::size_t index) const;
+  std::string station_name_row() const;
+  std::string dash_row() const;
+  // The first cell and the kept station columns of a row of the table.
+  std::string kept_columns_of(std::string_view row) const;
+
   StationTable stations_;
   std::string Ligne1_, Ligne2_, Ligne3_, Ligne4_, LigTir_;
   std::vector<std::string> TabLigneEnreg_;

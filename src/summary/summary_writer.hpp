@@ -26,6 +26,8 @@ class SummaryWriter {
   void commit();
 
  private:
+  void flush_pending();
+
   std::string final_path_;
   std::string temp_path_;
   int fd_ = -1;

@@ -1,0 +1,108 @@
+#include "summary/format.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace tavrolin {
+
+namespace {
+
+constexpr int kSignificantDigits = 16;
+
+// The value to 16 significant digits: the digits without the point, and the power of ten of the
+// first one.
+struct DecimalForm {
+  std::string digits;
+  int exponent = 0;
+};
+
+DecimalForm to_decimal_form(double magnitude) {
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                          std::chars_format::scientific, kSignificantDigits - 1);
+  (void)error;  // 64 characters hold any double in this form
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  // text is "d.ddddddddddddddde[+-]xx"
+  const std::size_t e = text.find('e');
+  DecimalForm form;
+  form.digits.reserve(kSignificantDigits);
+  for (char c : text.substr(0, e)) {
+    if (c != '.') form.digits += c;
+  }
+  std::string_view exponent_text = text.substr(e + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), form.exponent);
+  return form;
+}
+
+// Digit `index` of the decimal form counted from its first significant digit; the positions
+// before it and after the sixteenth are zeros.
+char digit_at(const DecimalForm& form, long index) {
+  if (index < 0 || index >= static_cast<long>(form.digits.size())) return '0';
+  return form.digits[static_cast<std::size_t>(index)];
+}
+
+// Adds one unit to the last digit of a digit string, carrying to the left.
+void increment_digits(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+}  // namespace
+
+std::string format_value(double value) {
+  if (value == 0.0) return "0.0";
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+
+  const DecimalForm form = to_decimal_form(std::fabs(value));
+  // Digits before the point; zero or less for a magnitude below one.
+  const long integer_digits = static_cast<long>(form.exponent) + 1;
+
+  // The integer part and the tenths as one digit string, the tenths last.
+  std::string tenths;
+  if (integer_digits > 0) {
+    for (long i = 0; i < integer_digits; ++i) tenths += digit_at(form, i);
+  } else {
+    tenths += '0';
+  }
+  tenths += digit_at(form, integer_digits);
+  if (digit_at(form, integer_digits + 1) >= '5') increment_digits(tenths);
+
+  std::string text;
+  text.reserve(tenths.size() + 2);
+  if (value < 0) text += '-';
+  text.append(tenths, 0, tenths.size() - 1);
+  text += '.';
+  text += tenths.back();
+  return text;
+}
+
+std::string ComplChamp(std::string_view text) {
+  switch (text.size()) {
+    case 0:
+      return "      ";
+    case 1:
+      return "   " + std::string(text) + "  ";
+    case 2:
+      return "  " + std::string(text) + "  ";
+    case 3:
+      return " " + std::string(text) + "  ";
+    case 4:
+      return " " + std::string(text) + " ";
+    case 5:
+      return " " + std::string(text);
+    default:
+      return std::string(text);
+  }
+}
+
+}  // namespace tavrolin

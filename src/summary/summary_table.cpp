@@ -1,0 +1,249 @@
+#include "summary/summary_table.hpp"
+
+#include <array>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "run/run_error.hpp"
+#include "summary/format.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// A month has at most 31 days, so more rows means the walk handed over a day twice.
+constexpr std::size_t kMaxDayRows = 31;
+
+constexpr std::string_view kMissingCell = " ---- ";
+constexpr std::string_view kFiller = "      ;";
+constexpr std::string_view kDash = "------;";
+
+// The captions of one column in the three caption rows.
+struct ColumnCaption {
+  std::string_view quantity;  // Ligne2
+  std::string_view extreme;   // Ligne3
+  std::string_view unit;      // Ligne4
+};
+
+constexpr std::array<ColumnCaption, 11> kIssCaptions{{
+    {" Temp ;", " Min  ;", "deg C.;"},
+    {" Heure;", " Temp ;", "  Min ;"},
+    {" Temp ;", " Max  ;", "deg C.;"},
+    {" Heure;", " Temp ;", "  Max ;"},
+    {" Hum  ;", " Min  ;", "  %   ;"},
+    {" Heure;", " Hum  ;", " Min  ;"},
+    {" Hum  ;", " Max  ;", "  %   ;"},
+    {" Heure;", " Hum  ;", " Max  ;"},
+    {" Raf  ;", " Max  ;", " km/h ;"},
+    {" Heure;", " Raf  ;", " Max  ;"},
+    {" Pluie;", " Jour ;", "  mm  ;"},
+}};
+
+constexpr std::array<ColumnCaption, 4> kBarCaptions{{
+    {"BarMer;", " Min  ;", " hPa  ;"},
+    {" Heure;", "BarMer;", " Min  ;"},
+    {"BarMer;", " Max  ;", " hPa  ;"},
+    {" Heure;", "BarMer;", " Max  ;"},
+}};
+
+std::size_t column_count(StationKind kind) {
+  switch (kind) {
+    case StationKind::ISS:
+      return kIssCaptions.size();
+    case StationKind::BAR:
+      return kBarCaptions.size();
+    case StationKind::AGR:
+    case StationKind::INT:
+      break;
+  }
+  return 0;
+}
+
+std::span<const ColumnCaption> captions_of(StationKind kind) {
+  switch (kind) {
+    case StationKind::ISS:
+      return kIssCaptions;
+    case StationKind::BAR:
+      return kBarCaptions;
+    case StationKind::AGR:
+    case StationKind::INT:
+      break;
+  }
+  return {};
+}
+
+// Cuts a row at every ";": empty pieces kept, the text after the last ";" one more piece.
+std::vector<std::string_view> cut_at_semicolons(std::string_view row) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t end = row.find(';'); end != std::string_view::npos; end = row.find(';', start)) {
+    pieces.push_back(row.substr(start, end - start));
+    start = end + 1;
+  }
+  pieces.push_back(row.substr(start));
+  return pieces;
+}
+
+bool is_missing_marker(std::string_view piece) {
+  std::string kept;
+  for (char c : piece) {
+    if (c != ' ') kept += c;
+  }
+  return kept == "----";
+}
+
+// A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
+// merely contains the sentinel's text.
+void append_cell(std::string& row, std::string text) {
+  std::string cell = ComplChamp(text);
+  if (cell == kSentinelTime) {
+    row += kMissingCell;
+  } else {
+    row += cell;
+  }
+  row += ';';
+}
+
+void append_value(std::string& row, double value) {
+  append_cell(row, format_value(value));
+}
+
+void append_timed(std::string& row, const TimedExtreme& extreme) {
+  append_value(row, extreme.value);
+  append_cell(row, extreme.time);
+}
+
+void append_iss_cells(std::string& row, const DayJSet& day) {
+  append_timed(row, day.TempMinJ);
+  append_timed(row, day.TempMaxJ);
+  append_timed(row, day.HumMinJ);
+  append_timed(row, day.HumMaxJ);
+  append_timed(row, day.RafMaxJ);
+  append_value(row, day.PluieJour);
+}
+
+void append_bar_cells(std::string& row, const DayJSet& day) {
+  append_timed(row, day.BarSeaMinJ);
+  append_timed(row, day.BarSeaMaxJ);
+}
+
+}  // namespace
+
+SummaryTable::SummaryTable(const StationTable& stations) : stations_(stations) {
+  Ligne1_ = "          ;";
+  LigTir_ = "----------;";
+  Ligne2_ = "   Date   ;";
+  Ligne3_ = "          ;";
+  Ligne4_ = "          ;";
+  for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
+    const std::span<const ColumnCaption> captions = captions_of(stations_.kinds[n]);
+    if (captions.empty()) continue;
+    Ligne1_ += stations_.TabNomStations[n] + ';' + stations_.TabIdStations[n] + ';';
+    for (std::size_t filler = 2; filler < captions.size(); ++filler) Ligne1_ += kFiller;
+    for (const ColumnCaption& caption : captions) {
+      Ligne2_ += caption.quantity;
+      Ligne3_ += caption.extreme;
+      Ligne4_ += caption.unit;
+      LigTir_ += kDash;
+    }
+  }
+  TabColVide_.assign(cut_at_semicolons(Ligne1_).size(), true);
+}
+
+void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> day) {
+  if (day.size() != stations_.nbstations()) {
+    throw std::invalid_argument("day-J set of " + std::to_string(day.size()) +
+                                " stations for a table of " +
+                                std::to_string(stations_.nbstations()));
+  }
+  if (TabLigneEnreg_.size() >= kMaxDayRows) {
+    throw RunError("the summary already holds " + std::to_string(kMaxDayRows) + " day rows");
+  }
+  std::string LigneEnreg(DateCour);
+  LigneEnreg += ';';
+  for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
+    switch (stations_.kinds[n]) {
+      case StationKind::ISS:
+        append_iss_cells(LigneEnreg, day[n]);
+        break;
+      case StationKind::BAR:
+        append_bar_cells(LigneEnreg, day[n]);
+        break;
+      case StationKind::AGR:
+      case StationKind::INT:
+        break;
+    }
+  }
+  TabLigneEnreg_.push_back(std::move(LigneEnreg));
+  clear_flags_of_filled_columns(TabLigneEnreg_.back());
+}
+
+void SummaryTable::clear_flags_of_filled_columns(std::string_view row) {
+  const std::vector<std::string_view> TabLigneVide = cut_at_semicolons(row);
+  for (std::size_t i = 0; i < TabLigneVide.size() && i < TabColVide_.size(); ++i) {
+    if (!is_missing_marker(TabLigneVide[i])) TabColVide_[i] = false;
+  }
+}
+
+std::size_t SummaryTable::station_column_count() const {
+  return TabColVide_.size() - 2;
+}
+
+bool SummaryTable::is_kept_column(std::size_t index) const {
+  return !TabColVide_[index];
+}
+
+std::string SummaryTable::station_name_row() const {
+  std::string LigneRaccourcie = "          ;";
+  std::size_t numcol = 1;
+  for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
+    const std::size_t nbcol = column_count(stations_.kinds[n]);
+    std::size_t nbvides = 0;
+    for (std::size_t i = numcol; i < numcol + nbcol; ++i) {
+      if (TabColVide_[i]) ++nbvides;
+    }
+    if (nbcol > nbvides) {
+      LigneRaccourcie += stations_.TabNomStations[n] + ';';
+      for (std::size_t filler = 1; filler < nbcol - nbvides; ++filler) LigneRaccourcie += kFiller;
+    }
+    numcol += nbcol;
+  }
+  return LigneRaccourcie;
+}
+
+std::string SummaryTable::dash_row() const {
+  std::string row = "----------;";
+  for (std::size_t i = 1; i <= station_column_count(); ++i) {
+    if (is_kept_column(i)) row += kDash;
+  }
+  return row;
+}
+
+std::string SummaryTable::kept_columns_of(std::string_view row) const {
+  const std::vector<std::string_view> pieces = cut_at_semicolons(row);
+  std::string LigneRaccourcie(pieces[0]);
+  LigneRaccourcie += ';';
+  for (std::size_t i = 1; i <= station_column_count() && i < pieces.size(); ++i) {
+    if (!is_kept_column(i)) continue;
+    LigneRaccourcie += pieces[i];
+    LigneRaccourcie += ';';
+  }
+  return LigneRaccourcie;
+}
+
+std::vector<std::string> SummaryTable::output_lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(6 + TabLigneEnreg_.size());
+  const std::string dashes = dash_row();
+  lines.push_back(station_name_row());
+  lines.push_back(dashes);
+  lines.push_back(kept_columns_of(Ligne2_));
+  lines.push_back(kept_columns_of(Ligne3_));
+  lines.push_back(kept_columns_of(Ligne4_));
+  lines.push_back(dashes);
+  for (const std::string& row : TabLigneEnreg_) lines.push_back(kept_columns_of(row));
+  return lines;
+}
+
+}  // namespace tavrolin
