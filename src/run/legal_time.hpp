@@ -11,4 +11,9 @@ namespace tavrolin {
 // piece that is not an integer and `"<date>" is not a valid date` for a month outside 1-12.
 int HiverEteDate(std::string_view date);
 
+// Weekday of a day of the proleptic Gregorian calendar, 0 Sunday to 6 Saturday, for any year.
+// The day counts on from the month's start without a check: day 0 is the previous month's last
+// day and 31/02 lies in March. The month must be 1-12.
+int weekday_of(int year, int month, int day);
+
 }  // namespace tavrolin

@@ -1,0 +1,96 @@
+#include "run/reference_period.hpp"
+
+#include <array>
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::array<int, 12> kTabNbJoursMois = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The morning of day J+1 up to 09:00 local time must be in the exports before day J is complete.
+constexpr int kFirstHourDayComplete = 9;
+
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+};
+
+YearMonth month_before(YearMonth ym) {
+  if (ym.month == 1) return {ym.year - 1, 12};
+  return {ym.year, ym.month - 1};
+}
+
+YearMonth month_after(YearMonth ym) {
+  if (ym.month == 12) return {ym.year + 1, 1};
+  return {ym.year, ym.month + 1};
+}
+
+std::string two_digit_month(int month) {
+  std::string text = std::to_string(month);
+  if (text.size() == 1) text.insert(text.begin(), '0');
+  return text;
+}
+
+std::string directory_of(std::string_view executable_path) {
+  const std::size_t slash = executable_path.rfind('/');
+  // Without any directory part the executable was found in the working directory.
+  if (slash == std::string_view::npos) return "./";
+  return std::string(executable_path.substr(0, slash + 1));
+}
+
+std::string file_name(const std::string& base_path, std::string_view prefix, YearMonth ym,
+                      std::string_view extension) {
+  std::string name = base_path;
+  name += prefix;
+  name += std::to_string(ym.year);
+  name += '-';
+  name += two_digit_month(ym.month);
+  name += extension;
+  return name;
+}
+
+}  // namespace
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+  if (month == 2 && is_leap_year(year)) return 29;
+  return kTabNbJoursMois[static_cast<std::size_t>(month - 1)];
+}
+
+ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path) {
+  const bool whole_previous_month = clock.day == 1 && clock.hour >= kFirstHourDayComplete;
+  const YearMonth current{clock.year, clock.month};
+  const YearMonth reference = whole_previous_month ? month_before(current) : current;
+  const YearMonth previous = month_before(reference);
+  const YearMonth next = month_after(reference);
+
+  ReferencePeriod period;
+  period.AnRef = reference.year;
+  period.MoisRef = reference.month;
+  period.NbJourMoisPrec = days_in_month(reference.year, reference.month);
+  if (whole_previous_month) {
+    period.NbJourLect = period.NbJourMoisPrec;
+  } else if (clock.hour < kFirstHourDayComplete) {
+    // On the 1st before 09:00 no day of the current month is complete yet.
+    period.NbJourLect = clock.day >= 2 ? clock.day - 2 : 0;
+  } else {
+    period.NbJourLect = clock.day - 1;
+  }
+  period.AnPrec = previous.year;
+  period.MoisPrec = previous.month;
+  period.AnSuiv = next.year;
+  period.MoisSuiv = next.month;
+
+  period.BasePath = directory_of(executable_path);
+  period.NomFichLectPrec = file_name(period.BasePath, "Quarn_", previous, ".txt");
+  period.NomFichLect = file_name(period.BasePath, "Quarn_", reference, ".txt");
+  period.NomFichLectSuiv = file_name(period.BasePath, "Quarn_", next, ".txt");
+  period.NomFichEcrit = file_name(period.BasePath, "Tavrolin_", reference, ".csv");
+  return period;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,165 @@
+#include "run/legal_time.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "run/run_error.hpp"
+
+namespace tavrolin {
+namespace {
+
+std::string date_text(int day, int month, int year) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, month, year);
+  return text;
+}
+
+// The logger's own rule, valid from 2000 to 2099 only: a weekday from fixed month keys counted
+// from the year 2000, then the season by month with the last-Sunday test in March and October.
+struct CenturyRule {
+  int weekday;
+  int offset;
+};
+
+CenturyRule century_rule(int day, int month, int year) {
+  static constexpr int kMonthKeys[12] = {1, 4, 4, 0, 2, 5, 0, 3, 6, 1, 4, 6};
+  const int y = year - 2000;
+  int num = y + y / 4 + day + kMonthKeys[month - 1] + 5;
+  if (year % 4 == 0 && month <= 2) num -= 1;
+  num %= 7;
+  bool winter = month <= 3 || month >= 11;
+  if (month == 3 && day - 25 >= num) winter = false;
+  if (month == 10 && day - 25 >= num) winter = true;
+  return {num, winter ? 1 : 2};
+}
+
+int chrono_weekday(int year, int month, int day) {
+  using namespace std::chrono;
+  const sys_days days{std::chrono::year{year} / static_cast<unsigned>(month) / 1};
+  return static_cast<int>(weekday{days + std::chrono::days{day - 1}}.c_encoding());
+}
+
+std::string expect_error(std::string_view date) {
+  try {
+    HiverEteDate(date);
+  } catch (const RunError& error) {
+    return error.what();
+  }
+  ADD_FAILURE() << "no error for \"" << date << '"';
+  return {};
+}
+
+TEST(HiverEteDate, ChangeDaysAroundTheYear) {
+  const struct {
+    const char* date;
+    int weekday;
+    int offset;
+  } cases[] = {
+      {"01/01/2000", 6, 1}, {"01/01/2024", 1, 1}, {"29/02/2024", 4, 1}, {"24/03/2024", 0, 1},
+      {"30/03/2024", 6, 1}, {"31/03/2024", 0, 2}, {"01/04/2024", 1, 2}, {"15/07/2024", 1, 2},
+      {"26/10/2024", 6, 2}, {"27/10/2024", 0, 1}, {"29/03/2025", 6, 1}, {"30/03/2025", 0, 2},
+      {"25/10/2025", 6, 2}, {"26/10/2025", 0, 1}, {"30/10/2027", 6, 2}, {"31/10/2027", 0, 1},
+      {"24/03/2029", 6, 1}, {"25/03/2029", 0, 2}, {"31/12/2099", 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    const std::string date = c.date;
+    EXPECT_EQ(weekday_of(std::stoi(date.substr(6)), std::stoi(date.substr(3, 2)),
+                         std::stoi(date.substr(0, 2))),
+              c.weekday);
+    EXPECT_EQ(HiverEteDate(c.date), c.offset);
+  }
+}
+
+TEST(HiverEteDate, WholeDayDecidesWhateverTheClockTime) {
+  // 01:30 comes before the clocks change that night, yet the whole day takes the new offset.
+  EXPECT_EQ(HiverEteDate("31/03/2024 01:30"), 2);
+  EXPECT_EQ(HiverEteDate("27/10/2024 01:30"), 1);
+  EXPECT_EQ(HiverEteDate("31/03/2024 23:50"), HiverEteDate("31/03/2024"));
+  EXPECT_EQ(HiverEteDate("26/10/2024 23:59:59 and more"), 2);
+}
+
+TEST(HiverEteDate, SeparatorsAreNotExamined) {
+  EXPECT_EQ(HiverEteDate("31-03-2024"), 2);
+  EXPECT_EQ(HiverEteDate("30x03y2024"), 1);
+  EXPECT_EQ(HiverEteDate("27.10.2024"), 1);
+}
+
+TEST(HiverEteDate, RejectsPiecesThatAreNotIntegers) {
+  const struct {
+    const char* date;
+    const char* message;
+  } cases[] = {
+      {"ab/03/2024", "\"ab\" is an invalid integer"},
+      {" 1/03/2024", "\" 1\" is an invalid integer"},
+      {"31/0x/2024", "\"0x\" is an invalid integer"},
+      {"31/03/20a4", "\"20a4\" is an invalid integer"},
+      {"31/03/ 024", "\" 024\" is an invalid integer"},
+      {"", "\"\" is an invalid integer"},
+      {"31/03", "\"\" is an invalid integer"},
+      {"31/03/", "\"\" is an invalid integer"},
+      {"1/3/2024", "\"1/\" is an invalid integer"},  // the pieces sit at fixed places
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(expect_error(c.date), c.message);
+  }
+}
+
+TEST(HiverEteDate, RejectsMonthsOutsideTheYear) {
+  EXPECT_EQ(expect_error("15/00/2024"), "\"15/00/2024\" is not a valid date");
+  EXPECT_EQ(expect_error("15/13/2024"), "\"15/13/2024\" is not a valid date");
+  EXPECT_EQ(expect_error("15/-1/2024"), "\"15/-1/2024\" is not a valid date");
+  EXPECT_EQ(expect_error("15/13/2024 10:00"), "\"15/13/2024\" is not a valid date");
+}
+
+TEST(HiverEteDate, EqualsTheCenturyRuleFrom2000To2099) {
+  // Days 0 and 29-31 of every month are included: the day is not checked, and both count it on
+  // from the month's start.
+  for (int year = 2000; year <= 2099; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 0; day <= 31; ++day) {
+        const CenturyRule expected = century_rule(day, month, year);
+        const std::string date = date_text(day, month, year);
+        ASSERT_EQ(weekday_of(year, month, day), expected.weekday) << date;
+        ASSERT_EQ(HiverEteDate(date), expected.offset) << date;
+      }
+    }
+  }
+}
+
+TEST(HiverEteDate, SummerFromLastSundayOfMarchToLastSundayOfOctoberInAnyYear) {
+  using namespace std::chrono;
+  for (int y = 1900; y <= 2199; ++y) {
+    const year_month_day march_change{sys_days{std::chrono::year{y} / March / Sunday[last]}};
+    const year_month_day october_change{sys_days{std::chrono::year{y} / October / Sunday[last]}};
+    for (sys_days d = sys_days{std::chrono::year{y} / 1 / 1};
+         d <= sys_days{std::chrono::year{y} / 12 / 31}; d += days{1}) {
+      const year_month_day ymd{d};
+      const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+      const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+      const bool summer = ymd >= march_change && ymd < october_change;
+      const std::string date = date_text(day, month, y);
+      ASSERT_EQ(HiverEteDate(date), summer ? 2 : 1) << date;
+      ASSERT_EQ(weekday_of(y, month, day), static_cast<int>(weekday{d}.c_encoding())) << date;
+    }
+  }
+}
+
+TEST(WeekdayOf, ExactForYearsAroundZeroAndUncheckedDays) {
+  const struct {
+    int year, month, day;
+  } cases[] = {{1, 1, 1},      {0, 3, 1},      {0, 2, 29},   {-1, 12, 31},  {-401, 3, 1},
+               {1582, 10, 15}, {9999, 12, 31}, {2024, 3, 0}, {2023, 2, 31}, {2024, 2, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + '-' + std::to_string(c.month) + '-' +
+                 std::to_string(c.day));
+    EXPECT_EQ(weekday_of(c.year, c.month, c.day), chrono_weekday(c.year, c.month, c.day));
+  }
+}
+
+}  // namespace
+}  // namespace tavrolin
