@@ -25,6 +25,12 @@ class Record {
   void assign(std::string_view line);
 
   std::size_t cell_count() const { return cells_.size(); }
+  // The whole line the cells were cut from.
+  std::string_view line() const {
+    if (cells_.empty()) return {};
+    const char* first = cells_.front().data();
+    return {first, static_cast<std::size_t>(cells_.back().data() + cells_.back().size() - first)};
+  }
   // An absent cell is the empty view.
   std::string_view cell(std::size_t index) const {
     return index < cells_.size() ? cells_[index] : std::string_view{};

@@ -1,1 +1,154 @@
 #include "extremes/accumulators.hpp"
+
+#include <optional>
+
+#include "export/record.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+void start(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
+  if (reading) {
+    extreme.value = *reading;
+    extreme.time.assign(time);
+  } else {
+    extreme.value = kSentinelValue;
+    extreme.time.assign(kSentinelTime);
+  }
+}
+
+// The sentinel test comes first and is exact: it lets the first reading after a missing start
+// replace the sentinel whatever its value. Equal readings keep the earlier time.
+void update_min(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
+  if (reading && (extreme.value == kSentinelValue || extreme.value > *reading)) {
+    extreme.value = *reading;
+    extreme.time.assign(time);
+  }
+}
+
+void update_max(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
+  if (reading && (extreme.value == kSentinelValue || extreme.value < *reading)) {
+    extreme.value = *reading;
+    extreme.time.assign(time);
+  }
+}
+
+}  // namespace
+
+Accumulators::Accumulators(const StationTable& stations)
+    : kinds_(stations.kinds),
+      columns_(stations.TabNumColStations),
+      day_J_(stations.nbstations()),
+      day_JP1_(stations.nbstations()) {}
+
+template <class Start>
+void Accumulators::start_each(StationKind kind, const Record& record, Start start_one) {
+  const std::string_view time = record.HeureLue();
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    if (kinds_[n] == kind) start_one(n, columns_[n], time);
+  }
+}
+
+void Accumulators::start_TempMinJ(const Record& record) {
+  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
+    start(day_J_[n].TempMinJ, record.value(c + kTemperatureOffset), time);
+  });
+}
+
+void Accumulators::start_TempMinJP1(const Record& record) {
+  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
+    start(day_JP1_[n].TempMinJP1, record.value(c + kTemperatureOffset), time);
+  });
+}
+
+void Accumulators::start_TempMaxJ(const Record& record) {
+  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
+    start(day_J_[n].TempMaxJ, record.value(c + kTemperatureOffset), time);
+  });
+}
+
+void Accumulators::start_day_J_humidity_gust_pressure(const Record& record) {
+  const std::string_view time = record.HeureLue();
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    DayJSet& set = day_J_[n];
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      const auto humidity = record.value(c + kHumidityOffset);
+      start(set.HumMinJ, humidity, time);
+      start(set.HumMaxJ, humidity, time);
+      start(set.RafMaxJ, record.value(c + kGustOffset), time);
+    } else if (kinds_[n] == StationKind::BAR) {
+      const auto pressure = record.value(c + kPressureOffset);
+      start(set.BarSeaMinJ, pressure, time);
+      start(set.BarSeaMaxJ, pressure, time);
+    }
+  }
+}
+
+void Accumulators::start_day_JP1_humidity_gust_pressure(const Record& record) {
+  const std::string_view time = record.HeureLue();
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    DayJP1Set& set = day_JP1_[n];
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      const auto humidity = record.value(c + kHumidityOffset);
+      start(set.HumMinJP1, humidity, time);
+      start(set.HumMaxJP1, humidity, time);
+      start(set.RafMaxJP1, record.value(c + kGustOffset), time);
+    } else if (kinds_[n] == StationKind::BAR) {
+      const auto pressure = record.value(c + kPressureOffset);
+      start(set.BarSeaMinJP1, pressure, time);
+      start(set.BarSeaMaXJP1, pressure, time);
+    }
+  }
+}
+
+void Accumulators::apply(const Record& record, const Selection& selection) {
+  apply(record, selection, record.HeureLue());
+}
+
+void Accumulators::apply(const Record& record, const Selection& selection, std::string_view time) {
+  const bool to_JP1 = selection.humidity_gust_pressure == Target::JP1;
+  const bool hgp = selection.humidity_gust_pressure != Target::None;
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    DayJSet& j = day_J_[n];
+    DayJP1Set& jp1 = day_JP1_[n];
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      const auto temperature = record.value(c + kTemperatureOffset);
+      update_min(selection.min_temperature == Target::JP1 ? jp1.TempMinJP1 : j.TempMinJ,
+                 temperature, time);
+      if (selection.max_temperature) update_max(j.TempMaxJ, temperature, time);
+      if (hgp) {
+        const auto humidity = record.value(c + kHumidityOffset);
+        update_min(to_JP1 ? jp1.HumMinJP1 : j.HumMinJ, humidity, time);
+        update_max(to_JP1 ? jp1.HumMaxJP1 : j.HumMaxJ, humidity, time);
+        update_max(to_JP1 ? jp1.RafMaxJP1 : j.RafMaxJ, record.value(c + kGustOffset), time);
+      }
+      if (selection.rain) {
+        const auto rain = record.value(c + kRainOffset);
+        j.PluieJour = rain ? *rain : kSentinelValue;
+      }
+    } else if (kinds_[n] == StationKind::BAR && hgp) {
+      const auto pressure = record.value(c + kPressureOffset);
+      update_min(to_JP1 ? jp1.BarSeaMinJP1 : j.BarSeaMinJ, pressure, time);
+      update_max(to_JP1 ? jp1.BarSeaMaXJP1 : j.BarSeaMaxJ, pressure, time);
+    }
+  }
+}
+
+void Accumulators::roll_over() {
+  for (std::size_t n = 0; n < day_J_.size(); ++n) {
+    DayJSet& j = day_J_[n];
+    const DayJP1Set& jp1 = day_JP1_[n];
+    j.TempMinJ = jp1.TempMinJP1;
+    j.HumMinJ = jp1.HumMinJP1;
+    j.HumMaxJ = jp1.HumMaxJP1;
+    j.RafMaxJ = jp1.RafMaxJP1;
+    j.BarSeaMinJ = jp1.BarSeaMinJP1;
+    j.BarSeaMaxJ = jp1.BarSeaMaXJP1;
+  }
+}
+
+}  // namespace tavrolin

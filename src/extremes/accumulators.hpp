@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/station_table.hpp"
+
 namespace tavrolin {
 
 class Record;
-struct StationTable;
 
 // The value that marks an extreme with no reading, and its time text.
 inline constexpr double kSentinelValue = 9999.0;
@@ -41,6 +44,49 @@ struct DayJP1Set {
   TimedExtreme RafMaxJP1;
   TimedExtreme BarSeaMinJP1;
   TimedExtreme BarSeaMaXJP1;
+};
+
+// Which set each group of a record's readings goes to, in one phase of the walk.
+enum class Target { None, J, JP1 };
+struct Selection {
+  Target min_temperature = Target::J;  // J or JP1
+  bool max_temperature = false;        // TempMaxJ
+  Target humidity_gust_pressure = Target::None;
+  bool rain = false;
+};
+
+// The running extremes of every station of the table, for day J and day J+1. Stations of kinds
+// AGR and INT have slots that are never touched.
+class Accumulators {
+ public:
+  explicit Accumulators(const StationTable& stations);
+
+  // Starts from the record's cells: a missing reading gives the sentinel.
+  void start_TempMinJ(const Record& record);
+  void start_TempMinJP1(const Record& record);
+  void start_TempMaxJ(const Record& record);
+  void start_day_J_humidity_gust_pressure(const Record& record);
+  void start_day_JP1_humidity_gust_pressure(const Record& record);
+
+  // Applies one record to every station according to the phase's selection; an extreme it sets
+  // takes `time` (by default the record's own time text).
+  void apply(const Record& record, const Selection& selection, std::string_view time);
+  void apply(const Record& record, const Selection& selection);
+
+  // Makes the day-J+1 set the day-J set; TempMaxJ and PluieJour stay as they are.
+  void roll_over();
+
+  std::span<const DayJSet> day_J() const { return day_J_; }
+  std::span<const DayJP1Set> day_JP1() const { return day_JP1_; }
+
+ private:
+  template <class Start>
+  void start_each(StationKind kind, const Record& record, Start start);
+
+  std::vector<StationKind> kinds_;
+  std::vector<std::size_t> columns_;
+  std::vector<DayJSet> day_J_;
+  std::vector<DayJP1Set> day_JP1_;
 };
 
 }  // namespace tavrolin

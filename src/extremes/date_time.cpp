@@ -1,0 +1,54 @@
+#include "extremes/date_time.hpp"
+
+#include "run/reference_period.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar. Counting years from March
+// puts the leap day at the end of the year, so the day of the year follows from the month by one
+// linear formula, and 400-year eras make the leap rule plain integer arithmetic.
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The unsigned decimal number at text[first, first + count), or -1 when a character is no digit.
+int digits_at(std::string_view text, std::size_t first, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (!is_digit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> seconds_since_1970(std::string_view text) {
+  if (text.size() != 16 && text.size() != 19) return std::nullopt;
+  if (text[2] != '/' || text[5] != '/' || text[10] != ' ' || text[13] != ':') return std::nullopt;
+  if (text.size() == 19 && text[16] != ':') return std::nullopt;
+  const int day = digits_at(text, 0, 2);
+  const int month = digits_at(text, 3, 2);
+  const int year = digits_at(text, 6, 4);
+  const int hour = digits_at(text, 11, 2);
+  const int minute = digits_at(text, 14, 2);
+  const int second = text.size() == 19 ? digits_at(text, 17, 2) : 0;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    return std::nullopt;
+  }
+  return days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace tavrolin

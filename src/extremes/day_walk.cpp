@@ -1,0 +1,216 @@
+#include "extremes/day_walk.hpp"
+
+#include <cstdint>
+
+#include "export/export_file.hpp"
+#include "export/record.hpp"
+#include "export/station_table.hpp"
+#include "extremes/date_time.hpp"
+#include "run/legal_time.hpp"
+#include "run/run_error.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// Selections of the phases: minimum temperature / maximum temperature / humidity, gust and
+// pressure / rain.
+constexpr Selection kLeadIn{Target::J, false, Target::None, false};
+constexpr Selection kFirstNight{Target::J, false, Target::J, false};
+constexpr Selection kDay{Target::J, true, Target::J, false};
+constexpr Selection kEvening{Target::JP1, true, Target::J, false};
+constexpr Selection kNight{Target::JP1, true, Target::JP1, true};
+
+// Minute limits in legal minutes past the offset: one minute short of the full UTC hour, so that
+// with one-minute records the limit record is the one stamped hh:59.
+constexpr int k06UTC = 359;
+constexpr int k18UTC = 1079;
+// The previous month's limit is the full 18 hours.
+constexpr int kPrevious18UTC = 1080;
+
+class DayWalk {
+ public:
+  DayWalk(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
+          const DaySink& sink)
+      : files_(files),
+        NbJourLect_(NbJourLect),
+        NbJourMois_(NbJourMois),
+        sink_(sink),
+        accumulators_(stations),
+        current_(&files.previous) {}
+
+  WalkResult run() {
+    try {
+      return walk();
+    } catch (RunError& error) {
+      if (!error.has_location()) error.set_location(current_->path(), current_->line_number());
+      throw;
+    }
+  }
+
+ private:
+  using LimitTest = bool (DayWalk::*)();
+
+  WalkResult walk() {
+    previous_month_tail();
+    current_ = &files_.reference;
+    current_->skip_lines(7);
+    if (!lead_in()) return ended_early(0);
+    accumulators_.start_day_J_humidity_gust_pressure(record_);
+    if (!phase(kFirstNight, &DayWalk::reached_06UTC)) return ended_early(0);
+    for (int K = 1; K <= NbJourLect_; ++K) {
+      if (!close_day(K)) return ended_early(K - 1);
+      sink_(DateCour_, accumulators_.day_J());
+      accumulators_.roll_over();
+    }
+    return {NbJourLect_, true, {}};
+  }
+
+  // Day K from its 06 UTC limit record to the 06 UTC limit record of the next day. False when
+  // the input ended first.
+  bool close_day(int K) {
+    DateCour_.assign(record_.DateHeure().substr(0, 10));
+    accumulators_.start_TempMaxJ(record_);
+    if (!phase(kDay, &DayWalk::reached_18UTC)) return false;
+    accumulators_.start_TempMinJP1(record_);
+    TS24h00UTC_ = end_of_DateCour();
+    const bool last_day = K == NbJourLect_;
+    if (evening()) {
+      accumulators_.start_day_JP1_humidity_gust_pressure(record_);
+    } else if (!last_day || files_.next == nullptr) {
+      return false;
+    }
+    // On the last day the reference file may end before 24 UTC: its last record was applied like
+    // every record of the window, and the day-J+1 set it would start is never written.
+    if (last_day && files_.next != nullptr && !hand_over()) return false;
+    return phase(kNight, &DayWalk::reached_06UTC);
+  }
+
+  void previous_month_tail() {
+    current_->skip_lines(6);
+    bool found = false;
+    bool any = false;
+    while (current_->read_record(record_)) {
+      any = true;
+      if (reached_previous_18UTC()) {
+        found = true;
+        break;
+      }
+      last_line_.assign(record_.line());
+    }
+    if (found) {
+      accumulators_.start_TempMinJ(record_);
+    } else if (any) {
+      // Without a limit record the file's last record stands as one.
+      Record last;
+      last.assign(last_line_);
+      accumulators_.start_TempMinJ(last);
+    } else {
+      accumulators_.start_TempMinJ(Record{});
+    }
+    while (current_->read_record(record_)) accumulators_.apply(record_, kLeadIn);
+    current_->close();
+  }
+
+  // The lead-in tests each record before it applies it.
+  bool lead_in() {
+    if (!current_->read_record(record_)) return false;
+    while (!reached_00UTC()) {
+      accumulators_.apply(record_, kLeadIn);
+      if (!current_->read_record(record_)) return false;
+    }
+    return true;
+  }
+
+  // Applies the record that opened the phase and every later one up to, not including, the limit
+  // record. False when the file ended before the limit.
+  bool phase(const Selection& selection, LimitTest reached) {
+    for (;;) {
+      accumulators_.apply(record_, selection);
+      if (!current_->read_record(record_)) return false;
+      if ((this->*reached)()) return true;
+    }
+  }
+
+  // A record whose date-time cell is empty is never the 24 UTC limit record, and it is applied
+  // with the time text of the record before it.
+  bool evening() {
+    HeureLue_.assign(record_.HeureLue());
+    for (;;) {
+      accumulators_.apply(record_, kEvening, HeureLue_);
+      if (!current_->read_record(record_)) return false;
+      if (record_.DateHeure().empty()) continue;
+      HeureLue_.assign(record_.HeureLue());
+      if (reached_24UTC()) return true;
+    }
+  }
+
+  bool hand_over() {
+    files_.reference.close();
+    current_ = files_.next;
+    current_->skip_lines(7);
+    return current_->read_record(record_);
+  }
+
+  WalkResult ended_early(int days_closed) const {
+    if (days_closed >= NbJourLect_) return {days_closed, true, {}};
+    return {days_closed, false, current_->path()};
+  }
+
+  int offset_minutes() const { return HiverEteDate(record_.DateLue()) * 60; }
+
+  bool reached_00UTC() {
+    const int minutes = record_.TimeLu();
+    return minutes >= offset_minutes();
+  }
+  bool reached_06UTC() {
+    const int minutes = record_.TimeLu();
+    return minutes >= offset_minutes() + k06UTC;
+  }
+  bool reached_18UTC() {
+    const int minutes = record_.TimeLu();
+    return minutes >= offset_minutes() + k18UTC;
+  }
+  // The offset is looked up only for records of the previous month's last day.
+  bool reached_previous_18UTC() {
+    const int day = record_.JourLu();
+    const int minutes = record_.TimeLu();
+    return day == NbJourMois_ && minutes >= offset_minutes() + kPrevious18UTC;
+  }
+  // 24 UTC falls on the next legal date, so whole date-times are compared.
+  bool reached_24UTC() {
+    const auto read = seconds_since_1970(record_.DateHeure());
+    if (!read) {
+      throw RunError('"' + std::string(record_.DateHeure()) + "\" is not a valid date and time");
+    }
+    return *read >= TS24h00UTC_ + HiverEteDate(record_.DateLue()) * 3600;
+  }
+
+  std::int64_t end_of_DateCour() const {
+    const std::string text = DateCour_ + " 23:59:59";
+    const auto seconds = seconds_since_1970(text);
+    if (!seconds) throw RunError('"' + text + "\" is not a valid date and time");
+    return *seconds;
+  }
+
+  WalkFiles files_;
+  const int NbJourLect_;
+  const int NbJourMois_;
+  const DaySink& sink_;
+  Accumulators accumulators_;
+  ExportFile* current_;
+  Record record_;
+  std::string DateCour_;
+  std::string HeureLue_;
+  std::string last_line_;
+  std::int64_t TS24h00UTC_ = 0;
+};
+
+}  // namespace
+
+WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
+                     const DaySink& sink) {
+  return DayWalk(stations, files, NbJourLect, NbJourMois, sink).run();
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "extremes/accumulators.hpp"
+
+namespace tavrolin {
+
+class ExportFile;
+struct StationTable;
+
+// Receives each finished day: its date "dd/mm/yyyy" and its day-J set, one entry per station.
+using DaySink = std::function<void(std::string_view DateCour, std::span<const DayJSet> day)>;
+
+struct WalkFiles {
+  ExportFile& previous;   // standing just after its station line
+  ExportFile& reference;  // unread
+  ExportFile* next;       // unread; nullptr when it did not open
+};
+
+struct WalkResult {
+  int days_closed = 0;
+  // False when a file ended before a limit that the walk needed: days after days_closed are not
+  // summarised, and `ended_early` names the file that ran out.
+  bool complete = true;
+  std::string ended_early;
+};
+
+// Cuts the records into climatological days 1 to NbJourLect of the reference month and hands
+// each finished day to `sink`. NbJourMois is the number of days of the previous month.
+// Throws RunError, located at the file and line being read, when a cell does not convert.
+WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
+                     const DaySink& sink);
+
+}  // namespace tavrolin
