@@ -46,7 +46,12 @@ class ExportFile {
   void close();
 
  private:
+  static constexpr std::size_t kNoSearch = static_cast<std::size_t>(-1);
+
   bool fill();
+  void skip_lf_after_cr();
+  std::size_t find_line_end(std::size_t from);
+  std::string_view take_line(std::size_t line_end);
 
   std::string path_;
   int fd_ = -1;
@@ -57,6 +62,8 @@ class ExportFile {
   std::size_t end_ = 0;    // one past the last valid byte
   bool eof_ = false;
   bool pending_cr_ = false;  // the last line ended with CR at the buffer's end: skip a following LF
+  std::size_t lf_from_ = kNoSearch;  // the first LF at or after lf_from_ is at lf_at_ (end_: none)
+  std::size_t lf_at_ = 0;
 };
 
 }  // namespace tavrolin
