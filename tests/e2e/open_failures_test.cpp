@@ -1,0 +1,200 @@
+// The real executable, copied into a folder of its own and started from another working
+// directory under a faked clock: the open failures of the exports and the command line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/files.hpp"
+#include "support/program.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramResult;
+using test::TempDir;
+
+std::optional<std::string> find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + '/' + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// A sanitizer build must still start when libfaketime is preloaded ahead of its runtime.
+std::vector<std::string> run_environment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ':' : "";
+  asan_options += "verify_asan_link_order=0";
+  return test::environment_with({{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}});
+}
+
+// The executable installed alone in a folder, and an unrelated working directory.
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(TAVROLIN_EXE, executable());
+    fs::permissions(executable(), fs::perms::owner_all);
+  }
+
+  fs::path executable() const { return install_ / "tavrolin"; }
+  std::string in_install(const std::string& name) const { return (install_ / name).string(); }
+
+  ProgramResult run_with(std::vector<std::string> arguments) const {
+    return test::run_program(
+        {executable().string(), std::move(arguments), run_environment(), work_.path()});
+  }
+
+  ProgramResult run_at(const std::string& local_time) const {
+    return test::run_program(
+        {*faketime_, {local_time, executable().string()}, run_environment(), work_.path()});
+  }
+
+  void require_faketime() {
+    faketime_ = find_in_path("faketime");
+    if (!faketime_) GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+  }
+
+  TempDir install_;
+  TempDir work_;
+  std::optional<std::string> faketime_;
+};
+
+enum class Entry { Missing, Export, LinkToItself, Folder };
+
+void make_entry(const fs::path& path, Entry entry) {
+  switch (entry) {
+    case Entry::Missing:
+      break;
+    case Entry::Export:
+      // Never read: the run must stop before it reads any record.
+      test::write_file(path, "Date;Heure\r\n");
+      break;
+    case Entry::LinkToItself:
+      fs::create_symlink(path.filename(), path);
+      break;
+    case Entry::Folder:
+      fs::create_directory(path);
+      break;
+  }
+}
+
+std::string not_found(const std::string& path) {
+  return "\nFichier " + path + " introuvable.\n\nFin du traitement. Tapez une touche.\n";
+}
+
+std::string unreadable(const std::string& path) {
+  return "\nErreur de lecture du fichier : " + path + "\n\nFin du traitement. Tapez une touche.\n";
+}
+
+class OpenFailures : public Installed {
+ protected:
+  void SetUp() override {
+    require_faketime();
+    if (IsSkipped()) return;
+    Installed::SetUp();
+  }
+};
+
+TEST_F(OpenFailures, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone) {
+  // On 15 March 2024 at 10:00 the run needs February and March; April is optional.
+  const std::string previous = "Quarn_2024-02.txt";
+  const std::string reference = "Quarn_2024-03.txt";
+  const struct {
+    const char* name;
+    Entry previous;
+    Entry reference;
+    std::string report;
+  } cases[] = {
+      {"previous missing", Entry::Missing, Entry::Export, not_found(in_install(previous))},
+      {"both missing", Entry::Missing, Entry::Missing, not_found(in_install(previous))},
+      {"reference missing", Entry::Export, Entry::Missing, not_found(in_install(reference))},
+      {"reference a link to itself", Entry::Export, Entry::LinkToItself,
+       unreadable(in_install(reference))},
+      {"reference a folder", Entry::Export, Entry::Folder, unreadable(in_install(reference))},
+      {"previous a link to itself, reference missing", Entry::LinkToItself, Entry::Missing,
+       unreadable(in_install(previous))},
+  };
+  const std::string old_summary = "an earlier run's summary;\r\n01/03/2024;1.0;\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : {previous, reference}) fs::remove_all(install_ / name);
+    make_entry(install_ / previous, c.previous);
+    make_entry(install_ / reference, c.reference);
+    test::write_file(install_ / "Tavrolin_2024-03.csv", old_summary);
+    const std::vector<std::string> before = test::list_folder(install_.path());
+
+    const ProgramResult result = run_at("2024-03-15 10:00:00");
+
+    EXPECT_EQ(result.out, c.report);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(test::read_file(install_ / "Tavrolin_2024-03.csv"), old_summary);
+    EXPECT_EQ(test::list_folder(install_.path()), before);
+    EXPECT_TRUE(test::list_folder(work_.path()).empty());
+  }
+}
+
+TEST_F(OpenFailures, CreatesNoSummaryWhenNoneWasThere) {
+  make_entry(install_ / "Quarn_2024-02.txt", Entry::Export);
+  const std::vector<std::string> before = test::list_folder(install_.path());
+
+  const ProgramResult result = run_at("2024-03-15 10:00:00");
+
+  EXPECT_EQ(result.out, not_found(in_install("Quarn_2024-03.txt")));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(test::list_folder(install_.path()), before);
+}
+
+TEST_F(OpenFailures, TheClockDecidesWhichExportsAreNeeded) {
+  // On the 1st from 09:00 the whole previous month is summarised: December 2023 with its
+  // neighbours November 2023 and January 2024.
+  make_entry(install_ / "Quarn_2023-11.txt", Entry::Export);
+  make_entry(install_ / "Quarn_2024-01.txt", Entry::Export);
+
+  const ProgramResult result = run_at("2024-01-01 09:00:00");
+
+  EXPECT_EQ(result.out, not_found(in_install("Quarn_2023-12.txt")));
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(Installed, HelpAndVersionGoToStandardOutput) {
+  const ProgramResult help = run_with({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("Usage: tavrolin"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  const ProgramResult version = run_with({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "tavrolin " TAVROLIN_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(Installed, AnyOtherCommandLinePrintsTheUsageOnStandardError) {
+  const std::string usage = run_with({"--help"}).out;
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--bogus"}, {"-h"}, {"2024-03"}, {""}, {"--help", "--version"}, {"--version", "x"}};
+  for (const auto& arguments : command_lines) {
+    SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
+    const ProgramResult result = run_with(arguments);
+    EXPECT_EQ(result.exit_status, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage);
+  }
+  EXPECT_EQ(test::list_folder(install_.path()), std::vector<std::string>{"tavrolin"});
+}
+
+}  // namespace
+}  // namespace tavrolin
