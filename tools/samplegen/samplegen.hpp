@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Writes realistic logger exports for tests, the demo and the benchmark.
@@ -35,6 +36,15 @@ struct StationSpec {
 // The cells a station occupies in a record: ISS 27 (temperature at 0, humidity 1, gust 18,
 // rain 26), BAR 2, AGR 2, INT 2 (the identifier column counts).
 int cells_of(Kind kind);
+std::string_view kind_name(Kind kind);  // "ISS", "BAR", "AGR" or "INT"
+
+// Station `number` of a kind: named "<kind> <number, two digits>", with an identifier that no
+// other kind or number shares.
+StationSpec make_station(Kind kind, int number);
+
+// 00:00 legal time of the 1st of the month, and of the 1st of the month after, in UTC.
+std::int64_t month_start_utc(int year, int month);
+std::int64_t month_end_utc(int year, int month);
 
 struct Options {
   int year = 2024;
