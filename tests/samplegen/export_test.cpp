@@ -227,5 +227,35 @@ TEST(WriteExport, RainAccumulatesOverTheDayAndRestartsAt06Utc) {
   EXPECT_GT(wettest, 1.0);
 }
 
+// A file starts at midnight, well into the gauge's day: its first records must show the rain
+// since 06 UTC, as the previous month's file would have gone on to show.
+TEST(WriteExport, RainTotalsContinueIntoTheNextMonthsFile) {
+  Options o;
+  o.month = 3;
+  o.interval_seconds = 300;
+  o.stations = {make_station(Kind::ISS, 1), make_station(Kind::ISS, 2)};
+  bool some_rain = false;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    o.seed = seed;
+    o.month = 3;
+    o.end_utc = month_end_utc(2024, 3) + 86400;
+    const auto overrun = lines_of(generate(o));
+    o.month = 4;
+    o.end_utc = month_end_utc(2024, 3) + 86400;
+    const auto april = lines_of(generate(o));
+    ASSERT_EQ(april.size(), static_cast<std::size_t>(kHeaderLines + 288));
+    const std::size_t offset = overrun.size() - 288;
+    for (std::size_t n = kHeaderLines; n < april.size(); ++n) {
+      const auto expected = cells_of_line(overrun[offset + n - kHeaderLines]);
+      const auto cells = cells_of_line(april[n]);
+      ASSERT_EQ(cells[0], expected[0]);
+      EXPECT_EQ(cells[27], expected[27]) << cells[0];
+      EXPECT_EQ(cells[54], expected[54]) << cells[0];
+      some_rain = some_rain || (n == kHeaderLines && number(cells[27]) > 0.0);
+    }
+  }
+  EXPECT_TRUE(some_rain) << "no seed had rain before midnight; the check above proved little";
+}
+
 }  // namespace
 }  // namespace tavrolin::samplegen

@@ -234,6 +234,17 @@ class RecordWriter {
     readings_.resize(options.stations.size());
   }
 
+  // A gauge's daily total runs from 06 UTC, so a file starting at midnight already shows the rain
+  // since then; modelling those unwritten ticks keeps the totals continuous across files.
+  void warm_up(std::int64_t first_utc) {
+    detail::SplitMix64 jitter(detail::mix(options_.seed, 14));
+    const std::int64_t since = detail::rain_day_start(first_utc);
+    for (std::int64_t t = since; t < first_utc; t += options_.interval_seconds) {
+      const detail::RegionalWeather w = regional_.at(t);
+      for (auto& model : models_) model.at(t, w, options_.interval_seconds, jitter);
+    }
+  }
+
   // Every tick is modelled, written or not, so gaps leave the weather around them unchanged.
   void tick(OutputBuffer& out, std::int64_t utc_seconds) {
     const detail::RegionalWeather w = regional_.at(utc_seconds);
@@ -344,9 +355,10 @@ void write_export(std::ostream& out, const Options& options) {
   put_header(buffer, options);
 
   RecordWriter records(options);
+  const std::int64_t start = month_start_utc(options.year, options.month);
   const std::int64_t end = options.end_utc.value_or(month_end_utc(options.year, options.month));
-  for (std::int64_t t = month_start_utc(options.year, options.month); t < end;
-       t += options.interval_seconds) {
+  records.warm_up(start);
+  for (std::int64_t t = start; t < end; t += options.interval_seconds) {
     records.tick(buffer, t);
   }
   buffer.flush();

@@ -42,6 +42,10 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   return g.next();
 }
 
+std::int64_t rain_day_start(std::int64_t utc_seconds) {
+  return floor_div(utc_seconds - kRainDayStart, kDay) * kDay + kRainDayStart;
+}
+
 double SmoothNoise::knot_value(std::int64_t knot) const {
   SplitMix64 g(mix(key_, static_cast<std::uint64_t>(knot)));
   return g.symmetric();

@@ -30,6 +30,9 @@ class SplitMix64 {
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b);
 
+// The instant the rain gauge's daily total last restarted, at or before `utc_seconds`.
+std::int64_t rain_day_start(std::int64_t utc_seconds);
+
 // Value noise: random values at knots `span_seconds` apart, joined by a smoothstep. Remembers the
 // current knot pair, so walking forwards in time costs a hash only at each new knot.
 class SmoothNoise {
