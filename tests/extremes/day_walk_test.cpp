@@ -1,0 +1,406 @@
+#include "extremes/day_walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/run_error.hpp"
+#include "walk_fixture.hpp"
+
+namespace tavrolin::test {
+namespace {
+
+// The extreme was set by the record stamped `stamp`; `sign` is -1 for the falling station.
+::testing::AssertionResult set_by(const TimedExtreme& extreme, std::string_view stamp,
+                                  double sign = 1) {
+  const double expected = sign * reading_at(stamp);
+  if (extreme.time == stamp.substr(11, 5) && extreme.value == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got " << extreme.value << " at " << extreme.time
+                                       << ", expected " << expected << " at " << stamp;
+}
+
+::testing::AssertionResult is_sentinel(const TimedExtreme& extreme) {
+  if (extreme.value == kSentinelValue && extreme.time == kSentinelTime) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got " << extreme.value << " at " << extreme.time;
+}
+
+// First and last record (legal stamps) of each window of one day.
+struct Windows {
+  std::string min_first, min_last;  // minimum temperature
+  std::string max_first, max_last;  // maximum temperature
+  std::string hgp_first, hgp_last;  // humidity, gust, pressure
+  std::string rain;                 // the record whose rain is the day's
+};
+
+// The rising station shows each window's first record in its minima and its last in its maxima,
+// the falling station the other way round.
+void expect_windows(const FinishedDay& day, const Windows& w) {
+  SCOPED_TRACE("day " + day.date);
+  EXPECT_TRUE(set_by(day.up().TempMinJ, w.min_first));
+  EXPECT_TRUE(set_by(day.down().TempMinJ, w.min_last, -1));
+  EXPECT_TRUE(set_by(day.up().TempMaxJ, w.max_last));
+  EXPECT_TRUE(set_by(day.down().TempMaxJ, w.max_first, -1));
+  EXPECT_TRUE(set_by(day.up().HumMinJ, w.hgp_first));
+  EXPECT_TRUE(set_by(day.up().HumMaxJ, w.hgp_last));
+  EXPECT_TRUE(set_by(day.down().HumMinJ, w.hgp_last, -1));
+  EXPECT_TRUE(set_by(day.down().HumMaxJ, w.hgp_first, -1));
+  EXPECT_TRUE(set_by(day.up().RafMaxJ, w.hgp_last));
+  EXPECT_TRUE(set_by(day.down().RafMaxJ, w.hgp_first, -1));
+  EXPECT_TRUE(set_by(day.bar().BarSeaMinJ, w.hgp_first));
+  EXPECT_TRUE(set_by(day.bar().BarSeaMaxJ, w.hgp_last));
+  EXPECT_EQ(day.up().PluieJour, reading_at(w.rain)) << w.rain;
+  EXPECT_EQ(day.down().PluieJour, -reading_at(w.rain)) << w.rain;
+}
+
+const std::string kHeader = export_header();
+
+struct WindowCase {
+  std::string name;
+  std::string previous, reference, next;  // record ranges "from|to" in legal time
+  int step;
+  int NbJourLect, NbJourMois;
+  int day;  // 1-based day checked
+  Windows windows;
+};
+
+std::string range(std::string_view spec, int step) {
+  if (spec.empty()) return {};
+  const auto bar = spec.find('|');
+  return records(spec.substr(0, bar), spec.substr(bar + 1), step);
+}
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTest, EachQuantityCoversItsWindow) {
+  const WindowCase& c = GetParam();
+  const auto outcome =
+      walk(kHeader + range(c.previous, c.step), kHeader + range(c.reference, c.step),
+           c.next.empty() ? std::nullopt : std::optional(kHeader + range(c.next, c.step)),
+           c.NbJourLect, c.NbJourMois);
+  ASSERT_TRUE(outcome.result.complete);
+  ASSERT_EQ(outcome.days.size(), static_cast<std::size_t>(c.NbJourLect));
+  expect_windows(outcome.days[c.day - 1], c.windows);
+}
+
+const std::string kJanTail = "30/01/2024 00:00|01/02/2024 00:00";
+const std::string kFeb = "01/02/2024 00:00|05/02/2024 00:00";
+const std::string kJuneTail = "29/06/2024 00:00|01/07/2024 00:00";
+const std::string kJuly = "01/07/2024 00:00|05/07/2024 00:00";
+const std::string kFebTail = "28/02/2024 00:00|01/03/2024 00:00";
+const std::string kMarch = "01/03/2024 00:00|01/04/2024 00:00";
+const std::string kAprilStart = "01/04/2024 00:00|01/04/2024 12:00";
+const std::string kSeptTail = "29/09/2024 00:00|01/10/2024 00:00";
+const std::string kOctober = "01/10/2024 00:00|29/10/2024 00:00";
+
+INSTANTIATE_TEST_SUITE_P(
+    DayWalk, WindowTest,
+    ::testing::Values(
+        WindowCase{"winter_5min_day1",
+                   kJanTail,
+                   kFeb,
+                   "",
+                   300,
+                   3,
+                   31,
+                   1,
+                   {"31/01/2024 19:00", "01/02/2024 18:55", "01/02/2024 07:00", "02/02/2024 06:55",
+                    "01/02/2024 01:00", "02/02/2024 00:55", "02/02/2024 06:55"}},
+        WindowCase{"winter_5min_day2",
+                   kJanTail,
+                   kFeb,
+                   "",
+                   300,
+                   3,
+                   31,
+                   2,
+                   {"01/02/2024 19:00", "02/02/2024 18:55", "02/02/2024 07:00", "03/02/2024 06:55",
+                    "02/02/2024 01:00", "03/02/2024 00:55", "03/02/2024 06:55"}},
+        WindowCase{"summer_5min_day1",
+                   kJuneTail,
+                   kJuly,
+                   "",
+                   300,
+                   3,
+                   30,
+                   1,
+                   {"30/06/2024 20:00", "01/07/2024 19:55", "01/07/2024 08:00", "02/07/2024 07:55",
+                    "01/07/2024 02:00", "02/07/2024 01:55", "02/07/2024 07:55"}},
+        WindowCase{"summer_5min_day2",
+                   kJuneTail,
+                   kJuly,
+                   "",
+                   300,
+                   3,
+                   30,
+                   2,
+                   {"01/07/2024 20:00", "02/07/2024 19:55", "02/07/2024 08:00", "03/07/2024 07:55",
+                    "02/07/2024 02:00", "03/07/2024 01:55", "03/07/2024 07:55"}},
+        // With one-minute records the 06 and 18 UTC limit records are those stamped hh:59.
+        // The previous month's limit is the full 18 UTC: 19:00, not 18:59.
+        WindowCase{"winter_1min_day1",
+                   kJanTail,
+                   kFeb,
+                   "",
+                   60,
+                   3,
+                   31,
+                   1,
+                   {"31/01/2024 19:00", "01/02/2024 18:58", "01/02/2024 06:59", "02/02/2024 06:58",
+                    "01/02/2024 01:00", "02/02/2024 00:59", "02/02/2024 06:58"}},
+        WindowCase{"winter_1min_day2",
+                   kJanTail,
+                   kFeb,
+                   "",
+                   60,
+                   3,
+                   31,
+                   2,
+                   {"01/02/2024 18:59", "02/02/2024 18:58", "02/02/2024 06:59", "03/02/2024 06:58",
+                    "02/02/2024 01:00", "03/02/2024 00:59", "03/02/2024 06:58"}},
+        // The last Sunday of March counts as summer from its first minute: the Saturday's 24 UTC
+        // limit record is the first one at 02:00 or later, here 03:00 after the clocks went on.
+        WindowCase{"march_change_saturday",
+                   kFebTail,
+                   kMarch,
+                   kAprilStart,
+                   300,
+                   31,
+                   29,
+                   30,
+                   {"29/03/2024 19:00", "30/03/2024 18:55", "30/03/2024 07:00", "31/03/2024 07:55",
+                    "30/03/2024 01:00", "31/03/2024 01:55", "31/03/2024 07:55"}},
+        // The month's last day: the maximum temperature and the rain run on into the next-month
+        // file, humidity, gust and pressure stop with the reference file.
+        WindowCase{"march_change_sunday_month_end",
+                   kFebTail,
+                   kMarch,
+                   kAprilStart,
+                   300,
+                   31,
+                   29,
+                   31,
+                   {"30/03/2024 19:00", "31/03/2024 19:55", "31/03/2024 08:00", "01/04/2024 07:55",
+                    "31/03/2024 03:00", "31/03/2024 23:55", "01/04/2024 07:55"}},
+        // The last Sunday of October counts as winter from its first minute: the Saturday's 24 UTC
+        // limit record is the first one at 01:00 or later on the Sunday.
+        WindowCase{"october_change_saturday",
+                   kSeptTail,
+                   kOctober,
+                   "",
+                   300,
+                   27,
+                   30,
+                   26,
+                   {"25/10/2024 20:00", "26/10/2024 19:55", "26/10/2024 08:00", "27/10/2024 06:55",
+                    "26/10/2024 02:00", "27/10/2024 00:55", "27/10/2024 06:55"}},
+        WindowCase{"previous_month_limit_in_summer",
+                   "30/03/2024 00:00|01/04/2024 00:00",
+                   "01/04/2024 00:00|04/04/2024 00:00",
+                   "",
+                   300,
+                   2,
+                   31,
+                   1,
+                   {"31/03/2024 20:00", "01/04/2024 19:55", "01/04/2024 08:00", "02/04/2024 07:55",
+                    "01/04/2024 02:00", "02/04/2024 01:55", "02/04/2024 07:55"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DayWalk, AGapHoldsTheLimitUntilTheFirstRecordAfterIt) {
+  const std::string reference = records("01/02/2024 00:00", "02/02/2024 05:00", 300) +
+                                records("02/02/2024 09:00", "05/02/2024 00:00", 300);
+  const auto outcome = walk(kHeader + records(kJanTail.substr(0, 16), "01/02/2024 00:00", 300),
+                            kHeader + reference, std::nullopt, 2, 31);
+  ASSERT_EQ(outcome.days.size(), 2u);
+  EXPECT_TRUE(set_by(outcome.days[0].up().TempMaxJ, "02/02/2024 04:55"));
+  EXPECT_EQ(outcome.days[0].up().PluieJour, reading_at("02/02/2024 04:55"));
+  EXPECT_TRUE(set_by(outcome.days[1].down().TempMaxJ, "02/02/2024 09:00", -1));
+  EXPECT_TRUE(set_by(outcome.days[0].up().HumMaxJ, "02/02/2024 00:55"));
+}
+
+TEST(DayWalk, ADayWithoutReadingsGivesSentinelsAndTheNextReadingReplacesThem) {
+  const auto all_missing = [](std::int64_t utc, std::vector<std::string>& cells) {
+    if (utc >= utc_of("01/02/2024 18:00") && utc < utc_of("03/02/2024 08:00")) {
+      for (std::size_t i = 1; i < cells.size(); ++i) {
+        if (!cells[i].empty()) cells[i] = "- - - -";
+      }
+    }
+  };
+  const auto outcome =
+      walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
+           kHeader + records("01/02/2024 00:00", "05/02/2024 00:00", 300, all_missing),
+           std::nullopt, 3, 31);
+  ASSERT_EQ(outcome.days.size(), 3u);
+  const FinishedDay& empty = outcome.days[1];
+  EXPECT_EQ(empty.date, "02/02/2024");
+  for (const DayJSet& set : {empty.up(), empty.down()}) {
+    for (const TimedExtreme* e :
+         {&set.TempMinJ, &set.TempMaxJ, &set.HumMinJ, &set.HumMaxJ, &set.RafMaxJ}) {
+      EXPECT_TRUE(is_sentinel(*e));
+    }
+    EXPECT_EQ(set.PluieJour, kSentinelValue);
+  }
+  EXPECT_TRUE(is_sentinel(empty.bar().BarSeaMinJ));
+  EXPECT_TRUE(is_sentinel(empty.bar().BarSeaMaxJ));
+  // Day 3's minimum started from a missing limit record; its first reading replaces the
+  // sentinel whatever its value.
+  EXPECT_TRUE(set_by(outcome.days[2].up().TempMinJ, "03/02/2024 08:00"));
+  EXPECT_TRUE(set_by(outcome.days[2].down().TempMaxJ, "03/02/2024 08:00", -1));
+}
+
+TEST(DayWalk, NoDayToSummariseStillReadsUpToTheFirstMorning) {
+  // The reference file ends before 06 UTC of day 1: normal when no day is summarised.
+  const auto outcome =
+      walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
+           kHeader + records("01/02/2024 00:00", "01/02/2024 03:00", 300), std::nullopt, 0, 31);
+  EXPECT_TRUE(outcome.result.complete);
+  EXPECT_EQ(outcome.result.days_closed, 0);
+  EXPECT_TRUE(outcome.days.empty());
+}
+
+struct TailCase {
+  std::string name;
+  Edit edit;
+  std::string previous_to;  // end of the previous-month records
+  std::string expected_min_first;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviousMonthTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(PreviousMonthTail, StartsDayOnesMinimum) {
+  const TailCase& c = GetParam();
+  const auto outcome =
+      walk(kHeader + records("30/01/2024 00:00", c.previous_to, 300, c.edit),
+           kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300), std::nullopt, 1, 31);
+  ASSERT_EQ(outcome.days.size(), 1u);
+  EXPECT_TRUE(set_by(outcome.days[0].up().TempMinJ, c.expected_min_first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DayWalk, PreviousMonthTail,
+    ::testing::Values(
+        // A very low temperature before 19:00 of the last day counts for nothing.
+        TailCase{"records_before_the_limit_count_for_nothing",
+                 [](std::int64_t utc, std::vector<std::string>& cells) {
+                   if (utc == utc_of("31/01/2024 18:55")) cells[kUp] = "-500";
+                 },
+                 "01/02/2024 00:00", "31/01/2024 19:00"},
+        // A missing limit record starts the sentinel, which the next reading replaces.
+        TailCase{"missing_limit_record",
+                 [](std::int64_t utc, std::vector<std::string>& cells) {
+                   if (utc == utc_of("31/01/2024 19:00")) cells[kUp] = "----";
+                 },
+                 "01/02/2024 00:00", "31/01/2024 19:05"},
+        // Without a record at 18 UTC of the last day the file's last record starts the minimum.
+        TailCase{"file_ends_before_the_limit", {}, "31/01/2024 12:00", "31/01/2024 11:55"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DayWalk, APreviousMonthFileWithoutRecordsStartsTheSentinel) {
+  const auto outcome = walk(kHeader, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
+                            std::nullopt, 1, 31);
+  ASSERT_EQ(outcome.days.size(), 1u);
+  // The sentinel gave way to the first record of the reference file.
+  EXPECT_TRUE(set_by(outcome.days[0].up().TempMinJ, "01/02/2024 00:00"));
+}
+
+TEST(DayWalk, InputThatEndsEarlyClosesOnlyTheFinishedDays) {
+  struct Case {
+    std::string name;
+    std::string reference_to;
+    bool with_next;
+    int NbJourLect;
+    int days_closed;
+    std::string file;
+  };
+  const std::string previous = kHeader + records(kFebTail.substr(0, 16), "01/03/2024 00:00", 300);
+  for (const Case& c : {
+           // Mid-month: the reference file stops on day 3 before 18 UTC.
+           Case{"truncated_mid_month", "03/03/2024 12:00", false, 4, 2, "reference.txt"},
+           // Month end without the next-month file: the last night has no records.
+           Case{"month_end_without_next_file", "01/04/2024 00:00", false, 31, 30, "reference.txt"},
+           // The next-month file has its header only.
+           Case{"next_file_without_records", "01/04/2024 00:00", true, 31, 30, "next.txt"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const auto outcome =
+        walk(previous, kHeader + records("01/03/2024 00:00", c.reference_to, 300),
+             c.with_next ? std::optional(kHeader) : std::nullopt, c.NbJourLect, 29);
+    EXPECT_FALSE(outcome.result.complete);
+    EXPECT_EQ(outcome.result.days_closed, c.days_closed);
+    EXPECT_EQ(outcome.days.size(), static_cast<std::size_t>(c.days_closed));
+    EXPECT_TRUE(outcome.result.ended_early.ends_with(c.file)) << outcome.result.ended_early;
+  }
+}
+
+TEST(DayWalk, AHandOverHappensOnTheLastDayWhateverTheCalendar) {
+  // Mid-month run with a next-month file: the last night is read from that file.
+  const std::string next = records(
+      "01/03/2024 00:00", "01/03/2024 12:00", 300,
+      [](std::int64_t, std::vector<std::string>& cells) { cells[kUp + kRainOffset] = "77"; });
+  const auto outcome =
+      walk(kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300),
+           kHeader + records("01/02/2024 00:00", "10/02/2024 00:00", 300), kHeader + next, 2, 31);
+  ASSERT_EQ(outcome.days.size(), 2u);
+  EXPECT_EQ(outcome.days[0].up().PluieJour, reading_at("02/02/2024 06:55"));
+  EXPECT_EQ(outcome.days[1].up().PluieJour, 77);
+  EXPECT_TRUE(set_by(outcome.days[1].up().TempMaxJ, "01/03/2024 06:55"));
+}
+
+TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
+  struct Case {
+    std::string name;
+    std::string bad_stamp;  // record whose cell is spoiled
+    std::function<void(std::vector<std::string>&)> spoil;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"bad_temperature", "01/02/2024 10:00", [](auto& cells) { cells[kDown] = "12,5"; },
+                "\"12,5\" is an invalid float"},
+           Case{"bad_hour", "01/02/2024 10:00", [](auto& cells) { cells[0] = "01/02/2024 1x:00"; },
+                "\"1x\" is an invalid integer"},
+           // Only the evening reads a record's date as a calendar date.
+           Case{"impossible_date_in_the_evening", "01/02/2024 21:00",
+                [](auto& cells) { cells[0] = "30/02/2024 21:00"; },
+                "\"30/02/2024 21:00\" is not a valid date and time"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string reference =
+        kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300,
+                          [&](std::int64_t utc, std::vector<std::string>& cells) {
+                            if (utc == utc_of(c.bad_stamp)) c.spoil(cells);
+                          });
+    const long line = 8 + (utc_of(c.bad_stamp) - utc_of("01/02/2024 00:00")) / 300;
+    try {
+      walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300), reference, std::nullopt,
+           1, 31);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_TRUE(error.file().ends_with("reference.txt")) << error.file();
+      EXPECT_EQ(error.line(), line);
+    }
+  }
+}
+
+TEST(DayWalk, ABadCellThatNoPhaseReadsEndsNothing) {
+  // Before its limit record the previous-month search reads only the date-time cell.
+  const std::string previous = records("31/01/2024 00:00", "01/02/2024 00:00", 300,
+                                       [](std::int64_t utc, std::vector<std::string>& cells) {
+                                         if (utc < utc_of("31/01/2024 12:00")) cells[kUp] = "bad";
+                                       });
+  const auto outcome =
+      walk(kHeader + previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
+           std::nullopt, 1, 31);
+  EXPECT_TRUE(outcome.result.complete);
+  EXPECT_EQ(outcome.days.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrolin::test

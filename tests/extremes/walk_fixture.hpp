@@ -1,0 +1,118 @@
+#pragma once
+
+// Small exports for the day walk: records at a fixed UTC interval, stamped in legal time, whose
+// readings encode the instant, so that each extreme's value and time text tell which record set it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export_file.hpp"
+#include "export/station_table.hpp"
+#include "extremes/day_walk.hpp"
+#include "samplegen/samplegen.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin::test {
+
+// Readings of "ISS Up" rise with time, those of "ISS Down" fall; "BAR P" rises.
+inline constexpr std::size_t kUp = 1;
+inline constexpr std::size_t kDown = 28;
+inline constexpr std::size_t kBar = 55;
+inline constexpr std::size_t kCellCount = 57;
+
+inline std::string export_header() {
+  std::vector<std::string> cells(kCellCount);
+  cells[kUp] = "ISS Up";
+  cells[kUp + 1] = "U";
+  cells[kDown] = "ISS Down";
+  cells[kDown + 1] = "D";
+  cells[kBar] = "BAR P";
+  cells[kBar + 1] = "P";
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? ";" : "") + cells[i];
+  text += "\r\n";
+  for (int i = 2; i <= 7; ++i) text += "header line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+inline samplegen::CivilTime civil(std::string_view stamp) {
+  auto number = [&](std::size_t at, std::size_t n) {
+    return std::stoi(std::string(stamp.substr(at, n)));
+  };
+  return {number(6, 4), number(3, 2), number(0, 2), number(11, 2), number(14, 2), 0};
+}
+
+inline std::int64_t utc_of(std::string_view legal_stamp) {
+  return samplegen::legal_to_utc_first(civil(legal_stamp));
+}
+
+// The reading every station cell of a record holds: minutes since 2024-01-01 00:00 UTC.
+inline double reading_at_utc(std::int64_t utc) {
+  return static_cast<double>((utc - samplegen::seconds_from_civil({2024, 1, 1, 0, 0, 0})) / 60);
+}
+inline double reading_at(std::string_view legal_stamp) {
+  return reading_at_utc(utc_of(legal_stamp));
+}
+
+using Edit = std::function<void(std::int64_t utc, std::vector<std::string>& cells)>;
+
+// Records from legal stamp `from` (inclusive) to `to` (exclusive), one every `step` seconds of UTC.
+inline std::string records(std::string_view from, std::string_view to, int step,
+                           const Edit& edit = {}) {
+  std::string text;
+  for (std::int64_t utc = utc_of(from); utc < utc_of(to); utc += step) {
+    const double v = reading_at_utc(utc);
+    const auto number = [](double x) { return std::to_string(static_cast<long long>(x)); };
+    std::vector<std::string> cells(kCellCount);
+    cells[0] = samplegen::stamp(samplegen::civil_from_seconds(samplegen::utc_to_legal(utc)));
+    for (std::size_t offset : {0, 1, 18, 26}) {
+      cells[kUp + offset] = number(v);
+      cells[kDown + offset] = number(-v);
+    }
+    cells[kBar] = number(v);
+    if (edit) edit(utc, cells);
+    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? ";" : "") + cells[i];
+    text += "\r\n";
+  }
+  return text;
+}
+
+struct FinishedDay {
+  std::string date;
+  std::vector<DayJSet> stations;  // in station-line order: Up, Down, P
+  const DayJSet& up() const { return stations[0]; }
+  const DayJSet& down() const { return stations[1]; }
+  const DayJSet& bar() const { return stations[2]; }
+};
+
+struct WalkOutcome {
+  WalkResult result;
+  std::vector<FinishedDay> days;
+};
+
+// Writes the exports into a fresh folder and walks them as the run does.
+inline WalkOutcome walk(const std::string& previous, const std::string& reference,
+                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois) {
+  TempDir dir;
+  write_file(dir / "previous.txt", previous);
+  write_file(dir / "reference.txt", reference);
+  if (next) write_file(dir / "next.txt", *next);
+  ExportFile previous_file((dir / "previous.txt").string());
+  ExportFile reference_file((dir / "reference.txt").string());
+  ExportFile next_file((dir / "next.txt").string());
+  const StationTable stations = read_station_line(previous_file);
+  WalkOutcome outcome;
+  outcome.result = walk_days(
+      stations, {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr},
+      NbJourLect, NbJourMois, [&](std::string_view date, std::span<const DayJSet> day) {
+        outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
+      });
+  return outcome;
+}
+
+}  // namespace tavrolin::test
