@@ -1,0 +1,186 @@
+#include "export/export_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run/run_error.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin {
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr std::size_t kBuffer = ExportFile::kBufferSize;
+
+class ExportFileTest : public ::testing::Test {
+ protected:
+  std::string write(std::string_view content, std::string_view name = "Quarn_2024-03.txt") {
+    const auto path = dir_ / name;
+    test::write_file(path, content);
+    return path.string();
+  }
+
+  static Lines read_all(ExportFile& file) {
+    Lines lines;
+    while (const auto line = file.read_line()) {
+      lines.emplace_back(*line);
+      EXPECT_EQ(file.line_number(), static_cast<long>(lines.size()));
+    }
+    return lines;
+  }
+
+  Lines read_all(std::string_view content) {
+    ExportFile file(write(content));
+    EXPECT_EQ(file.open_result(), kOpened);
+    return read_all(file);
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(ExportFileTest, EveryLineEndStyle) {
+  struct Case {
+    std::string_view content;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two line ends
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\n\r\n\r", {"", "", ""}},
+      {"last line without end", {"last line without end"}},
+      {"a\n", {"a"}},
+      {"\n", {""}},
+      {"", {}},
+      {"x\ty\x01\xE9\xFF;\0z\n", {"x\ty\x01\xE9\xFF;"}},
+  };
+  for (const auto& [content, lines] : cases) EXPECT_EQ(read_all(content), lines) << content;
+  EXPECT_EQ(read_all(std::string_view("a\0b\r\nc", 6)), (Lines{std::string("a\0b", 3), "c"}));
+}
+
+TEST_F(ExportFileTest, CrAtTheEndOfAFillBeforeItsLf) {
+  // The first read fills the buffer up to and including the CR; its LF comes with the next read.
+  const std::string first(kBuffer - 1, 'x');
+  EXPECT_EQ(read_all(first + "\r\nnext\r\n"), (Lines{first, "next"}));
+  EXPECT_EQ(read_all(first + "\r\r\nnext"), (Lines{first, "", "next"}));
+  EXPECT_EQ(read_all(first + "\rnext"), (Lines{first, "next"}));
+  EXPECT_EQ(read_all(first + "\r"), (Lines{first}));
+}
+
+TEST_F(ExportFileTest, LineLongerThanTheBuffer) {
+  std::string longest(3 * kBuffer + 17, 'L');
+  longest[kBuffer] = ';';
+  EXPECT_EQ(read_all("short\r\n" + longest + "\r\nafter\r\n"), (Lines{"short", longest, "after"}));
+  EXPECT_EQ(read_all(longest), (Lines{longest}));
+}
+
+// Line ends of every style at random places, several buffers long, against a plain walk.
+TEST_F(ExportFileTest, RandomContentMatchesAPlainWalk) {
+  std::mt19937 random(7);
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (int round = 0; round < 4; ++round) {
+    std::string content;
+    Lines expected;
+    while (content.size() < 3 * kBuffer) {
+      const std::size_t length = random() % 8 == 0 ? random() % 5000 : random() % 200;
+      expected.emplace_back(length, static_cast<char>('a' + expected.size() % 26));
+      content += expected.back();
+      content += ends[random() % 3];
+    }
+    if (round % 2 == 1) {
+      expected.emplace_back("tail");
+      content += "tail";
+    }
+    ASSERT_EQ(read_all(content), expected) << round;
+  }
+}
+
+TEST_F(ExportFileTest, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
+  ExportFile file(write("h1\n\nh3\nh4\nh5\nh6\nh7\n01;a\n\r\n\n02;b\r\n\r\n"));
+  file.skip_lines(3);
+  EXPECT_EQ(file.line_number(), 3);
+  file.skip_lines(4);
+  Record record;
+  ASSERT_TRUE(file.read_record(record));
+  EXPECT_EQ(file.line_number(), 8);
+  EXPECT_EQ(record.cell(1), "a");
+  ASSERT_TRUE(file.read_record(record));
+  EXPECT_EQ(file.line_number(), 11);
+  EXPECT_EQ(record.cell(0), "02");
+  EXPECT_FALSE(file.read_record(record));
+  EXPECT_FALSE(file.read_line().has_value());
+  file.skip_lines(5);  // past the end: nothing happens
+  EXPECT_EQ(file.line_number(), 12);
+}
+
+TEST_F(ExportFileTest, MovedFileKeepsReading) {
+  ExportFile file(write("one\ntwo\nthree\n"));
+  ASSERT_EQ(file.read_line(), "one");
+  ExportFile moved(std::move(file));
+  EXPECT_EQ(moved.read_line(), "two");
+  EXPECT_EQ(moved.line_number(), 2);
+  EXPECT_FALSE(file.read_line().has_value());
+  moved.close();
+  EXPECT_FALSE(moved.is_open());
+  EXPECT_FALSE(moved.read_line().has_value());
+}
+
+TEST_F(ExportFileTest, OpenResults) {
+  const ExportFile missing((dir_ / "absent.txt").string());
+  EXPECT_EQ(missing.open_result(), kNotFound);
+  EXPECT_FALSE(missing.is_open());
+
+  std::filesystem::create_directory(dir_ / "folder");
+  std::filesystem::create_symlink("loop_b", dir_ / "loop_a");
+  std::filesystem::create_symlink("loop_a", dir_ / "loop_b");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "plain");
+  for (const char* name : {"folder", "loop_a", "fifo", "plain/absent/x.txt"}) {
+    const ExportFile file((dir_ / name).string());
+    if (std::string_view(name) == "plain/absent/x.txt") {
+      EXPECT_EQ(file.open_result(), kNotFound) << name;
+      continue;
+    }
+    EXPECT_NE(file.open_result(), kOpened) << name;
+    EXPECT_NE(file.open_result(), kNotFound) << name;
+    EXPECT_FALSE(file.is_open()) << name;
+  }
+
+  const ExportFile opened(write("x"));
+  EXPECT_EQ(opened.open_result(), kOpened);
+  EXPECT_TRUE(opened.is_open());
+}
+
+TEST_F(ExportFileTest, NotADirectoryIsAFailureOtherThanMissing) {
+  // ENOTDIR: a path through a regular file.
+  const ExportFile file(write("x", "regular") + "/child.txt");
+  EXPECT_NE(file.open_result(), kOpened);
+  EXPECT_NE(file.open_result(), kNotFound);
+}
+
+TEST(ExportFileReadError, NamesThePathAndTheLine) {
+  // A regular file of the process table whose first bytes cannot be read.
+  ExportFile file("/proc/self/mem");
+  if (file.open_result() != kOpened) GTEST_SKIP() << "no /proc/self/mem";
+  try {
+    file.read_line();
+    ADD_FAILURE() << "no read error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.file(), "/proc/self/mem");
+    EXPECT_EQ(error.line(), 1);
+    EXPECT_EQ(error.diagnostic().rfind("/proc/self/mem:1: ", 0), 0u) << error.diagnostic();
+  }
+}
+
+}  // namespace
+}  // namespace tavrolin

@@ -1,0 +1,149 @@
+#include "export/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_error.hpp"
+
+namespace tavrolin {
+namespace {
+
+using Cells = std::vector<std::string_view>;
+
+TEST(SplitCells, CutsAtEverySemicolon) {
+  struct Case {
+    std::string_view line;
+    Cells cells;
+  };
+  const Case cases[] = {
+      {"a;b;", {"a", "b", ""}},
+      {";", {"", ""}},
+      {"", {""}},
+      {"abc", {"abc"}},
+      {";;x;;", {"", "", "x", "", ""}},
+      {" a ; \"b;c\" ", {" a ", " \"b", "c\" "}},
+      // Long enough for the word-wise scan, with separators on both sides of word boundaries.
+      {"0123456;89;;;;;;;;;0123456789abcdef;",
+       {"0123456", "89", "", "", "", "", "", "", "", "", "0123456789abcdef", ""}},
+      {"01234567;", {"01234567", ""}},
+  };
+  Cells cells;
+  for (const auto& [line, expected] : cases) {
+    split_cells(line, cells);
+    EXPECT_EQ(cells, expected) << line;
+  }
+}
+
+// The word-wise scan must agree with a plain walk wherever the separators fall in a word.
+Cells split_by_walking(std::string_view line) {
+  Cells cells;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ';') {
+      cells.push_back(line.substr(begin, i - begin));
+      begin = i + 1;
+    }
+  }
+  cells.push_back(line.substr(begin));
+  return cells;
+}
+
+TEST(SplitCells, MatchesAPlainWalkOnLongLines) {
+  std::string line;
+  for (int i = 0; i < 400; ++i) line += (i % 5 == 0 || i % 13 == 0) ? ';' : char('a' + i % 26);
+  line += "\xBB\x3A;\x3A\x7B\x1B\x3F\x33;\xBB";  // near misses of ';', one just after it
+  Cells cells;
+  for (std::size_t shift = 0; shift < 9; ++shift) {
+    const std::string_view view = std::string_view(line).substr(shift);
+    split_cells(view, cells);
+    EXPECT_EQ(cells, split_by_walking(view)) << shift;
+  }
+}
+
+TEST(Record, DateTimeFields) {
+  struct Case {
+    std::string_view line;
+    std::string_view date_heure, date_lue, heure_lue;
+    int jour_lu, time_lu;
+  };
+  const Case cases[] = {
+      {"01/04/2024 00:05;1;2", "01/04/2024 00:05", "01/04/2024", "00:05", 1, 5},
+      {"31/03/2024 23:59:30;x", "31/03/2024 23:59", "31/03/2024", "23:59", 31, 1439},
+      {"15/07/2024 12:00", "15/07/2024 12:00", "15/07/2024", "12:00", 15, 720},
+  };
+  Record record;
+  for (const auto& c : cases) {
+    record.assign(c.line);
+    EXPECT_EQ(record.DateHeure(), c.date_heure) << c.line;
+    EXPECT_EQ(record.DateLue(), c.date_lue) << c.line;
+    EXPECT_EQ(record.HeureLue(), c.heure_lue) << c.line;
+    EXPECT_EQ(record.JourLu(), c.jour_lu) << c.line;
+    EXPECT_EQ(record.TimeLu(), c.time_lu) << c.line;
+  }
+}
+
+TEST(Record, ShortDateTimeCellsGiveShortFields) {
+  struct Case {
+    std::string_view line;
+    std::string_view date_heure, date_lue, heure_lue;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {";5", "", "", ""},
+      {"01/04/2024", "01/04/2024", "01/04/2024", ""},
+      {"01/04/2024 1", "01/04/2024 1", "01/04/2024", "1"},
+      {"01/04/2024 10:3;7", "01/04/2024 10:3", "01/04/2024", "10:3"},
+  };
+  Record record;
+  for (const auto& c : cases) {
+    record.assign(c.line);
+    EXPECT_EQ(record.DateHeure(), c.date_heure) << c.line;
+    EXPECT_EQ(record.DateLue(), c.date_lue) << c.line;
+    EXPECT_EQ(record.HeureLue(), c.heure_lue) << c.line;
+  }
+}
+
+TEST(Record, BadDateTimeIntegersNameTheirText) {
+  struct Case {
+    std::string_view line;
+    bool day;  // JourLu, else TimeLu
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"1/04/2024 00:05", true, R"("1/" is an invalid integer)"},
+      {" 1/04/2024 00:05", true, R"(" 1" is an invalid integer)"},
+      {"", true, R"("" is an invalid integer)"},
+      {"01/04/2024 0a:05", false, R"("0a" is an invalid integer)"},
+      {"01/04/2024 00:5x", false, R"("5x" is an invalid integer)"},
+      {"01/04/2024 00:", false, R"("" is an invalid integer)"},
+      {"01/04/2024", false, R"("" is an invalid integer)"},
+      // The hour is read first.
+      {"01/04/2024 xx:yy", false, R"("xx" is an invalid integer)"},
+  };
+  Record record;
+  for (const auto& c : cases) {
+    record.assign(c.line);
+    try {
+      c.day ? record.JourLu() : record.TimeLu();
+      ADD_FAILURE() << "no error for " << c.line;
+    } catch (const RunError& error) {
+      EXPECT_EQ(std::string_view(error.what()), c.message) << c.line;
+    }
+  }
+}
+
+TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
+  Record record;
+  record.assign("01/04/2024 00:05; 12.5 ;----;oops;");
+  EXPECT_EQ(record.value(1), 12.5);
+  EXPECT_EQ(record.value(2), std::nullopt);
+  EXPECT_EQ(record.value(5), std::nullopt);  // no such cell: missing
+  EXPECT_EQ(record.value(500), std::nullopt);
+  EXPECT_THROW(record.value(3), RunError);
+  EXPECT_THROW(record.value(4), RunError);  // present but empty
+}
+
+}  // namespace
+}  // namespace tavrolin

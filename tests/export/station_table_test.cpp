@@ -1,0 +1,90 @@
+#include "export/station_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/export_file.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin {
+namespace {
+
+TEST(StationKind, FirstThreeCharactersWithoutSpaces) {
+  struct Case {
+    std::string_view cell;
+    std::optional<StationKind> kind;
+  };
+  const Case cases[] = {
+      {"ISS", StationKind::ISS},
+      {"ISS Jardin", StationKind::ISS},
+      {"AGR sol", StationKind::AGR},
+      {"INT maison", StationKind::INT},
+      {"BAR", StationKind::BAR},
+      {"BARO", StationKind::BAR},
+      {" ISS", std::nullopt},
+      {"I SS", std::nullopt},
+      {"IS S", std::nullopt},
+      {"Iss", std::nullopt},
+      {"iss", std::nullopt},
+      {"IS", std::nullopt},
+      {"", std::nullopt},
+      {"ISX", std::nullopt},
+      {"\xC9SS", std::nullopt},
+  };
+  for (const auto& [cell, kind] : cases) EXPECT_EQ(station_kind(cell), kind) << cell;
+}
+
+TEST(DiscoverStations, StationLineExample) {
+  const StationTable table = discover_stations(";ISS Nord;512;;BAR Toit;678;");
+  ASSERT_EQ(table.nbstations(), 2u);
+  EXPECT_EQ(table.TabNomStations, (std::vector<std::string>{"ISS Nord", "BAR Toit"}));
+  EXPECT_EQ(table.TabIdStations, (std::vector<std::string>{"512", "678"}));
+  EXPECT_EQ(table.TabNumColStations, (std::vector<std::size_t>{1, 4}));
+  EXPECT_EQ(table.kinds, (std::vector<StationKind>{StationKind::ISS, StationKind::BAR}));
+}
+
+TEST(DiscoverStations, NamesIdentifiersAndChainedKinds) {
+  // Names keep every space, identifiers lose them; an identifier cell beginning with a kind is a
+  // station too; AGR and INT take their place; a last station cell has an empty identifier.
+  const StationTable table =
+      discover_stations("Date;ISS  Le  Pré ; 7 81 ;x;AGR a;INT b;ISS;Iss;BAR fin");
+  EXPECT_EQ(table.TabNomStations,
+            (std::vector<std::string>{"ISS  Le  Pré ", "AGR a", "INT b", "ISS", "BAR fin"}));
+  EXPECT_EQ(table.TabIdStations, (std::vector<std::string>{"781", "INTb", "ISS", "Iss", ""}));
+  EXPECT_EQ(table.TabNumColStations, (std::vector<std::size_t>{1, 4, 5, 6, 8}));
+  EXPECT_EQ(table.kinds,
+            (std::vector<StationKind>{StationKind::ISS, StationKind::AGR, StationKind::INT,
+                                      StationKind::ISS, StationKind::BAR}));
+}
+
+TEST(DiscoverStations, NoCapacityLimitAndNoStations) {
+  std::string line = "Date";
+  for (int i = 0; i < 30; ++i) line += ";ISS " + std::to_string(i) + ";" + std::to_string(100 + i);
+  const StationTable many = discover_stations(line);
+  ASSERT_EQ(many.nbstations(), 30u);
+  EXPECT_EQ(many.TabNomStations.back(), "ISS 29");
+  EXPECT_EQ(many.TabNumColStations.back(), 59u);
+
+  EXPECT_EQ(discover_stations("").nbstations(), 0u);
+  EXPECT_EQ(discover_stations("Date; ISS;iss;BA R").nbstations(), 0u);
+}
+
+TEST(ReadStationLine, TakesLineOneAndLeavesTheFileAtLineTwo) {
+  const test::TempDir dir;
+  test::write_file(dir / "prev.txt", "Date;ISS A;1;BAR B;2\r\nline 2\r\n");
+  ExportFile file((dir / "prev.txt").string());
+  const StationTable table = read_station_line(file);
+  EXPECT_EQ(table.TabNomStations, (std::vector<std::string>{"ISS A", "BAR B"}));
+  EXPECT_EQ(file.line_number(), 1);
+  EXPECT_EQ(file.read_line(), "line 2");
+
+  test::write_file(dir / "empty.txt", "");
+  ExportFile empty((dir / "empty.txt").string());
+  EXPECT_EQ(read_station_line(empty).nbstations(), 0u);
+}
+
+}  // namespace
+}  // namespace tavrolin
