@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tavrolin {
 
@@ -87,22 +88,15 @@ std::string format_value(double value) {
 }
 
 std::string ComplChamp(std::string_view text) {
-  switch (text.size()) {
-    case 0:
-      return "      ";
-    case 1:
-      return "   " + std::string(text) + "  ";
-    case 2:
-      return "  " + std::string(text) + "  ";
-    case 3:
-      return " " + std::string(text) + "  ";
-    case 4:
-      return " " + std::string(text) + " ";
-    case 5:
-      return " " + std::string(text);
-    default:
-      return std::string(text);
-  }
+  // Spaces before and after the text, by its length.
+  static constexpr std::pair<std::size_t, std::size_t> kPadding[] = {{6, 0}, {3, 2}, {2, 2},
+                                                                     {1, 2}, {1, 1}, {1, 0}};
+  if (text.size() >= std::size(kPadding)) return std::string(text);
+  const auto [before, after] = kPadding[text.size()];
+  std::string cell(before, ' ');
+  cell.append(text);
+  cell.append(after, ' ');
+  return cell;
 }
 
 }  // namespace tavrolin

@@ -91,25 +91,26 @@ TEST(SummaryDayRow, StoresTheWorkedExampleDayWithMissingCellsReplaced) {
 
 TEST(SummaryDayRow, ReplacesOnlyCellsThatAreExactlyTheSentinelText) {
   struct Case {
-    TimedExtreme extreme;
+    double value;
+    std::string time;
     std::string cells;  // value cell and time cell
   };
   const std::vector<Case> cases = {
-      {{9999.0, "9999.0"}, " ---- ; ---- ;"},  {{19999.0, "12:00"}, "19999.0; 12:00;"},
-      {{-9999.0, "12:00"}, "-9999.0; 12:00;"}, {{99999.0, "12:00"}, "99999.0; 12:00;"},
-      {{9999.04, "12:00"}, " ---- ; 12:00;"},  // formats as 9999.0
-      {{9999.06, "12:00"}, "9999.1; 12:00;"},  {{5.0, "9999.0"}, " 5.0  ; ---- ;"},
-      {{5.0, "19999.0"}, " 5.0  ;19999.0;"},   {{5.0, ""}, " 5.0  ;      ;"},
+      {9999.0, "9999.0", " ---- ; ---- ;"},  {19999.0, "12:00", "19999.0; 12:00;"},
+      {-9999.0, "12:00", "-9999.0; 12:00;"}, {99999.0, "12:00", "99999.0; 12:00;"},
+      {9999.04, "12:00", " ---- ; 12:00;"},  // formats as 9999.0
+      {9999.06, "12:00", "9999.1; 12:00;"},  {5.0, "9999.0", " 5.0  ; ---- ;"},
+      {5.0, "19999.0", " 5.0  ;19999.0;"},   {5.0, "", " 5.0  ;      ;"},
   };
   for (const Case& c : cases) {
     SummaryTable table(make_stations({{"ISS Nord", "A1", StationKind::ISS}}));
     const std::vector<DayJSet> day = {
-        iss_day(c.extreme, {1, "01:00"}, {2, "02:00"}, {3, "03:00"}, {4, "04:00"}, 9999.0)};
+        iss_day({c.value, c.time}, {1, "01:00"}, {2, "02:00"}, {3, "03:00"}, {4, "04:00"}, 9999.0)};
     table.add_day("02/03/2024", day);
     EXPECT_EQ(table.TabLigneEnreg()[0], "02/03/2024;" + c.cells +
                                             " 1.0  ; 01:00; 2.0  ; 02:00; 3.0  ; 03:00; 4.0  ; "
                                             "04:00; ---- ;")
-        << "value " << c.extreme.value << " time [" << c.extreme.time << "]";
+        << "value " << c.value << " time [" << c.time << "]";
   }
 }
 
