@@ -19,7 +19,15 @@ constexpr double kBucketMm = 0.2;
 constexpr std::int64_t kRainDayStart = 6 * kHour;
 
 // Keys that set the regional noise streams apart.
-enum Stream : std::uint64_t { kAnomaly = 1, kWetness, kWind, kWindDir, kPressure, kPressureFine };
+enum Stream : std::uint64_t {
+  kAnomaly = 1,
+  kWetSpell,
+  kShowers,
+  kWind,
+  kWindDir,
+  kPressure,
+  kPressureFine
+};
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -70,7 +78,8 @@ double SmoothNoise::at(std::int64_t utc_seconds) {
 
 RegionalModel::RegionalModel(std::uint64_t seed)
     : anomaly_(mix(seed, kAnomaly), 30 * kHour),
-      wetness_(mix(seed, kWetness), 4 * kHour),
+      wet_spell_(mix(seed, kWetSpell), 60 * kHour),
+      showers_(mix(seed, kShowers), 4 * kHour),
       wind_(mix(seed, kWind), 7 * kHour),
       wind_dir_(mix(seed, kWindDir), 11 * kHour),
       pressure_(mix(seed, kPressure), 40 * kHour),
@@ -84,8 +93,9 @@ RegionalWeather RegionalModel::at(std::int64_t utc_seconds) {
   // Warmest around 13 UTC, coldest just before dawn.
   w.diurnal = std::cos(kTwoPi * (hour_of_day(utc_seconds) - 13.0) / 24.0);
   w.anomaly = 4.5 * anomaly_.at(utc_seconds);
-  // Mostly dry, with showers where the noise peaks.
-  w.wetness = std::clamp((unit(wetness_.at(utc_seconds)) - 0.45) / 0.55, 0.0, 1.0);
+  // Dry spells of a few days between wet ones; within a wet spell, showers where the noise peaks.
+  const double spell = std::clamp((unit(wet_spell_.at(utc_seconds)) - 0.35) / 0.35, 0.0, 1.0);
+  w.wetness = spell * std::clamp((unit(showers_.at(utc_seconds)) - 0.4) / 0.6, 0.0, 1.0);
   const double breeze = unit(wind_.at(utc_seconds));
   w.wind = std::min(1.0, 0.1 + 0.6 * breeze * breeze + 0.3 * w.wetness);
   w.wind_dir = 180.0 + 179.0 * wind_dir_.at(utc_seconds);
@@ -129,7 +139,7 @@ Readings StationModel::iss(std::int64_t utc_seconds, const RegionalWeather& w, i
     rain_day_ = rain_day;
     rain_total_ = 0.0;
   }
-  const double rate_mm_per_hour = std::max(0.0, w.wetness - 0.6) * 10.0 * rain_factor_;
+  const double rate_mm_per_hour = std::max(0.0, w.wetness - 0.45) * 6.0 * rain_factor_;
   rain_total_ += rate_mm_per_hour * interval_seconds / static_cast<double>(kHour);
   r.rain = std::floor(rain_total_ / kBucketMm + 1e-9) * kBucketMm;
   return r;

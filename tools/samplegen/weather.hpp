@@ -69,7 +69,7 @@ class RegionalModel {
   RegionalWeather at(std::int64_t utc_seconds);
 
  private:
-  SmoothNoise anomaly_, wetness_, wind_, wind_dir_, pressure_, pressure_fine_;
+  SmoothNoise anomaly_, wet_spell_, showers_, wind_, wind_dir_, pressure_, pressure_fine_;
 };
 
 // What one station reads; fields unused by its kind stay zero.
