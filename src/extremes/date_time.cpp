@@ -1,22 +1,11 @@
 #include "extremes/date_time.hpp"
 
+#include "run/legal_time.hpp"
 #include "run/reference_period.hpp"
 
 namespace tavrolin {
 
 namespace {
-
-// Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar. Counting years from March
-// puts the leap day at the end of the year, so the day of the year follows from the month by one
-// linear formula, and 400-year eras make the leap rule plain integer arithmetic.
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
