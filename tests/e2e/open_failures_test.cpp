@@ -1,76 +1,20 @@
 // The real executable, copied into a folder of its own and started from another working
 // directory under a faked clock: the open failures of the exports and the command line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e/installed.hpp"
 #include "support/files.hpp"
-#include "support/program.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tavrolin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Installed;
 using test::ProgramResult;
-using test::TempDir;
-
-std::optional<std::string> find_in_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + '/' + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-// A sanitizer build must still start when libfaketime is preloaded ahead of its runtime.
-std::vector<std::string> run_environment() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ':' : "";
-  asan_options += "verify_asan_link_order=0";
-  return test::environment_with({{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}});
-}
-
-// The executable installed alone in a folder, and an unrelated working directory.
-class Installed : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::copy_file(TAVROLIN_EXE, executable());
-    fs::permissions(executable(), fs::perms::owner_all);
-  }
-
-  fs::path executable() const { return install_ / "tavrolin"; }
-  std::string in_install(const std::string& name) const { return (install_ / name).string(); }
-
-  ProgramResult run_with(std::vector<std::string> arguments) const {
-    return test::run_program(
-        {executable().string(), std::move(arguments), run_environment(), work_.path()});
-  }
-
-  ProgramResult run_at(const std::string& local_time) const {
-    return test::run_program(
-        {*faketime_, {local_time, executable().string()}, run_environment(), work_.path()});
-  }
-
-  void require_faketime() {
-    faketime_ = find_in_path("faketime");
-    if (!faketime_) GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
-  }
-
-  TempDir install_;
-  TempDir work_;
-  std::optional<std::string> faketime_;
-};
 
 enum class Entry { Missing, Export, LinkToItself, Folder };
 
@@ -99,14 +43,7 @@ std::string unreadable(const std::string& path) {
   return "\nErreur de lecture du fichier : " + path + "\n\nFin du traitement. Tapez une touche.\n";
 }
 
-class OpenFailures : public Installed {
- protected:
-  void SetUp() override {
-    require_faketime();
-    if (IsSkipped()) return;
-    Installed::SetUp();
-  }
-};
+using OpenFailures = test::InstalledUnderFakeClock;
 
 TEST_F(OpenFailures, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone) {
   // On 15 March 2024 at 10:00 the run needs February and March; April is optional.
