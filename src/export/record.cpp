@@ -1,10 +1,9 @@
 #include "export/record.hpp"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
+#include <limits>
 
-#include "export/station_value.hpp"
 #include "run/run_error.hpp"
 
 namespace tavrolin {
@@ -22,23 +21,24 @@ std::uint64_t semicolon_bytes(std::uint64_t word) {
   return ~(((x & low7) + low7) | x | low7);
 }
 
-// Lines of a wide export hold hundreds of cells, so separators are looked for eight bytes at a
-// time.
-std::size_t split_words(const char* data, std::size_t size, std::vector<std::string_view>& cells,
-                        std::size_t& cell_begin) {
+// Calls `on_separator(position)` for every ';' in order. Lines of a wide export hold hundreds of
+// cells, so separators are looked for eight bytes at a time.
+template <class OnSeparator>
+void find_separators(std::string_view line, OnSeparator on_separator) {
+  const char* const data = line.data();
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
+    for (; i + 8 <= line.size(); i += 8) {
       std::uint64_t word;
       std::memcpy(&word, data + i, 8);
       for (std::uint64_t hits = semicolon_bytes(word); hits != 0; hits &= hits - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
-        cells.emplace_back(data + cell_begin, at - cell_begin);
-        cell_begin = at + 1;
+        on_separator(i + static_cast<std::size_t>(std::countr_zero(hits) >> 3));
       }
     }
   }
-  return i;
+  for (; i < line.size(); ++i) {
+    if (data[i] == ';') on_separator(i);
+  }
 }
 
 }  // namespace
@@ -46,18 +46,33 @@ std::size_t split_words(const char* data, std::size_t size, std::vector<std::str
 void split_cells(std::string_view line, std::vector<std::string_view>& cells) {
   cells.clear();
   const char* const data = line.data();
-  std::size_t cell_begin = 0;
-  for (std::size_t i = split_words(data, line.size(), cells, cell_begin); i < line.size(); ++i) {
-    if (data[i] == ';') {
-      cells.emplace_back(data + cell_begin, i - cell_begin);
-      cell_begin = i + 1;
-    }
-  }
-  cells.emplace_back(data + cell_begin, line.size() - cell_begin);
+  std::size_t begin = 0;
+  find_separators(line, [&](std::size_t at) {
+    cells.emplace_back(data + begin, at - begin);
+    begin = at + 1;
+  });
+  cells.emplace_back(data + begin, line.size() - begin);
 }
 
 void Record::assign(std::string_view line) {
-  split_cells(line, cells_);
+  if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw RunError("line of " + std::to_string(line.size()) + " bytes is too long");
+  }
+  std::uint32_t* ends = ends_.data();
+  std::size_t capacity = ends_.size();
+  std::size_t count = 0;
+  auto end_cell = [&](std::size_t end) {
+    if (count == capacity) {
+      ends_.resize(capacity < 64 ? 64 : 2 * capacity);
+      ends = ends_.data();
+      capacity = ends_.size();
+    }
+    ends[count++] = static_cast<std::uint32_t>(end);
+  };
+  find_separators(line, end_cell);
+  end_cell(line.size());
+  cell_count_ = count;
+  line_ = line.data();
 }
 
 std::string_view Record::DateHeure() const {
@@ -82,11 +97,6 @@ int Record::TimeLu() const {
   const std::string_view minutes = time.size() > 3 ? time.substr(3, 2) : std::string_view{};
   const int hours = parse_integer(time.substr(0, 2));  // a bad hour is reported before the minute
   return hours * 60 + parse_integer(minutes);
-}
-
-std::optional<double> Record::value(std::size_t column) const {
-  if (column >= cells_.size()) return std::nullopt;
-  return read_station_value(cells_[column]);
 }
 
 }  // namespace tavrolin

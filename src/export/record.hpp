@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "export/station_value.hpp"
 
 namespace tavrolin {
 
@@ -22,18 +25,19 @@ void split_cells(std::string_view line, std::vector<std::string_view>& cells);
 // read. Fields are taken on demand, never up front.
 class Record {
  public:
+  // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds.
   void assign(std::string_view line);
 
-  std::size_t cell_count() const { return cells_.size(); }
+  std::size_t cell_count() const { return cell_count_; }
   // The whole line the cells were cut from.
   std::string_view line() const {
-    if (cells_.empty()) return {};
-    const char* first = cells_.front().data();
-    return {first, static_cast<std::size_t>(cells_.back().data() + cells_.back().size() - first)};
+    return cell_count_ == 0 ? std::string_view{} : std::string_view(line_, ends_[cell_count_ - 1]);
   }
   // An absent cell is the empty view.
   std::string_view cell(std::size_t index) const {
-    return index < cells_.size() ? cells_[index] : std::string_view{};
+    if (index >= cell_count_) return {};
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + std::size_t{1};
+    return {line_ + begin, ends_[index] - begin};
   }
 
   std::string_view DateHeure() const;  // characters 1-16 of cell 0
@@ -44,10 +48,17 @@ class Record {
 
   // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
   // cell). Throws RunError `"<cleaned text>" is an invalid float`.
-  std::optional<double> value(std::size_t column) const;
+  std::optional<double> value(std::size_t column) const {
+    if (column >= cell_count_) return std::nullopt;
+    return read_station_value(cell(column));
+  }
 
  private:
-  std::vector<std::string_view> cells_;
+  // Where each cell ends, as an offset into the line: a wide record has hundreds of cells, and
+  // four bytes a cell keep cutting it cheap. Kept between lines, so warm records allocate nothing.
+  std::vector<std::uint32_t> ends_;
+  std::size_t cell_count_ = 0;
+  const char* line_ = nullptr;
 };
 
 }  // namespace tavrolin

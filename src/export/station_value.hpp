@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -10,5 +11,21 @@ namespace tavrolin {
 // digits, optional exponent; characters below code 33 ignored at both ends). No locale plays a
 // part. Throws RunError `"<cleaned text>" is an invalid float`.
 std::optional<double> read_station_value(std::string_view cell);
+
+namespace detail {
+// The cell read as a number when it is one as it stands (no space, nothing to trim); NaN, which
+// no accepted text gives, otherwise.
+double read_plain_number(std::string_view cell) noexcept;
+// Any other cell: spaces, characters to trim, the missing marker, a bad cell.
+std::optional<double> read_unusual_cell(std::string_view cell);
+}  // namespace detail
+
+// Inline so that the usual cell returns its double in a register: a std::optional returned
+// from another unit is built in memory and read back at once, a stall on every cell.
+inline std::optional<double> read_station_value(std::string_view cell) {
+  const double value = detail::read_plain_number(cell);
+  if (!std::isnan(value)) return value;
+  return detail::read_unusual_cell(cell);
+}
 
 }  // namespace tavrolin

@@ -12,6 +12,13 @@ namespace {
 
 using Cells = std::vector<std::string_view>;
 
+// A record keeps its own cell positions; it must cut exactly as split_cells does.
+Cells cells_of(const Record& record) {
+  Cells cells;
+  for (std::size_t i = 0; i < record.cell_count(); ++i) cells.push_back(record.cell(i));
+  return cells;
+}
+
 TEST(SplitCells, CutsAtEverySemicolon) {
   struct Case {
     std::string_view line;
@@ -30,9 +37,14 @@ TEST(SplitCells, CutsAtEverySemicolon) {
       {"01234567;", {"01234567", ""}},
   };
   Cells cells;
+  Record record;
   for (const auto& [line, expected] : cases) {
     split_cells(line, cells);
     EXPECT_EQ(cells, expected) << line;
+    record.assign(line);
+    EXPECT_EQ(cells_of(record), expected) << line;
+    EXPECT_EQ(record.line(), line);
+    EXPECT_EQ(record.cell(expected.size()), "");
   }
 }
 
@@ -55,11 +67,17 @@ TEST(SplitCells, MatchesAPlainWalkOnLongLines) {
   for (int i = 0; i < 400; ++i) line += (i % 5 == 0 || i % 13 == 0) ? ';' : char('a' + i % 26);
   line += "\xBB\x3A;\x3A\x7B\x1B\x3F\x33;\xBB";  // near misses of ';', one just after it
   Cells cells;
+  Record record;
   for (std::size_t shift = 0; shift < 9; ++shift) {
     const std::string_view view = std::string_view(line).substr(shift);
     split_cells(view, cells);
     EXPECT_EQ(cells, split_by_walking(view)) << shift;
+    record.assign(view);
+    EXPECT_EQ(cells_of(record), split_by_walking(view)) << shift;
   }
+  // A shorter line after a longer one leaves nothing of the longer one behind.
+  record.assign("a;b");
+  EXPECT_EQ(cells_of(record), (Cells{"a", "b"}));
 }
 
 TEST(Record, DateTimeFields) {
