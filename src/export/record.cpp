@@ -58,6 +58,11 @@ void Record::assign(std::string_view line) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw RunError("line of " + std::to_string(line.size()) + " bytes is too long");
   }
+  line_ = line;
+  cut_ = false;
+}
+
+void Record::cut() const {
   std::uint32_t* ends = ends_.data();
   std::size_t capacity = ends_.size();
   std::size_t count = 0;
@@ -69,10 +74,10 @@ void Record::assign(std::string_view line) {
     }
     ends[count++] = static_cast<std::uint32_t>(end);
   };
-  find_separators(line, end_cell);
-  end_cell(line.size());
+  find_separators(line_, end_cell);
+  end_cell(line_.size());
   cell_count_ = count;
-  line_ = line.data();
+  cut_ = true;
 }
 
 std::string_view Record::DateHeure() const {

@@ -22,22 +22,26 @@ inline constexpr std::size_t kPressureOffset = 0;
 void split_cells(std::string_view line, std::vector<std::string_view>& cells);
 
 // The cells of the data record last read, as views into the reader's buffer: valid until the next
-// read. Fields are taken on demand, never up front.
+// read. Fields are taken on demand, never up front; the line is cut into cells only when a cell
+// other than the first is asked for, so a record read only for its date costs no cutting.
 class Record {
  public:
   // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds.
   void assign(std::string_view line);
 
-  std::size_t cell_count() const { return cell_count_; }
-  // The whole line the cells were cut from.
-  std::string_view line() const {
-    return cell_count_ == 0 ? std::string_view{} : std::string_view(line_, ends_[cell_count_ - 1]);
+  std::size_t cell_count() const {
+    cut_if_needed();
+    return cell_count_;
   }
+  // The whole line the cells are cut from.
+  std::string_view line() const { return line_; }
   // An absent cell is the empty view.
   std::string_view cell(std::size_t index) const {
+    if (index == 0) return line_.substr(0, line_.find(';'));
+    cut_if_needed();
     if (index >= cell_count_) return {};
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + std::size_t{1};
-    return {line_ + begin, ends_[index] - begin};
+    const std::size_t begin = ends_[index - 1] + std::size_t{1};
+    return {line_.data() + begin, ends_[index] - begin};
   }
 
   std::string_view DateHeure() const;  // characters 1-16 of cell 0
@@ -49,16 +53,23 @@ class Record {
   // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
   // cell). Throws RunError `"<cleaned text>" is an invalid float`.
   std::optional<double> value(std::size_t column) const {
-    if (column >= cell_count_) return std::nullopt;
+    if (column >= cell_count()) return std::nullopt;
     return read_station_value(cell(column));
   }
 
  private:
-  // Where each cell ends, as an offset into the line: a wide record has hundreds of cells, and
-  // four bytes a cell keep cutting it cheap. Kept between lines, so warm records allocate nothing.
-  std::vector<std::uint32_t> ends_;
-  std::size_t cell_count_ = 0;
-  const char* line_ = nullptr;
+  void cut_if_needed() const {
+    if (!cut_) cut();
+  }
+  void cut() const;
+
+  std::string_view line_;
+  // The cutting is a cache of the line, filled on first use: hence mutable. Each cell's end is
+  // an offset into the line; a wide record has hundreds of cells, and four bytes a cell keep
+  // cutting it cheap. Kept between lines, so warm records allocate nothing.
+  mutable std::vector<std::uint32_t> ends_;
+  mutable std::size_t cell_count_ = 0;
+  mutable bool cut_ = true;  // a record never assigned has no cells
 };
 
 }  // namespace tavrolin

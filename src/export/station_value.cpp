@@ -181,11 +181,11 @@ double read_plain_number(std::string_view cell) noexcept {
   return parse_decimal(cell, value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-std::optional<double> read_unusual_cell(std::string_view cell) {
+double read_unusual_cell(std::string_view cell) {
   std::array<char, 64> small;
   std::string large;
   const std::string_view cleaned = remove_spaces(cell, small, large);
-  if (cleaned == "----") return std::nullopt;
+  if (cleaned == "----") return std::numeric_limits<double>::quiet_NaN();
   double value = 0.0;
   if (parse_decimal(trim_blanks(cleaned), value)) return value;
   throw RunError('"' + std::string(cleaned) + "\" is an invalid float");

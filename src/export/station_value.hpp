@@ -16,16 +16,18 @@ namespace detail {
 // The cell read as a number when it is one as it stands (no space, nothing to trim); NaN, which
 // no accepted text gives, otherwise.
 double read_plain_number(std::string_view cell) noexcept;
-// Any other cell: spaces, characters to trim, the missing marker, a bad cell.
-std::optional<double> read_unusual_cell(std::string_view cell);
+// Any other cell: spaces, characters to trim, the missing marker (NaN), a bad cell (throws).
+double read_unusual_cell(std::string_view cell);
 }  // namespace detail
 
-// Inline so that the usual cell returns its double in a register: a std::optional returned
-// from another unit is built in memory and read back at once, a stall on every cell.
+// Inline, and built from plain doubles only, so that the usual cell's reading stays in a
+// register in the caller: a std::optional made in another unit, or merged from two, goes
+// through memory and is read back at once, a stall on every cell.
 inline std::optional<double> read_station_value(std::string_view cell) {
-  const double value = detail::read_plain_number(cell);
-  if (!std::isnan(value)) return value;
-  return detail::read_unusual_cell(cell);
+  double value = detail::read_plain_number(cell);
+  if (std::isnan(value)) value = detail::read_unusual_cell(cell);
+  if (std::isnan(value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace tavrolin
