@@ -23,25 +23,26 @@ int not_regular_result(const struct stat& status) {
   return failure_result(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
 }
 
+// The open result of checking an open descriptor: a regular file, made blocking again.
+int check_regular_file(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return failure_result(errno);
+  if (!S_ISREG(status.st_mode)) return not_regular_result(status);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return failure_result(errno);
+  return kOpened;
+}
+
 }  // namespace
 
 ExportFile::ExportFile(std::string path) : path_(std::move(path)) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a FIFO is refused just below.
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a FIFO is then refused.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     open_result_ = errno == ENOENT ? kNotFound : failure_result(errno);
     return;
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    open_result_ = failure_result(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    open_result_ = not_regular_result(status);
-  } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-      open_result_ = failure_result(errno);
-  }
+  open_result_ = check_regular_file(fd);
   if (open_result_ != kOpened) {
     ::close(fd);
     return;

@@ -136,36 +136,26 @@ TEST_F(ExportFileTest, MovedFileKeepsReading) {
 }
 
 TEST_F(ExportFileTest, OpenResults) {
-  const ExportFile missing((dir_ / "absent.txt").string());
-  EXPECT_EQ(missing.open_result(), kNotFound);
-  EXPECT_FALSE(missing.is_open());
-
   std::filesystem::create_directory(dir_ / "folder");
   std::filesystem::create_symlink("loop_b", dir_ / "loop_a");
   std::filesystem::create_symlink("loop_a", dir_ / "loop_b");
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-  std::filesystem::create_directory(dir_ / "plain");
-  for (const char* name : {"folder", "loop_a", "fifo", "plain/absent/x.txt"}) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);  // must not wait for a writer
+  write("x", "regular");
+
+  for (const char* name : {"absent.txt", "folder/absent.txt"}) {
     const ExportFile file((dir_ / name).string());
-    if (std::string_view(name) == "plain/absent/x.txt") {
-      EXPECT_EQ(file.open_result(), kNotFound) << name;
-      continue;
-    }
+    EXPECT_EQ(file.open_result(), kNotFound) << name;
+    EXPECT_FALSE(file.is_open()) << name;
+  }
+  for (const char* name : {"folder", "loop_a", "fifo", "regular/child.txt"}) {
+    const ExportFile file((dir_ / name).string());
     EXPECT_NE(file.open_result(), kOpened) << name;
     EXPECT_NE(file.open_result(), kNotFound) << name;
     EXPECT_FALSE(file.is_open()) << name;
   }
-
-  const ExportFile opened(write("x"));
+  const ExportFile opened((dir_ / "regular").string());
   EXPECT_EQ(opened.open_result(), kOpened);
   EXPECT_TRUE(opened.is_open());
-}
-
-TEST_F(ExportFileTest, NotADirectoryIsAFailureOtherThanMissing) {
-  // ENOTDIR: a path through a regular file.
-  const ExportFile file(write("x", "regular") + "/child.txt");
-  EXPECT_NE(file.open_result(), kOpened);
-  EXPECT_NE(file.open_result(), kNotFound);
 }
 
 TEST(ExportFileReadError, NamesThePathAndTheLine) {
