@@ -1,5 +1,6 @@
 #include "export/record.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,12 @@ std::uint64_t semicolon_bytes(std::uint64_t word) {
   const std::uint64_t x = word ^ kEveryByte(';');
   const std::uint64_t low7 = kEveryByte(0x7F);
   return ~(((x & low7) + low7) | x | low7);
+}
+
+// The number of separators `semicolon_bytes` marked: each byte holds 0 or 1 once shifted, and
+// one multiplication adds them all into the top byte (no population-count instruction needed).
+std::size_t separator_count(std::uint64_t hits) {
+  return static_cast<std::size_t>(((hits >> 7) * kEveryByte(1)) >> 56);
 }
 
 // Calls `on_separator(position)` for every ';' in order. Lines of a wide export hold hundreds of
@@ -59,7 +66,64 @@ void Record::assign(std::string_view line) {
     throw RunError("line of " + std::to_string(line.size()) + " bytes is too long");
   }
   line_ = line;
+  first_cell_size_ = std::min(line.find(';'), line.size());
   cut_ = false;
+}
+
+void Record::select_columns(std::span<const std::size_t> columns) {
+  selected_.assign(columns.begin(), columns.end());
+  std::erase(selected_, std::size_t{0});  // the first cell is found without cutting
+  next_needed_.clear();
+  if (selected_.empty()) return;
+  const std::size_t last = *std::max_element(selected_.begin(), selected_.end());
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  next_needed_.assign(last + 1, kNone);
+  for (const std::size_t column : selected_) {
+    next_needed_[column] = column;
+    next_needed_[column - 1] = column - 1;
+  }
+  for (std::size_t k = last; k-- > 0;) {
+    if (next_needed_[k] == kNone) next_needed_[k] = next_needed_[k + 1];
+  }
+  ends_.resize(std::max(ends_.size(), last + 1));
+}
+
+// Only the ends of selected cells are stored, and eight bytes whose separators end none of them
+// cost a population count.
+void Record::cut_selected() const {
+  const std::size_t last = next_needed_.size() - 1;
+  const char* const data = line_.data();
+  std::uint32_t* const ends = ends_.data();
+  std::size_t count = 0;  // index of the cell being read
+  auto end_cell = [&](std::size_t at) {
+    if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(at);
+    ++count;
+  };
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= line_.size() && count <= last; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      std::uint64_t hits = semicolon_bytes(word);
+      const std::size_t n = separator_count(hits);
+      if (n == 0) continue;
+      if (count + n <= last && next_needed_[count] >= count + n) {
+        count += n;
+        continue;
+      }
+      for (; hits != 0 && count <= last; hits &= hits - 1) {
+        end_cell(i + static_cast<std::size_t>(std::countr_zero(hits) >> 3));
+      }
+    }
+  }
+  for (; i < line_.size() && count <= last; ++i) {
+    if (data[i] == ';') end_cell(i);
+  }
+  count_exact_ = count <= last;
+  if (count_exact_) end_cell(line_.size());
+  cell_count_ = count;
+  partial_ = true;
+  cut_ = true;
 }
 
 void Record::cut() const {
@@ -78,6 +142,8 @@ void Record::cut() const {
   end_cell(line_.size());
   cell_count_ = count;
   cut_ = true;
+  partial_ = false;
+  count_exact_ = true;
 }
 
 std::string_view Record::DateHeure() const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,19 +30,27 @@ class Record {
   // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds.
   void assign(std::string_view line);
 
+  // The cells past the first that the reader will ask for. Cutting then stops at the last of
+  // them and passes over every eight bytes that end none of them: a wide record has hundreds of
+  // cells, of which a walk reads a few. Other cells stay available, at the cost of a full cut.
+  void select_columns(std::span<const std::size_t> columns);
+
   std::size_t cell_count() const {
     cut_if_needed();
+    if (partial_ && !count_exact_) cut();
     return cell_count_;
   }
   // The whole line the cells are cut from.
   std::string_view line() const { return line_; }
   // An absent cell is the empty view.
   std::string_view cell(std::size_t index) const {
-    if (index == 0) return line_.substr(0, line_.find(';'));
+    if (index == 0) return line_.substr(0, first_cell_size_);
+    return has_cell(index) ? cut_cell(index) : std::string_view{};
+  }
+  bool has_cell(std::size_t index) const {
     cut_if_needed();
-    if (index >= cell_count_) return {};
-    const std::size_t begin = ends_[index - 1] + std::size_t{1};
-    return {line_.data() + begin, ends_[index] - begin};
+    if (partial_ && !(index < next_needed_.size() && is_selected(index))) cut();
+    return index < cell_count_;
   }
 
   std::string_view DateHeure() const;  // characters 1-16 of cell 0
@@ -53,23 +62,41 @@ class Record {
   // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
   // cell). Throws RunError `"<cleaned text>" is an invalid float`.
   std::optional<double> value(std::size_t column) const {
-    if (column >= cell_count()) return std::nullopt;
-    return read_station_value(cell(column));
+    if (column == 0) return read_station_value(cell(0));
+    if (!has_cell(column)) return std::nullopt;
+    return read_station_value(cut_cell(column));
   }
 
  private:
   void cut_if_needed() const {
-    if (!cut_) cut();
+    if (!cut_) selected_.empty() ? cut() : cut_selected();
   }
   void cut() const;
+  void cut_selected() const;
+  // A cell past the first once has_cell() said it is there.
+  std::string_view cut_cell(std::size_t index) const {
+    const std::size_t begin = ends_[index - 1] + std::size_t{1};
+    return {line_.data() + begin, ends_[index] - begin};
+  }
+  bool is_selected(std::size_t index) const {
+    return index > 0 && next_needed_[index] == index && next_needed_[index - 1] == index - 1;
+  }
 
   std::string_view line_;
+  std::size_t first_cell_size_ = 0;  // found once: every field is taken from the first cell
   // The cutting is a cache of the line, filled on first use: hence mutable. Each cell's end is
   // an offset into the line; a wide record has hundreds of cells, and four bytes a cell keep
   // cutting it cheap. Kept between lines, so warm records allocate nothing.
   mutable std::vector<std::uint32_t> ends_;
-  mutable std::size_t cell_count_ = 0;
-  mutable bool cut_ = true;  // a record never assigned has no cells
+  mutable std::size_t cell_count_ = 0;  // after a selected cut: the cells seen so far
+  mutable bool cut_ = true;             // a record never assigned has no cells
+  mutable bool partial_ = false;        // only the selected cells' ends are known
+  mutable bool count_exact_ = true;     // the cut reached the end of the line
+
+  std::vector<std::size_t> selected_;
+  // For each cell index up to the last selected cell: the first index at or after it whose end
+  // a selected cell needs (its own, or the one before it).
+  std::vector<std::size_t> next_needed_;
 };
 
 }  // namespace tavrolin

@@ -138,6 +138,20 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
   }
 }
 
+std::vector<std::size_t> Accumulators::columns_read() const {
+  std::vector<std::size_t> columns;
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      columns.insert(columns.end(), {c + kTemperatureOffset, c + kHumidityOffset, c + kGustOffset,
+                                     c + kRainOffset});
+    } else if (kinds_[n] == StationKind::BAR) {
+      columns.push_back(c + kPressureOffset);
+    }
+  }
+  return columns;
+}
+
 void Accumulators::roll_over() {
   for (std::size_t n = 0; n < day_J_.size(); ++n) {
     DayJSet& j = day_J_[n];

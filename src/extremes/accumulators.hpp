@@ -76,6 +76,9 @@ class Accumulators {
   // Makes the day-J+1 set the day-J set; TempMaxJ and PluieJour stay as they are.
   void roll_over();
 
+  // The record cells the stations' readings stand in.
+  std::vector<std::size_t> columns_read() const;
+
   std::span<const DayJSet> day_J() const { return day_J_; }
   std::span<const DayJP1Set> day_JP1() const { return day_JP1_; }
 

@@ -37,7 +37,9 @@ class DayWalk {
         NbJourMois_(NbJourMois),
         sink_(sink),
         accumulators_(stations),
-        current_(&files.previous) {}
+        current_(&files.previous) {
+    record_.select_columns(accumulators_.columns_read());
+  }
 
   WalkResult run() {
     try {

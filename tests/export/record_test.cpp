@@ -152,6 +152,40 @@ TEST(Record, BadDateTimeIntegersNameTheirText) {
   }
 }
 
+// A record told which cells will be asked for cuts only up to the last of them, yet every cell,
+// selected or not, and the cell count must stay those of a full cut.
+TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += (i % 3 == 0 || i % 7 == 0) ? ';' : char('a' + i % 26);
+  const std::vector<std::vector<std::size_t>> selections = {
+      {1}, {2, 3, 20}, {0, 5}, {19, 20, 37, 45}, {60}, {200}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  for (const auto& selection : selections) {
+    for (std::size_t shift : {0, 3, 8}) {
+      const std::string_view view = std::string_view(line).substr(shift);
+      const Cells expected = split_by_walking(view);
+      Record record;
+      record.select_columns(selection);
+      record.assign(view);
+      for (std::size_t column : selection) {
+        EXPECT_EQ(record.cell(column), column < expected.size() ? expected[column] : "") << column;
+      }
+      record.assign(view);
+      EXPECT_EQ(record.cell(selection.back() + 1),
+                selection.back() + 1 < expected.size() ? expected[selection.back() + 1] : "");
+      record.assign(view);
+      EXPECT_EQ(cells_of(record), expected);
+    }
+  }
+  // Beyond the end of a short line a selected cell is absent: a missing reading, not an error.
+  Record record;
+  record.select_columns(std::vector<std::size_t>{1, 2, 30});
+  record.assign("01/04/2024 00:05;4.5;;");
+  EXPECT_EQ(record.value(1), 4.5);
+  EXPECT_EQ(record.value(30), std::nullopt);
+  EXPECT_THROW(record.value(2), RunError);
+  EXPECT_EQ(record.cell_count(), 4u);
+}
+
 TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
   Record record;
   record.assign("01/04/2024 00:05; 12.5 ;----;oops;");
