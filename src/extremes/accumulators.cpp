@@ -68,40 +68,40 @@ void Accumulators::start_TempMaxJ(const Record& record) {
   });
 }
 
-void Accumulators::start_day_J_humidity_gust_pressure(const Record& record) {
+void Accumulators::start_humidity_gust_pressure(const Record& record, Target target) {
   const std::string_view time = record.HeureLue();
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    DayJSet& set = day_J_[n];
+    const HumidityGustPressure set = humidity_gust_pressure(n, target);
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
       const auto humidity = record.value(c + kHumidityOffset);
-      start(set.HumMinJ, humidity, time);
-      start(set.HumMaxJ, humidity, time);
-      start(set.RafMaxJ, record.value(c + kGustOffset), time);
+      start(set.humidity_min, humidity, time);
+      start(set.humidity_max, humidity, time);
+      start(set.gust_max, record.value(c + kGustOffset), time);
     } else if (kinds_[n] == StationKind::BAR) {
       const auto pressure = record.value(c + kPressureOffset);
-      start(set.BarSeaMinJ, pressure, time);
-      start(set.BarSeaMaxJ, pressure, time);
+      start(set.pressure_min, pressure, time);
+      start(set.pressure_max, pressure, time);
     }
   }
 }
 
+void Accumulators::start_day_J_humidity_gust_pressure(const Record& record) {
+  start_humidity_gust_pressure(record, Target::J);
+}
+
 void Accumulators::start_day_JP1_humidity_gust_pressure(const Record& record) {
-  const std::string_view time = record.HeureLue();
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    DayJP1Set& set = day_JP1_[n];
-    const std::size_t c = columns_[n];
-    if (kinds_[n] == StationKind::ISS) {
-      const auto humidity = record.value(c + kHumidityOffset);
-      start(set.HumMinJP1, humidity, time);
-      start(set.HumMaxJP1, humidity, time);
-      start(set.RafMaxJP1, record.value(c + kGustOffset), time);
-    } else if (kinds_[n] == StationKind::BAR) {
-      const auto pressure = record.value(c + kPressureOffset);
-      start(set.BarSeaMinJP1, pressure, time);
-      start(set.BarSeaMaXJP1, pressure, time);
-    }
+  start_humidity_gust_pressure(record, Target::JP1);
+}
+
+Accumulators::HumidityGustPressure Accumulators::humidity_gust_pressure(std::size_t n,
+                                                                        Target target) {
+  if (target == Target::JP1) {
+    DayJP1Set& s = day_JP1_[n];
+    return {s.HumMinJP1, s.HumMaxJP1, s.RafMaxJP1, s.BarSeaMinJP1, s.BarSeaMaXJP1};
   }
+  DayJSet& s = day_J_[n];
+  return {s.HumMinJ, s.HumMaxJ, s.RafMaxJ, s.BarSeaMinJ, s.BarSeaMaxJ};
 }
 
 void Accumulators::apply(const Record& record, const Selection& selection) {
@@ -109,31 +109,31 @@ void Accumulators::apply(const Record& record, const Selection& selection) {
 }
 
 void Accumulators::apply(const Record& record, const Selection& selection, std::string_view time) {
-  const bool to_JP1 = selection.humidity_gust_pressure == Target::JP1;
-  const bool hgp = selection.humidity_gust_pressure != Target::None;
+  const Target hgp = selection.humidity_gust_pressure;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    DayJSet& j = day_J_[n];
-    DayJP1Set& jp1 = day_JP1_[n];
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
+      DayJSet& j = day_J_[n];
       const auto temperature = record.value(c + kTemperatureOffset);
-      update_min(selection.min_temperature == Target::JP1 ? jp1.TempMinJP1 : j.TempMinJ,
+      update_min(selection.min_temperature == Target::JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ,
                  temperature, time);
       if (selection.max_temperature) update_max(j.TempMaxJ, temperature, time);
-      if (hgp) {
+      if (hgp != Target::None) {
+        const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
         const auto humidity = record.value(c + kHumidityOffset);
-        update_min(to_JP1 ? jp1.HumMinJP1 : j.HumMinJ, humidity, time);
-        update_max(to_JP1 ? jp1.HumMaxJP1 : j.HumMaxJ, humidity, time);
-        update_max(to_JP1 ? jp1.RafMaxJP1 : j.RafMaxJ, record.value(c + kGustOffset), time);
+        update_min(set.humidity_min, humidity, time);
+        update_max(set.humidity_max, humidity, time);
+        update_max(set.gust_max, record.value(c + kGustOffset), time);
       }
       if (selection.rain) {
         const auto rain = record.value(c + kRainOffset);
         j.PluieJour = rain ? *rain : kSentinelValue;
       }
-    } else if (kinds_[n] == StationKind::BAR && hgp) {
+    } else if (kinds_[n] == StationKind::BAR && hgp != Target::None) {
+      const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
       const auto pressure = record.value(c + kPressureOffset);
-      update_min(to_JP1 ? jp1.BarSeaMinJP1 : j.BarSeaMinJ, pressure, time);
-      update_max(to_JP1 ? jp1.BarSeaMaXJP1 : j.BarSeaMaxJ, pressure, time);
+      update_min(set.pressure_min, pressure, time);
+      update_max(set.pressure_max, pressure, time);
     }
   }
 }

@@ -83,6 +83,17 @@ class Accumulators {
   std::span<const DayJP1Set> day_JP1() const { return day_JP1_; }
 
  private:
+  // The day-J or day-J+1 humidity, gust and pressure extremes of station n.
+  struct HumidityGustPressure {
+    TimedExtreme& humidity_min;
+    TimedExtreme& humidity_max;
+    TimedExtreme& gust_max;
+    TimedExtreme& pressure_min;
+    TimedExtreme& pressure_max;
+  };
+  HumidityGustPressure humidity_gust_pressure(std::size_t n, Target target);
+  void start_humidity_gust_pressure(const Record& record, Target target);
+
   template <class Start>
   void start_each(StationKind kind, const Record& record, Start start);
 
