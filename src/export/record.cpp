@@ -88,40 +88,51 @@ void Record::select_columns(std::span<const std::size_t> columns) {
   ends_.resize(std::max(ends_.size(), last + 1));
 }
 
-// Only the ends of selected cells are stored, and eight bytes whose separators end none of them
-// cost a population count.
+// Only the ends of selected cells are stored. Eight bytes whose separators end none of them cost
+// a count; in the others the separators before the next selected end are dropped one by one.
 void Record::cut_selected() const {
   const std::size_t last = next_needed_.size() - 1;
   const char* const data = line_.data();
   std::uint32_t* const ends = ends_.data();
-  std::size_t count = 0;  // index of the cell being read
-  auto end_cell = [&](std::size_t at) {
-    if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(at);
-    ++count;
-  };
+  std::size_t count = 0;  // index of the cell being read; at most `last` inside the loops
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= line_.size() && count <= last; i += 8) {
+    for (; i + 8 <= line_.size(); i += 8) {
       std::uint64_t word;
       std::memcpy(&word, data + i, 8);
       std::uint64_t hits = semicolon_bytes(word);
-      const std::size_t n = separator_count(hits);
-      if (n == 0) continue;
-      if (count + n <= last && next_needed_[count] >= count + n) {
-        count += n;
-        continue;
+      const std::size_t after_word = count + separator_count(hits);
+      std::size_t next = next_needed_[count];
+      // `last` is needed, so a word that ends no needed cell leaves `count` at most `last`.
+      while (next < after_word) {
+        for (std::size_t skip = next - count; skip != 0; --skip) hits &= hits - 1;
+        ends[next] = static_cast<std::uint32_t>(i + (std::countr_zero(hits) >> 3));
+        hits &= hits - 1;
+        count = next + 1;
+        if (count > last) {
+          finish_selected_cut(count, false);
+          return;
+        }
+        next = next_needed_[count];
       }
-      for (; hits != 0 && count <= last; hits &= hits - 1) {
-        end_cell(i + static_cast<std::size_t>(std::countr_zero(hits) >> 3));
-      }
+      count = after_word;
     }
   }
-  for (; i < line_.size() && count <= last; ++i) {
-    if (data[i] == ';') end_cell(i);
+  for (; i < line_.size(); ++i) {
+    if (data[i] != ';') continue;
+    if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(i);
+    if (++count > last) {
+      finish_selected_cut(count, false);
+      return;
+    }
   }
-  count_exact_ = count <= last;
-  if (count_exact_) end_cell(line_.size());
-  cell_count_ = count;
+  if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(line_.size());
+  finish_selected_cut(count + 1, true);
+}
+
+void Record::finish_selected_cut(std::size_t cells_seen, bool whole_line) const {
+  cell_count_ = cells_seen;
+  count_exact_ = whole_line;
   partial_ = true;
   cut_ = true;
 }

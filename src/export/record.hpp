@@ -73,6 +73,7 @@ class Record {
   }
   void cut() const;
   void cut_selected() const;
+  void finish_selected_cut(std::size_t cells_seen, bool whole_line) const;
   // A cell past the first once has_cell() said it is there.
   std::string_view cut_cell(std::size_t index) const {
     const std::size_t begin = ends_[index - 1] + std::size_t{1};
