@@ -108,36 +108,8 @@ bool convert_fully(const DecimalScan& scan, std::string_view text, double& value
   return error == std::errc{} && ptr == end;
 }
 
-// The usual reading: a sign, at most 15 digits around an optional point and no exponent. The
-// digits make an exact integer below 2^53 and the divisor an exact power of ten, so one division
-// rounds correctly. False sends the text to the general path, which accepts it or not.
-bool parse_short_decimal(std::string_view text, double& value) {
-  if constexpr (FLT_EVAL_METHOD != 0) return false;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = p != end && *p == '-';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  const char* const digits_begin = p;
-  std::uint64_t mantissa = 0;
-  for (; p != end && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  std::size_t digits = static_cast<std::size_t>(p - digits_begin);
-  std::size_t fraction_digits = 0;
-  if (p != end && *p == '.') {
-    const char* const fraction_begin = ++p;
-    for (; p != end && is_digit(*p); ++p) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    }
-    fraction_digits = static_cast<std::size_t>(p - fraction_begin);
-    digits += fraction_digits;
-  }
-  if (p != end || digits == 0 || digits > 15) return false;
-  const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
 bool parse_decimal(std::string_view text, double& value) {
-  if (parse_short_decimal(text, value)) return true;
+  if (detail::read_short_decimal(text, value)) return true;
   DecimalScan scan;
   if (!scan_decimal(text, scan)) return false;
   if (!convert_exactly(scan, value) && !convert_fully(scan, text, value)) return false;
@@ -175,11 +147,6 @@ std::string_view remove_spaces(std::string_view cell, std::array<char, 64>& smal
 }  // namespace
 
 namespace detail {
-
-double read_plain_number(std::string_view cell) noexcept {
-  double value = 0.0;
-  return parse_decimal(cell, value) ? value : std::numeric_limits<double>::quiet_NaN();
-}
 
 double read_unusual_cell(std::string_view cell) {
   std::array<char, 64> small;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -13,19 +16,55 @@ namespace tavrolin {
 std::optional<double> read_station_value(std::string_view cell);
 
 namespace detail {
-// The cell read as a number when it is one as it stands (no space, nothing to trim); NaN, which
-// no accepted text gives, otherwise.
-double read_plain_number(std::string_view cell) noexcept;
-// Any other cell: spaces, characters to trim, the missing marker (NaN), a bad cell (throws).
+
+inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The usual reading as it stands: a sign, at most 15 digits around an optional point, nothing
+// else. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so one
+// division rounds correctly. False for any other text, which the general path then reads.
+inline bool read_short_decimal(std::string_view text, double& value) noexcept {
+  if constexpr (FLT_EVAL_METHOD != 0) return false;  // excess precision would round twice
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p == end) return false;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits_begin = p;
+  std::uint64_t mantissa = 0;
+  unsigned digit = 0;
+  for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+    mantissa = mantissa * 10 + digit;
+  }
+  std::size_t digits = static_cast<std::size_t>(p - digits_begin);
+  std::size_t fraction_digits = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction_begin = ++p;
+    for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+      mantissa = mantissa * 10 + digit;
+    }
+    fraction_digits = static_cast<std::size_t>(p - fraction_begin);
+    digits += fraction_digits;
+  }
+  if (p != end || digits == 0 || digits > 15) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Any other cell: spaces, characters to trim, an exponent, long digits, the missing marker
+// (NaN), a bad cell (throws).
 double read_unusual_cell(std::string_view cell);
+
 }  // namespace detail
 
 // Inline, and built from plain doubles only, so that the usual cell's reading stays in a
 // register in the caller: a std::optional made in another unit, or merged from two, goes
 // through memory and is read back at once, a stall on every cell.
 inline std::optional<double> read_station_value(std::string_view cell) {
-  double value = detail::read_plain_number(cell);
-  if (std::isnan(value)) value = detail::read_unusual_cell(cell);
+  double value = 0.0;
+  if (detail::read_short_decimal(cell, value)) return value;
+  value = detail::read_unusual_cell(cell);
   if (std::isnan(value)) return std::nullopt;
   return value;
 }
