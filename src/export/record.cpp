@@ -77,19 +77,17 @@ void Record::select_columns(std::span<const std::size_t> columns) {
   if (selected_.empty()) return;
   const std::size_t last = *std::max_element(selected_.begin(), selected_.end());
   constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  next_needed_.assign(last + 1, kNone);
-  for (const std::size_t column : selected_) {
-    next_needed_[column] = column;
-    next_needed_[column - 1] = column - 1;
-  }
-  for (std::size_t k = last; k-- > 0;) {
+  next_needed_.assign(last, kNone);
+  for (const std::size_t column : selected_) next_needed_[column - 1] = column - 1;
+  for (std::size_t k = last - 1; k-- > 0;) {
     if (next_needed_[k] == kNone) next_needed_[k] = next_needed_[k + 1];
   }
-  ends_.resize(std::max(ends_.size(), last + 1));
+  ends_.resize(std::max(ends_.size(), last));
 }
 
-// Only the ends of selected cells are stored. Eight bytes whose separators end none of them cost
-// a count; in the others the separators before the next selected end are dropped one by one.
+// Only the ends of the cells before selected ones are stored. Eight bytes whose separators end
+// none of them cost a count; in the others the separators before the next one needed are dropped
+// one by one.
 void Record::cut_selected() const {
   const std::size_t last = next_needed_.size() - 1;
   const char* const data = line_.data();
@@ -110,7 +108,7 @@ void Record::cut_selected() const {
         hits &= hits - 1;
         count = next + 1;
         if (count > last) {
-          finish_selected_cut(count, false);
+          finish_selected_cut(count + 1, false);
           return;
         }
         next = next_needed_[count];
@@ -122,11 +120,10 @@ void Record::cut_selected() const {
     if (data[i] != ';') continue;
     if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(i);
     if (++count > last) {
-      finish_selected_cut(count, false);
+      finish_selected_cut(count + 1, false);
       return;
     }
   }
-  if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(line_.size());
   finish_selected_cut(count + 1, true);
 }
 
@@ -155,6 +152,12 @@ void Record::cut() const {
   cut_ = true;
   partial_ = false;
   count_exact_ = true;
+}
+
+// Every reading but a plain number in a selected cell.
+std::optional<double> Record::other_value(std::size_t column) const {
+  if (column != 0 && !has_cell(column)) return std::nullopt;
+  return read_station_value(cell(column));
 }
 
 std::string_view Record::DateHeure() const {

@@ -30,9 +30,10 @@ class Record {
   // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds.
   void assign(std::string_view line);
 
-  // The cells past the first that the reader will ask for. Cutting then stops at the last of
-  // them and passes over every eight bytes that end none of them: a wide record has hundreds of
-  // cells, of which a walk reads a few. Other cells stay available, at the cost of a full cut.
+  // The cells past the first that the reader will ask for. Cutting then only finds where each of
+  // them begins, stops at the last of them and passes over every eight bytes that begin none of
+  // them: a wide record has hundreds of cells, of which a walk reads a few. Other cells stay
+  // available, at the cost of a full cut.
   void select_columns(std::span<const std::size_t> columns);
 
   std::size_t cell_count() const {
@@ -45,11 +46,12 @@ class Record {
   // An absent cell is the empty view.
   std::string_view cell(std::size_t index) const {
     if (index == 0) return line_.substr(0, first_cell_size_);
-    return has_cell(index) ? cut_cell(index) : std::string_view{};
+    if (!has_cell(index)) return {};
+    return partial_ ? selected_cell(index) : cut_cell(index);
   }
   bool has_cell(std::size_t index) const {
     cut_if_needed();
-    if (partial_ && !(index < next_needed_.size() && is_selected(index))) cut();
+    if (partial_ && !is_selected(index)) cut();
     return index < cell_count_;
   }
 
@@ -62,9 +64,18 @@ class Record {
   // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
   // cell). Throws RunError `"<cleaned text>" is an invalid float`.
   std::optional<double> value(std::size_t column) const {
-    if (column == 0) return read_station_value(cell(0));
-    if (!has_cell(column)) return std::nullopt;
-    return read_station_value(cut_cell(column));
+    cut_if_needed();
+    if (partial_ && is_selected(column) && column < cell_count_) {
+      // The usual number ends where its cell does, so it is read without looking for that end.
+      const char* const end = line_.data() + line_.size();
+      double reading = 0.0;
+      const char* stop = nullptr;
+      if (detail::read_short_decimal(line_.data() + ends_[column - 1] + 1, end, reading, stop) &&
+          (stop == end || *stop == ';')) {
+        return reading;
+      }
+    }
+    return other_value(column);
   }
 
  private:
@@ -73,14 +84,21 @@ class Record {
   }
   void cut() const;
   void cut_selected() const;
+  std::optional<double> other_value(std::size_t column) const;
   void finish_selected_cut(std::size_t cells_seen, bool whole_line) const;
   // A cell past the first once has_cell() said it is there.
   std::string_view cut_cell(std::size_t index) const {
     const std::size_t begin = ends_[index - 1] + std::size_t{1};
     return {line_.data() + begin, ends_[index] - begin};
   }
+  // The same after a selected cut, which knows where the cell begins only.
+  std::string_view selected_cell(std::size_t index) const {
+    const std::size_t begin = ends_[index - 1] + std::size_t{1};
+    const std::size_t end = line_.find(';', begin);
+    return line_.substr(begin, end == std::string_view::npos ? end : end - begin);
+  }
   bool is_selected(std::size_t index) const {
-    return index > 0 && next_needed_[index] == index && next_needed_[index - 1] == index - 1;
+    return index > 0 && index <= next_needed_.size() && next_needed_[index - 1] == index - 1;
   }
 
   std::string_view line_;
@@ -91,12 +109,12 @@ class Record {
   mutable std::vector<std::uint32_t> ends_;
   mutable std::size_t cell_count_ = 0;  // after a selected cut: the cells seen so far
   mutable bool cut_ = true;             // a record never assigned has no cells
-  mutable bool partial_ = false;        // only the selected cells' ends are known
+  mutable bool partial_ = false;        // only where the selected cells begin is known
   mutable bool count_exact_ = true;     // the cut reached the end of the line
 
   std::vector<std::size_t> selected_;
-  // For each cell index up to the last selected cell: the first index at or after it whose end
-  // a selected cell needs (its own, or the one before it).
+  // For each cell index before the last selected cell: the first index at or after it whose end
+  // is needed, the end of the cell before a selected one being where that one begins.
   std::vector<std::size_t> next_needed_;
 };
 

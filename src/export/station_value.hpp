@@ -20,13 +20,13 @@ namespace detail {
 inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The usual reading as it stands: a sign, at most 15 digits around an optional point, nothing
-// else. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so one
-// division rounds correctly. False for any other text, which the general path then reads.
-inline bool read_short_decimal(std::string_view text, double& value) noexcept {
+// The usual reading at the start of [p, end): a sign, at most 15 digits around an optional
+// point. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so
+// one division rounds correctly. `stop` is left at the first character after the number; false
+// when there is no such number, and the general path then reads the cell.
+inline bool read_short_decimal(const char* p, const char* const end, double& value,
+                               const char*& stop) noexcept {
   if constexpr (FLT_EVAL_METHOD != 0) return false;  // excess precision would round twice
-  const char* p = text.data();
-  const char* const end = p + text.size();
   if (p == end) return false;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -46,10 +46,18 @@ inline bool read_short_decimal(std::string_view text, double& value) noexcept {
     fraction_digits = static_cast<std::size_t>(p - fraction_begin);
     digits += fraction_digits;
   }
-  if (p != end || digits == 0 || digits > 15) return false;
+  if (digits == 0 || digits > 15) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
   value = negative ? -magnitude : magnitude;
+  stop = p;
   return true;
+}
+
+// The same for a whole text.
+inline bool read_short_decimal(std::string_view text, double& value) noexcept {
+  const char* const end = text.data() + text.size();
+  const char* stop = nullptr;
+  return read_short_decimal(text.data(), end, value, stop) && stop == end;
 }
 
 // Any other cell: spaces, characters to trim, an exponent, long digits, the missing marker
