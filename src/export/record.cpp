@@ -155,9 +155,10 @@ void Record::cut() const {
 }
 
 // Every reading but a plain number in a selected cell.
-std::optional<double> Record::other_value(std::size_t column) const {
-  if (column != 0 && !has_cell(column)) return std::nullopt;
-  return read_station_value(cell(column));
+double Record::other_reading(std::size_t column) const {
+  constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+  if (column != 0 && !has_cell(column)) return kMissing;
+  return read_station_value(cell(column)).value_or(kMissing);
 }
 
 std::string_view Record::DateHeure() const {

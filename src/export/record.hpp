@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,18 +65,25 @@ class Record {
   // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
   // cell). Throws RunError `"<cleaned text>" is an invalid float`.
   std::optional<double> value(std::size_t column) const {
+    const double number = reading(column);
+    if (std::isnan(number)) return std::nullopt;
+    return number;
+  }
+  // The same with NaN, which no cell reads as, for a missing reading: a plain double stays in a
+  // register where a std::optional in the hot loop goes through memory.
+  double reading(std::size_t column) const {
     cut_if_needed();
     if (partial_ && is_selected(column) && column < cell_count_) {
       // The usual number ends where its cell does, so it is read without looking for that end.
       const char* const end = line_.data() + line_.size();
-      double reading = 0.0;
+      double number = 0.0;
       const char* stop = nullptr;
-      if (detail::read_short_decimal(line_.data() + ends_[column - 1] + 1, end, reading, stop) &&
+      if (detail::read_short_decimal(line_.data() + ends_[column - 1] + 1, end, number, stop) &&
           (stop == end || *stop == ';')) {
-        return reading;
+        return number;
       }
     }
-    return other_value(column);
+    return other_reading(column);
   }
 
  private:
@@ -84,7 +92,7 @@ class Record {
   }
   void cut() const;
   void cut_selected() const;
-  std::optional<double> other_value(std::size_t column) const;
+  double other_reading(std::size_t column) const;
   void finish_selected_cut(std::size_t cells_seen, bool whole_line) const;
   // A cell past the first once has_cell() said it is there.
   std::string_view cut_cell(std::size_t index) const {

@@ -1,6 +1,6 @@
 #include "extremes/accumulators.hpp"
 
-#include <optional>
+#include <cmath>
 
 #include "export/record.hpp"
 
@@ -8,9 +8,10 @@ namespace tavrolin {
 
 namespace {
 
-void start(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
-  if (reading) {
-    extreme.value = *reading;
+// Readings are NaN when missing.
+void start(TimedExtreme& extreme, double reading, std::string_view time) {
+  if (!std::isnan(reading)) {
+    extreme.value = reading;
     extreme.time.assign(time);
   } else {
     extreme.value = kSentinelValue;
@@ -20,16 +21,16 @@ void start(TimedExtreme& extreme, std::optional<double> reading, std::string_vie
 
 // The sentinel test comes first and is exact: it lets the first reading after a missing start
 // replace the sentinel whatever its value. Equal readings keep the earlier time.
-void update_min(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
-  if (reading && (extreme.value == kSentinelValue || extreme.value > *reading)) {
-    extreme.value = *reading;
+void update_min(TimedExtreme& extreme, double reading, std::string_view time) {
+  if (!std::isnan(reading) && (extreme.value == kSentinelValue || extreme.value > reading)) {
+    extreme.value = reading;
     extreme.time.assign(time);
   }
 }
 
-void update_max(TimedExtreme& extreme, std::optional<double> reading, std::string_view time) {
-  if (reading && (extreme.value == kSentinelValue || extreme.value < *reading)) {
-    extreme.value = *reading;
+void update_max(TimedExtreme& extreme, double reading, std::string_view time) {
+  if (!std::isnan(reading) && (extreme.value == kSentinelValue || extreme.value < reading)) {
+    extreme.value = reading;
     extreme.time.assign(time);
   }
 }
@@ -52,19 +53,19 @@ void Accumulators::start_each(StationKind kind, const Record& record, Start star
 
 void Accumulators::start_TempMinJ(const Record& record) {
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_J_[n].TempMinJ, record.value(c + kTemperatureOffset), time);
+    start(day_J_[n].TempMinJ, record.reading(c + kTemperatureOffset), time);
   });
 }
 
 void Accumulators::start_TempMinJP1(const Record& record) {
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_JP1_[n].TempMinJP1, record.value(c + kTemperatureOffset), time);
+    start(day_JP1_[n].TempMinJP1, record.reading(c + kTemperatureOffset), time);
   });
 }
 
 void Accumulators::start_TempMaxJ(const Record& record) {
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_J_[n].TempMaxJ, record.value(c + kTemperatureOffset), time);
+    start(day_J_[n].TempMaxJ, record.reading(c + kTemperatureOffset), time);
   });
 }
 
@@ -74,12 +75,12 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
     const HumidityGustPressure set = humidity_gust_pressure(n, target);
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
-      const auto humidity = record.value(c + kHumidityOffset);
+      const double humidity = record.reading(c + kHumidityOffset);
       start(set.humidity_min, humidity, time);
       start(set.humidity_max, humidity, time);
-      start(set.gust_max, record.value(c + kGustOffset), time);
+      start(set.gust_max, record.reading(c + kGustOffset), time);
     } else if (kinds_[n] == StationKind::BAR) {
-      const auto pressure = record.value(c + kPressureOffset);
+      const double pressure = record.reading(c + kPressureOffset);
       start(set.pressure_min, pressure, time);
       start(set.pressure_max, pressure, time);
     }
@@ -114,24 +115,24 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
       DayJSet& j = day_J_[n];
-      const auto temperature = record.value(c + kTemperatureOffset);
+      const double temperature = record.reading(c + kTemperatureOffset);
       update_min(selection.min_temperature == Target::JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ,
                  temperature, time);
       if (selection.max_temperature) update_max(j.TempMaxJ, temperature, time);
       if (hgp != Target::None) {
         const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
-        const auto humidity = record.value(c + kHumidityOffset);
+        const double humidity = record.reading(c + kHumidityOffset);
         update_min(set.humidity_min, humidity, time);
         update_max(set.humidity_max, humidity, time);
-        update_max(set.gust_max, record.value(c + kGustOffset), time);
+        update_max(set.gust_max, record.reading(c + kGustOffset), time);
       }
       if (selection.rain) {
-        const auto rain = record.value(c + kRainOffset);
-        j.PluieJour = rain ? *rain : kSentinelValue;
+        const double rain = record.reading(c + kRainOffset);
+        j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
       }
     } else if (kinds_[n] == StationKind::BAR && hgp != Target::None) {
       const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
-      const auto pressure = record.value(c + kPressureOffset);
+      const double pressure = record.reading(c + kPressureOffset);
       update_min(set.pressure_min, pressure, time);
       update_max(set.pressure_max, pressure, time);
     }
