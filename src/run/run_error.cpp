@@ -16,15 +16,36 @@ std::string RunError::diagnostic() const {
   return text;
 }
 
+namespace {
+
+[[noreturn]] void throw_invalid_integer(std::string_view text) {
+  throw RunError('"' + std::string(text) + "\" is an invalid integer");
+}
+
+}  // namespace
+
 int parse_integer(std::string_view text) {
   const char* first = text.data();
-  const char* last = first + text.size();
-  // from_chars takes a '-' but no '+'; the sign must still be followed by a digit.
-  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+  const char* const last = first + text.size();
+  const bool negative = first != last && *first == '-';
+  if (first != last && (*first == '+' || *first == '-')) ++first;
+  if (first == last || *first == '+' || *first == '-') throw_invalid_integer(text);
+  // Nine digits cannot overflow: the common two-digit fields need no range check.
+  if (last - first <= 9) {
+    int value = 0;
+    for (const char* p = first; p != last; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) throw_invalid_integer(text);
+      value = value * 10 + static_cast<int>(digit);
+    }
+    return negative ? -value : value;
+  }
+  // from_chars reads the sign itself, so a '-' goes back in front of the digits.
   int value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc{} || end != last || first == last) {
-    throw RunError('"' + std::string(text) + "\" is an invalid integer");
+  const char* const digits = negative ? first - 1 : first;
+  const auto [end, error] = std::from_chars(digits, last, value);
+  if (error != std::errc{} || end != last) {
+    throw_invalid_integer(text);
   }
   return value;
 }
