@@ -95,12 +95,12 @@ void Record::cut_selected() const {
   std::size_t count = 0;  // index of the cell being read; at most `last` inside the loops
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    std::size_t next = next_needed_[0];  // the next cell whose end is needed
     for (; i + 8 <= line_.size(); i += 8) {
       std::uint64_t word;
       std::memcpy(&word, data + i, 8);
       std::uint64_t hits = semicolon_bytes(word);
       const std::size_t after_word = count + separator_count(hits);
-      std::size_t next = next_needed_[count];
       // `last` is needed, so a word that ends no needed cell leaves `count` at most `last`.
       while (next < after_word) {
         for (std::size_t skip = next - count; skip != 0; --skip) hits &= hits - 1;
