@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cerrno>
 #include <system_error>
 #include <vector>
+
+#include "support/spawn.hpp"
 
 namespace tavrolin::test {
 
@@ -38,66 +39,6 @@ int checked_fd(int fd, const char* what) {
 void close_on_exec(int fd) {
   if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) fail(errno, "fcntl FD_CLOEXEC");
 }
-
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    check(posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init");
-    if (const int error = posix_spawnattr_init(&attributes_); error != 0) {
-      posix_spawn_file_actions_destroy(&actions_);
-      fail(error, "posix_spawnattr_init");
-    }
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  // A session leader without a terminal that opens one takes it as its controlling terminal, and
-  // its process group becomes the terminal's foreground group.
-  void new_session() {
-    check(posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID), "posix_spawnattr_setflags");
-  }
-  void open(int fd, const std::string& path, int flags) {
-    check(posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0),
-          "posix_spawn_file_actions_addopen");
-  }
-  void dup2(int from, int to) {
-    check(posix_spawn_file_actions_adddup2(&actions_, from, to),
-          "posix_spawn_file_actions_adddup2");
-  }
-  void chdir(const std::string& path) {
-    check(posix_spawn_file_actions_addchdir_np(&actions_, path.c_str()),
-          "posix_spawn_file_actions_addchdir_np");
-  }
-
-  pid_t spawn(const ProgramRequest& request) const {
-    std::vector<std::string> argv_texts{request.program};
-    argv_texts.insert(argv_texts.end(), request.arguments.begin(), request.arguments.end());
-    std::vector<std::string> env_texts = request.environment;
-    std::vector<char*> argv = c_strings(argv_texts);
-    std::vector<char*> envp = c_strings(env_texts);
-    pid_t pid = 0;
-    check(posix_spawnp(&pid, request.program.c_str(), &actions_, &attributes_, argv.data(),
-                       envp.data()),
-          ("cannot start " + request.program).c_str());
-    return pid;
-  }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
 
 std::string terminal_name(int master) {
   char name[128];
