@@ -67,13 +67,15 @@ struct WindowCase {
   Windows windows;
 };
 
-std::string range(std::string_view spec, int step) {
-  if (spec.empty()) return {};
-  const auto bar = spec.find('|');
-  return records(spec.substr(0, bar), spec.substr(bar + 1), step);
+std::string range(std::string_view from_to, int step) {
+  if (from_to.empty()) return {};
+  const auto bar = from_to.find('|');
+  return records(from_to.substr(0, bar), from_to.substr(bar + 1), step);
 }
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WindowTest : public ::testing::TestWithParam<WindowCase> {};
 
@@ -270,7 +272,9 @@ struct TailCase {
   std::string expected_min_first;
 };
 
-void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PreviousMonthTail : public ::testing::TestWithParam<TailCase> {};
 

@@ -19,14 +19,14 @@ struct StationSpec {
   StationKind kind;
 };
 
-inline StationTable make_stations(const std::vector<StationSpec>& specs) {
+inline StationTable make_stations(const std::vector<StationSpec>& entries) {
   StationTable table;
   std::size_t column = 1;
-  for (const StationSpec& spec : specs) {
-    table.TabNomStations.push_back(spec.name);
-    table.TabIdStations.push_back(spec.id);
+  for (const StationSpec& entry : entries) {
+    table.TabNomStations.push_back(entry.name);
+    table.TabIdStations.push_back(entry.id);
     table.TabNumColStations.push_back(column);
-    table.kinds.push_back(spec.kind);
+    table.kinds.push_back(entry.kind);
     column += 10;
   }
   return table;

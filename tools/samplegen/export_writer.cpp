@@ -167,12 +167,12 @@ void put_caption_line(OutputBuffer& out, const std::vector<StationSpec>& station
                       std::string_view first, bool units) {
   out.put(first);
   for (const auto& s : stations) {
-    const auto specs = cells_for(s.kind);
+    const auto layout = cells_for(s.kind);
     std::size_t next = 0;
     for (int offset = 0; offset < cells_of(s.kind); ++offset) {
       out.put(';');
-      if (next < specs.size() && specs[next].offset == offset) {
-        out.put(units ? specs[next].unit : specs[next].caption);
+      if (next < layout.size() && layout[next].offset == offset) {
+        out.put(units ? layout[next].unit : layout[next].caption);
         ++next;
       }
     }
@@ -261,24 +261,24 @@ class RecordWriter {
  private:
   void put_station(OutputBuffer& out, std::size_t index) {
     const Kind kind = options_.stations[index].kind;
-    const auto specs = cells_for(kind);
+    const auto layout = cells_for(kind);
     std::size_t next = 0;
     for (int offset = 0; offset < cells_of(kind); ++offset) {
       out.put(';');
-      if (next < specs.size() && specs[next].offset == offset) {
-        put_reading(out, specs[next], readings_[index]);
+      if (next < layout.size() && layout[next].offset == offset) {
+        put_reading(out, layout[next], readings_[index]);
         ++next;
       }
     }
   }
 
-  void put_reading(OutputBuffer& out, const CellSpec& spec, const Readings& r) {
+  void put_reading(OutputBuffer& out, const CellSpec& cell, const Readings& r) {
     if (options_.missing_rate > 0.0 && missing_.uniform() < options_.missing_rate) {
       out.put(kMissing);
       return;
     }
-    const double value = field_value(r, spec.field);
-    if (spec.format == Format::Whole) {
+    const double value = field_value(r, cell.field);
+    if (cell.format == Format::Whole) {
       out.put_integer(std::llround(value));
     } else {
       out.put_tenths(value);
