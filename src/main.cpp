@@ -1,9 +1,9 @@
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "run/run.hpp"
 

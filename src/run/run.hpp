@@ -10,10 +10,11 @@ namespace tavrolin {
 
 // Exit statuses of a run.
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;     // abnormal end: diagnostic on stderr, no summary written
-inline constexpr int kExitOpenFailure = 2; // previous- or reference-month export did not open
-inline constexpr int kExitIncomplete = 3;  // summary written, but the input ended before the last day
-inline constexpr int kExitUsage = 64;      // bad command line
+inline constexpr int kExitFailure = 1;  // abnormal end: diagnostic on stderr, no summary written
+inline constexpr int kExitOpenFailure = 2;  // previous- or reference-month export did not open
+inline constexpr int kExitIncomplete =
+    3;                                 // summary written, but the input ended before the last day
+inline constexpr int kExitUsage = 64;  // bad command line
 
 // What the run needs from the console; tests supply their own.
 class Console {
