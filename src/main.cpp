@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "run/run.hpp"
