@@ -61,6 +61,15 @@ void split_cells(std::string_view line, std::vector<std::string_view>& cells) {
   cells.emplace_back(data + begin, line.size() - begin);
 }
 
+std::string without_spaces(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    if (c != ' ') result += c;
+  }
+  return result;
+}
+
 void Record::assign(std::string_view line) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw RunError("line of " + std::to_string(line.size()) + " bytes is too long");

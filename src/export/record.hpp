@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,9 @@ inline constexpr std::size_t kPressureOffset = 0;
 // Cuts `line` at every ';' into `cells` (cleared first; its capacity is reused). Empty cells are
 // kept, the text after the last ';' is one more cell, an empty line gives one empty cell.
 void split_cells(std::string_view line, std::vector<std::string_view>& cells);
+
+// The text with every space (code 32) removed, wherever it stands.
+std::string without_spaces(std::string_view text);
 
 // The cells of the data record last read, as views into the reader's buffer: valid until the next
 // read. Fields are taken on demand, never up front; the line is cut into cells only when a cell

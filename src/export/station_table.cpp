@@ -4,18 +4,6 @@
 #include "export/record.hpp"
 
 namespace tavrolin {
-namespace {
-
-std::string without_spaces(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    if (c != ' ') result += c;
-  }
-  return result;
-}
-
-}  // namespace
 
 std::optional<StationKind> station_kind(std::string_view cell) {
   const std::string prefix = without_spaces(cell.substr(0, 3));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/record.hpp"
 #include "run/run_error.hpp"
 #include "summary/format.hpp"
 
@@ -73,24 +74,15 @@ std::span<const ColumnCaption> captions_of(StationKind kind) {
   return {};
 }
 
-// Cuts a row at every ";": empty pieces kept, the text after the last ";" one more piece.
+// Rows are cut like export lines: empty pieces kept, the text after the last ";" one more piece.
 std::vector<std::string_view> cut_at_semicolons(std::string_view row) {
   std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t end = row.find(';'); end != std::string_view::npos; end = row.find(';', start)) {
-    pieces.push_back(row.substr(start, end - start));
-    start = end + 1;
-  }
-  pieces.push_back(row.substr(start));
+  split_cells(row, pieces);
   return pieces;
 }
 
 bool is_missing_marker(std::string_view piece) {
-  std::string kept;
-  for (char c : piece) {
-    if (c != ' ') kept += c;
-  }
-  return kept == "----";
+  return without_spaces(piece) == "----";
 }
 
 // A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
