@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "run/run_error.hpp"
+#include "base/integer.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

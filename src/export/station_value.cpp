@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

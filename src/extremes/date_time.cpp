@@ -1,7 +1,6 @@
 #include "extremes/date_time.hpp"
 
-#include "run/legal_time.hpp"
-#include "run/reference_period.hpp"
+#include "base/calendar.hpp"
 
 namespace tavrolin {
 
@@ -33,11 +32,9 @@ std::optional<std::int64_t> seconds_since_1970(std::string_view text) {
   const int hour = digits_at(text, 11, 2);
   const int minute = digits_at(text, 14, 2);
   const int second = text.size() == 19 ? digits_at(text, 17, 2) : 0;
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
-    return std::nullopt;
-  }
-  return days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const CivilDateTime t{year, month, day, hour, minute, second};
+  if (!is_valid(t)) return std::nullopt;
+  return seconds_since_1970(t);
 }
 
 }  // namespace tavrolin

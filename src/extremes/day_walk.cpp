@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "base/legal_time.hpp"
+#include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 #include "extremes/date_time.hpp"
-#include "run/legal_time.hpp"
-#include "run/run_error.hpp"
 
 namespace tavrolin {
 

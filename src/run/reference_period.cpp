@@ -1,12 +1,10 @@
 #include "run/reference_period.hpp"
 
-#include <array>
+#include "base/calendar.hpp"
 
 namespace tavrolin {
 
 namespace {
-
-constexpr std::array<int, 12> kTabNbJoursMois = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The morning of day J+1 up to 09:00 local time must be in the exports before day J is complete.
 constexpr int kFirstHourDayComplete = 9;
@@ -51,15 +49,6 @@ std::string file_name(const std::string& base_path, std::string_view prefix, Yea
 }
 
 }  // namespace
-
-bool is_leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-  if (month == 2 && is_leap_year(year)) return 29;
-  return kTabNbJoursMois[static_cast<std::size_t>(month - 1)];
-}
 
 ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path) {
   const bool whole_previous_month = clock.day == 1 && clock.hour >= kFirstHourDayComplete;

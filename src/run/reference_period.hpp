@@ -13,9 +13,6 @@ struct LocalClock {
   int hour = 0;   // 0-23
 };
 
-bool is_leap_year(int year);
-int days_in_month(int year, int month);
-
 // Which month is summarised, how many of its days, its neighbours and the four file names.
 struct ReferencePeriod {
   int AnRef = 0;

@@ -4,10 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "base/calendar.hpp"
+#include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
-#include "run/run_error.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/record.hpp"
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 #include "summary/format.hpp"
 
 namespace tavrolin {

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 

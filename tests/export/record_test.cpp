@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

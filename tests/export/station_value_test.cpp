@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

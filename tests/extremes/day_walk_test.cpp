@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 #include "walk_fixture.hpp"
 
 namespace tavrolin::test {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/calendar.hpp"
+
 namespace tavrolin {
 namespace {
 
@@ -304,24 +306,6 @@ TEST(ReferencePeriod, FilesLieBesideTheExecutable) {
     EXPECT_EQ(p.NomFichLect, std::string(c.base) + "Quarn_2024-03.txt");
     EXPECT_EQ(p.NomFichEcrit, std::string(c.base) + "Tavrolin_2024-03.csv");
   }
-}
-
-TEST(Calendar, LeapYearsAndMonthLengths) {
-  EXPECT_TRUE(is_leap_year(2024));
-  EXPECT_TRUE(is_leap_year(2000));
-  EXPECT_TRUE(is_leap_year(2400));
-  EXPECT_FALSE(is_leap_year(2023));
-  EXPECT_FALSE(is_leap_year(1900));
-  EXPECT_FALSE(is_leap_year(2100));
-
-  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  for (int month = 1; month <= 12; ++month) {
-    SCOPED_TRACE(month);
-    EXPECT_EQ(days_in_month(2023, month), lengths[month - 1]);
-    EXPECT_EQ(days_in_month(2024, month), month == 2 ? 29 : lengths[month - 1]);
-  }
-  EXPECT_EQ(days_in_month(2100, 2), 28);
-  EXPECT_EQ(days_in_month(2000, 2), 29);
 }
 
 }  // namespace

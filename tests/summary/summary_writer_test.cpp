@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_error.hpp"
+#include "base/run_error.hpp"
 #include "summary/summary_table.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"

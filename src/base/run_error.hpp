@@ -1,5 +1,7 @@
 #pragma once
 
+// The one exception type for a failure that ends the run, with the file and line it concerns.
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,9 +31,5 @@ class RunError : public std::runtime_error {
   std::string file_;
   long line_ = 0;
 };
-
-// An optional sign and one or more ASCII digits, nothing else, within a 32-bit integer.
-// Throws RunError `"<text>" is an invalid integer`.
-int parse_integer(std::string_view text);
 
 }  // namespace tavrolin

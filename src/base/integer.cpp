@@ -1,20 +1,11 @@
-#include "run/run_error.hpp"
+#include "base/integer.hpp"
 
 #include <charconv>
+#include <string>
+
+#include "base/run_error.hpp"
 
 namespace tavrolin {
-
-std::string RunError::diagnostic() const {
-  if (file_.empty()) return what();
-  std::string text = file_;
-  if (line_ > 0) {
-    text += ':';
-    text += std::to_string(line_);
-  }
-  text += ": ";
-  text += what();
-  return text;
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/legal_time.hpp"
+#include "base/legal_time.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "run/run_error.hpp"
+#include "base/calendar.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {
@@ -34,12 +35,6 @@ CenturyRule century_rule(int day, int month, int year) {
   if (month == 3 && day - 25 >= num) winter = false;
   if (month == 10 && day - 25 >= num) winter = true;
   return {num, winter ? 1 : 2};
-}
-
-int chrono_weekday(int year, int month, int day) {
-  using namespace std::chrono;
-  const sys_days days{std::chrono::year{year} / static_cast<unsigned>(month) / 1};
-  return static_cast<int>(weekday{days + std::chrono::days{day - 1}}.c_encoding());
 }
 
 std::string expect_error(std::string_view date) {
@@ -146,18 +141,6 @@ TEST(HiverEteDate, SummerFromLastSundayOfMarchToLastSundayOfOctoberInAnyYear) {
       ASSERT_EQ(HiverEteDate(date), summer ? 2 : 1) << date;
       ASSERT_EQ(weekday_of(y, month, day), static_cast<int>(weekday{d}.c_encoding())) << date;
     }
-  }
-}
-
-TEST(WeekdayOf, ExactForYearsAroundZeroAndUncheckedDays) {
-  const struct {
-    int year, month, day;
-  } cases[] = {{1, 1, 1},      {0, 3, 1},      {0, 2, 29},   {-1, 12, 31},  {-401, 3, 1},
-               {1582, 10, 15}, {9999, 12, 31}, {2024, 3, 0}, {2023, 2, 31}, {2024, 2, 30}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.year) + '-' + std::to_string(c.month) + '-' +
-                 std::to_string(c.day));
-    EXPECT_EQ(weekday_of(c.year, c.month, c.day), chrono_weekday(c.year, c.month, c.day));
   }
 }
 

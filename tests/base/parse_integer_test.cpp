@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "run/run_error.hpp"
+#include "base/integer.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The offset of the records' legal time from UTC, by whole day.
+
 #include <string_view>
 
 namespace tavrolin {
@@ -10,14 +12,5 @@ namespace tavrolin {
 // 10th is ignored. The day is not checked. Throws RunError `"<piece>" is an invalid integer` for a
 // piece that is not an integer and `"<date>" is not a valid date` for a month outside 1-12.
 int HiverEteDate(std::string_view date);
-
-// Days from 1 January 1970 to a day of the proleptic Gregorian calendar, for any year. The day
-// counts on from the month's start without a check. The month must be 1-12.
-long long days_from_civil(long long year, int month, int day);
-
-// Weekday of a day of the proleptic Gregorian calendar, 0 Sunday to 6 Saturday, for any year.
-// The day counts on from the month's start without a check: day 0 is the previous month's last
-// day and 31/02 lies in March. The month must be 1-12.
-int weekday_of(int year, int month, int day);
 
 }  // namespace tavrolin

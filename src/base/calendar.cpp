@@ -1,0 +1,53 @@
+#include "base/calendar.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::array<int, 12> kTabNbJoursMois = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+}  // namespace
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+  if (month == 2 && is_leap_year(year)) return 29;
+  return kTabNbJoursMois[static_cast<std::size_t>(month - 1)];
+}
+
+long long days_from_civil(long long year, int month, int day) {
+  // The year is taken to start on 1 March, so that the leap day is the last day of the year and
+  // the days before each month follow the closed form (153 * m + 2) / 5 with m counted from March;
+  // whole 400-year eras of 146097 days then carry the year without any table.
+  year -= month <= 2 ? 1 : 0;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const long long year_of_era = year - era * 400;                            // [0, 399]
+  const long long month_from_march = month > 2 ? month - 3 : month + 9;      // [0, 11]
+  const long long day_of_year = (153 * month_from_march + 2) / 5 + day - 1;  // [0, 365]
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // [0, 146096]
+  return era * 146097 + day_of_era - 719468;                                  // 0 is 1 January 1970
+}
+
+int weekday_of(int year, int month, int day) {
+  constexpr int kThursday = 4;  // 1 January 1970
+  const long long remainder = (days_from_civil(year, month, day) + kThursday) % 7;
+  return static_cast<int>(remainder < 0 ? remainder + 7 : remainder);
+}
+
+bool is_valid(const CivilDateTime& t) {
+  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+         t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
+std::int64_t seconds_since_1970(const CivilDateTime& t) {
+  return days_from_civil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+}  // namespace tavrolin

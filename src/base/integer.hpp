@@ -1,0 +1,13 @@
+#pragma once
+
+// Reading the integer fields of record dates and times, with the run's diagnostic on failure.
+
+#include <string_view>
+
+namespace tavrolin {
+
+// An optional sign and one or more ASCII digits, nothing else, within a 32-bit integer.
+// Throws RunError `"<text>" is an invalid integer`.
+int parse_integer(std::string_view text);
+
+}  // namespace tavrolin

@@ -1,0 +1,17 @@
+#include "base/run_error.hpp"
+
+namespace tavrolin {
+
+std::string RunError::diagnostic() const {
+  if (file_.empty()) return what();
+  std::string text = file_;
+  if (line_ > 0) {
+    text += ':';
+    text += std::to_string(line_);
+  }
+  text += ": ";
+  text += what();
+  return text;
+}
+
+}  // namespace tavrolin
