@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,25 +18,26 @@
 
 namespace tavrolin::test {
 
-inline std::optional<std::string> find_in_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + '/' + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
 // A sanitizer build must still start when libfaketime is preloaded ahead of its runtime.
-inline std::vector<std::string> run_environment() {
+inline std::vector<std::pair<std::string, std::string>> common_variables() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ':' : "";
   asan_options += "verify_asan_link_order=0";
-  return environment_with({{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}});
+  return {{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}};
+}
+
+inline std::vector<std::string> run_environment() {
+  return environment_with(common_variables());
+}
+
+// The clock is faked by preloading the library into the program itself, not through the faketime
+// wrapper, whose semaphores left behind by a killed run make a later run fail at random.
+// `local_time` is "YYYY-MM-DD hh:mm:ss"; TZ is UTC, so it is also the program's local time.
+inline std::vector<std::string> run_environment_at(const std::string& local_time) {
+  auto variables = common_variables();
+  variables.emplace_back("LD_PRELOAD", TAVROLIN_LIBFAKETIME);
+  variables.emplace_back("FAKETIME", '@' + local_time);
+  return environment_with(variables);
 }
 
 class Installed : public ::testing::Test {
@@ -58,29 +58,23 @@ class Installed : public ::testing::Test {
         {executable().string(), std::move(arguments), run_environment(), work_.path()});
   }
 
-  // `local_time` as faketime takes it, "YYYY-MM-DD hh:mm:ss"; TZ is UTC, so it is also the
-  // program's local time.
-  ProgramResult run_at(const std::string& local_time) const {
-    return run_program(
-        {*faketime_, {local_time, executable().string()}, run_environment(), work_.path()});
+  ProgramRequest request_at(const std::string& local_time) const {
+    return {executable().string(), {}, run_environment_at(local_time), work_.path()};
   }
-
-  void require_faketime() {
-    faketime_ = find_in_path("faketime");
-    if (!faketime_) GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+  ProgramResult run_at(const std::string& local_time) const {
+    return run_program(request_at(local_time));
   }
 
   TempDir install_;
   TempDir work_;
-  std::optional<std::string> faketime_;
 };
 
-// Installed, for the tests that need faketime.
+// Installed, for the tests that fake the clock.
 class InstalledUnderFakeClock : public Installed {
  protected:
   void SetUp() override {
-    require_faketime();
-    if (IsSkipped()) return;
+    if (std::string_view(TAVROLIN_LIBFAKETIME).empty() || access(TAVROLIN_LIBFAKETIME, R_OK) != 0)
+      GTEST_SKIP() << "libfaketime.so.1 is not installed (Debian package libfaketime)";
     Installed::SetUp();
   }
 };

@@ -25,7 +25,7 @@ using test::ProgramOnTerminal;
 using test::StandardInput;
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
-// Long enough for a sanitizer build started through faketime; a run that hangs fails at it.
+// Long enough for a sanitizer build under a loaded machine; a run that hangs fails at it.
 constexpr auto kPatience = 20s;
 
 // The terminal's output processing shows each line end as carriage return and line feed.
@@ -47,10 +47,7 @@ bool waits_for_one_key(const termios& settings) {
 class Terminal : public test::InstalledUnderFakeClock {
  protected:
   ProgramOnTerminal& start_at(const std::string& local_time, StandardInput input) {
-    return program_.emplace(
-        test::ProgramRequest{
-            *faketime_, {local_time, executable().string()}, test::run_environment(), work_.path()},
-        input);
+    return program_.emplace(request_at(local_time), input);
   }
 
   // On 15 March 2024 at 10:00 the run needs February and March; February is missing.
