@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -14,72 +15,42 @@
 namespace tavrolin {
 namespace {
 
-// Any failure other than a missing file must stay distinct from both kOpened and kNotFound.
-int failure_result(int error) {
-  return error == kOpened || error == kNotFound ? 1 : error;
+OpenResult failure(int error) {
+  return {error == ENOENT ? OpenStatus::NotFound : OpenStatus::Other, error};
 }
 
-int not_regular_result(const struct stat& status) {
-  return failure_result(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
-}
-
-// The open result of checking an open descriptor: a regular file, made blocking again.
-int check_regular_file(int fd) {
+// A regular file, made blocking again; anything else is refused.
+OpenResult check_regular_file(int fd) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return failure_result(errno);
-  if (!S_ISREG(status.st_mode)) return not_regular_result(status);
+  if (::fstat(fd, &status) != 0) return failure(errno);
+  if (!S_ISREG(status.st_mode)) return failure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return failure_result(errno);
-  return kOpened;
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return failure(errno);
+  return {};
 }
 
 }  // namespace
 
 ExportFile::ExportFile(std::string path) : path_(std::move(path)) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a FIFO is then refused.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    open_result_ = errno == ENOENT ? kNotFound : failure_result(errno);
+  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.is_valid()) {
+    open_result_ = failure(errno);
     return;
   }
-  open_result_ = check_regular_file(fd);
-  if (open_result_ != kOpened) {
-    ::close(fd);
-    return;
-  }
-  fd_ = fd;
+  open_result_ = check_regular_file(fd.get());
+  if (open_result_.status != OpenStatus::Found) return;
+  source_ = ByteSource(std::move(fd));
   buffer_.resize(kBufferSize);
 }
 
-ExportFile::~ExportFile() {
-  close();
-}
-
-ExportFile::ExportFile(ExportFile&& other) noexcept {
-  *this = std::move(other);
-}
-
-ExportFile& ExportFile::operator=(ExportFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
-    open_result_ = other.open_result_;
-    line_number_ = other.line_number_;
-    buffer_ = std::move(other.buffer_);
-    begin_ = std::exchange(other.begin_, 0);
-    end_ = std::exchange(other.end_, 0);
-    eof_ = other.eof_;
-    pending_cr_ = other.pending_cr_;
-    lf_from_ = other.lf_from_;
-    lf_at_ = other.lf_at_;
-  }
-  return *this;
+ExportFile::ExportFile(std::string path, ByteSource source)
+    : path_(std::move(path)), source_(std::move(source)) {
+  buffer_.resize(kBufferSize);
 }
 
 void ExportFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  source_ = ByteSource();
   buffer_ = {};
   begin_ = end_ = 0;
   eof_ = true;
@@ -87,7 +58,7 @@ void ExportFile::close() {
 }
 
 std::optional<std::string_view> ExportFile::read_line() {
-  if (fd_ < 0) return std::nullopt;
+  if (!is_open()) return std::nullopt;
   if (pending_cr_) skip_lf_after_cr();
   std::size_t searched = 0;  // bytes after begin_ known to hold no line end
   for (;;) {
@@ -163,21 +134,18 @@ bool ExportFile::fill() {
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   lf_from_ = kNoSearch;
   lf_at_ = 0;
-  for (;;) {
-    const ssize_t count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (count > 0) {
-      end_ += static_cast<std::size_t>(count);
-      return true;
-    }
-    if (count == 0) {
-      eof_ = true;
-      return false;
-    }
-    if (errno != EINTR) {
-      throw RunError("read error: " + std::generic_category().message(errno), path_,
-                     line_number_ + 1);
-    }
+  std::size_t count = 0;
+  try {
+    count = source_.read(std::span<char>(buffer_).subspan(end_));
+  } catch (const std::system_error& error) {
+    throw RunError("read error: " + error.code().message(), path_, line_number_ + 1);
   }
+  if (count == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += count;
+  return true;
 }
 
 }  // namespace tavrolin

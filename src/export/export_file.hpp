@@ -6,14 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "export/byte_source.hpp"
 #include "export/record.hpp"
 
 namespace tavrolin {
 
-// Result of opening an export file: 0 opened, 2 the file does not exist, anything else another
-// failure (refused, not a regular file, ...).
-inline constexpr int kOpened = 0;
-inline constexpr int kNotFound = 2;
+// How the opening of an export file went. The error is the system's errno of a failure.
+enum class OpenStatus { Found, NotFound, Other };
+struct OpenResult {
+  OpenStatus status = OpenStatus::Found;
+  int error = 0;
+
+  bool operator==(const OpenResult&) const = default;
+};
 
 // An export file read forwards through one fixed buffer, a line at a time. Lines end at CR LF, a
 // lone LF or a lone CR; bytes pass unchanged. A file is never held whole.
@@ -23,14 +28,11 @@ class ExportFile {
 
   // Opens `path` read-only. Never throws for an open failure: see open_result().
   explicit ExportFile(std::string path);
-  ~ExportFile();
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-  ExportFile(ExportFile&& other) noexcept;
-  ExportFile& operator=(ExportFile&& other) noexcept;
+  // Reads `source`; `path` names it in diagnostics.
+  ExportFile(std::string path, ByteSource source);
 
-  int open_result() const { return open_result_; }
-  bool is_open() const { return fd_ >= 0; }
+  const OpenResult& open_result() const { return open_result_; }
+  bool is_open() const { return source_.is_open(); }
   const std::string& path() const { return path_; }
   // Number of the line last read (1-based); 0 before the first read.
   long line_number() const { return line_number_; }
@@ -54,8 +56,8 @@ class ExportFile {
   std::string_view take_line(std::size_t line_end);
 
   std::string path_;
-  int fd_ = -1;
-  int open_result_ = 0;
+  ByteSource source_;
+  OpenResult open_result_;
   long line_number_ = 0;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // first unread byte

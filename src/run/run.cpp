@@ -34,10 +34,10 @@ std::string day_text(const ReferencePeriod& period, int day) {
 }
 
 // The French report of an export file that did not open, and the key wait.
-int report_open_failure(const std::string& path, int open_result, Console& console) {
+int report_open_failure(const std::string& path, const OpenResult& open_result, Console& console) {
   std::ostream& out = console.out();
   out << '\n';
-  if (open_result == kNotFound) {
+  if (open_result.status == OpenStatus::NotFound) {
     out << "Fichier " << path << " introuvable.\n";
   } else {
     out << "Erreur de lecture du fichier : " << path << '\n';
@@ -90,10 +90,10 @@ int run(const RunInputs& inputs, Console& console) {
   ExportFile previous(period.NomFichLectPrec);
   ExportFile reference(period.NomFichLect);
   ExportFile next(period.NomFichLectSuiv);
-  if (previous.open_result() != kOpened) {
+  if (previous.open_result().status != OpenStatus::Found) {
     return report_open_failure(period.NomFichLectPrec, previous.open_result(), console);
   }
-  if (reference.open_result() != kOpened) {
+  if (reference.open_result().status != OpenStatus::Found) {
     return report_open_failure(period.NomFichLect, reference.open_result(), console);
   }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,33 +20,26 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr std::size_t kBuffer = ExportFile::kBufferSize;
 
-class ExportFileTest : public ::testing::Test {
- protected:
-  std::string write(std::string_view content, std::string_view name = "Quarn_2024-03.txt") {
-    const auto path = dir_ / name;
-    test::write_file(path, content);
-    return path.string();
+// Export text fed from memory, handed over at most `chunk` bytes a read.
+ExportFile from_text(std::string_view content, std::size_t chunk = ByteSource::kWhole) {
+  return ExportFile("Quarn_2024-03.txt", ByteSource(std::string(content), chunk));
+}
+
+Lines read_all(ExportFile& file) {
+  Lines lines;
+  while (const auto line = file.read_line()) {
+    lines.emplace_back(*line);
+    EXPECT_EQ(file.line_number(), static_cast<long>(lines.size()));
   }
+  return lines;
+}
 
-  static Lines read_all(ExportFile& file) {
-    Lines lines;
-    while (const auto line = file.read_line()) {
-      lines.emplace_back(*line);
-      EXPECT_EQ(file.line_number(), static_cast<long>(lines.size()));
-    }
-    return lines;
-  }
+Lines read_all(std::string_view content, std::size_t chunk = ByteSource::kWhole) {
+  ExportFile file = from_text(content, chunk);
+  return read_all(file);
+}
 
-  Lines read_all(std::string_view content) {
-    ExportFile file(write(content));
-    EXPECT_EQ(file.open_result(), kOpened);
-    return read_all(file);
-  }
-
-  test::TempDir dir_;
-};
-
-TEST_F(ExportFileTest, EveryLineEndStyle) {
+TEST(ExportFile, EveryLineEndStyle) {
   struct Case {
     std::string_view content;
     Lines lines;
@@ -68,7 +62,7 @@ TEST_F(ExportFileTest, EveryLineEndStyle) {
   EXPECT_EQ(read_all(std::string_view("a\0b\r\nc", 6)), (Lines{std::string("a\0b", 3), "c"}));
 }
 
-TEST_F(ExportFileTest, CrAtTheEndOfAFillBeforeItsLf) {
+TEST(ExportFile, CrAtTheEndOfAFillBeforeItsLf) {
   // The first read fills the buffer up to and including the CR; its LF comes with the next read.
   const std::string first(kBuffer - 1, 'x');
   EXPECT_EQ(read_all(first + "\r\nnext\r\n"), (Lines{first, "next"}));
@@ -77,15 +71,16 @@ TEST_F(ExportFileTest, CrAtTheEndOfAFillBeforeItsLf) {
   EXPECT_EQ(read_all(first + "\r"), (Lines{first}));
 }
 
-TEST_F(ExportFileTest, LineLongerThanTheBuffer) {
+TEST(ExportFile, LineLongerThanTheBuffer) {
   std::string longest(3 * kBuffer + 17, 'L');
   longest[kBuffer] = ';';
   EXPECT_EQ(read_all("short\r\n" + longest + "\r\nafter\r\n"), (Lines{"short", longest, "after"}));
   EXPECT_EQ(read_all(longest), (Lines{longest}));
 }
 
-// Line ends of every style at random places, several buffers long, against a plain walk.
-TEST_F(ExportFileTest, RandomContentMatchesAPlainWalk) {
+// Line ends of every style at random places, several buffers long, against a plain walk; the
+// bytes come whole or in short reads that end anywhere, a CR LF cut in two included.
+TEST(ExportFile, RandomContentMatchesAPlainWalk) {
   std::mt19937 random(7);
   const char* const ends[] = {"\r\n", "\n", "\r"};
   for (int round = 0; round < 4; ++round) {
@@ -102,11 +97,12 @@ TEST_F(ExportFileTest, RandomContentMatchesAPlainWalk) {
       content += "tail";
     }
     ASSERT_EQ(read_all(content), expected) << round;
+    ASSERT_EQ(read_all(content, 1 + random() % 700), expected) << round;
   }
 }
 
-TEST_F(ExportFileTest, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
-  ExportFile file(write("h1\n\nh3\nh4\nh5\nh6\nh7\n01;a\n\r\n\n02;b\r\n\r\n"));
+TEST(ExportFile, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
+  ExportFile file = from_text("h1\n\nh3\nh4\nh5\nh6\nh7\n01;a\n\r\n\n02;b\r\n\r\n");
   file.skip_lines(3);
   EXPECT_EQ(file.line_number(), 3);
   file.skip_lines(4);
@@ -123,8 +119,8 @@ TEST_F(ExportFileTest, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
   EXPECT_EQ(file.line_number(), 12);
 }
 
-TEST_F(ExportFileTest, MovedFileKeepsReading) {
-  ExportFile file(write("one\ntwo\nthree\n"));
+TEST(ExportFile, MovedFileKeepsReading) {
+  ExportFile file = from_text("one\ntwo\nthree\n");
   ASSERT_EQ(file.read_line(), "one");
   ExportFile moved(std::move(file));
   EXPECT_EQ(moved.read_line(), "two");
@@ -135,33 +131,41 @@ TEST_F(ExportFileTest, MovedFileKeepsReading) {
   EXPECT_FALSE(moved.read_line().has_value());
 }
 
-TEST_F(ExportFileTest, OpenResults) {
-  std::filesystem::create_directory(dir_ / "folder");
-  std::filesystem::create_symlink("loop_b", dir_ / "loop_a");
-  std::filesystem::create_symlink("loop_a", dir_ / "loop_b");
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);  // must not wait for a writer
-  write("x", "regular");
+TEST(ExportFile, OpenResultsKeepTheSystemError) {
+  const test::TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("loop_b", dir / "loop_a");
+  std::filesystem::create_symlink("loop_a", dir / "loop_b");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // must not wait for a writer
+  test::write_file(dir / "regular", "x");
 
-  for (const char* name : {"absent.txt", "folder/absent.txt"}) {
-    const ExportFile file((dir_ / name).string());
-    EXPECT_EQ(file.open_result(), kNotFound) << name;
+  struct Case {
+    const char* name;
+    OpenResult result;
+  };
+  const Case cases[] = {
+      {"absent.txt", {OpenStatus::NotFound, ENOENT}},
+      {"folder/absent.txt", {OpenStatus::NotFound, ENOENT}},
+      {"folder", {OpenStatus::Other, EISDIR}},
+      {"loop_a", {OpenStatus::Other, ELOOP}},
+      {"fifo", {OpenStatus::Other, EINVAL}},
+      {"regular/child.txt", {OpenStatus::Other, ENOTDIR}},
+  };
+  for (const auto& [name, result] : cases) {
+    const ExportFile file((dir / name).string());
+    EXPECT_EQ(file.open_result(), result) << name << ": " << file.open_result().error;
     EXPECT_FALSE(file.is_open()) << name;
   }
-  for (const char* name : {"folder", "loop_a", "fifo", "regular/child.txt"}) {
-    const ExportFile file((dir_ / name).string());
-    EXPECT_NE(file.open_result(), kOpened) << name;
-    EXPECT_NE(file.open_result(), kNotFound) << name;
-    EXPECT_FALSE(file.is_open()) << name;
-  }
-  const ExportFile opened((dir_ / "regular").string());
-  EXPECT_EQ(opened.open_result(), kOpened);
+  ExportFile opened((dir / "regular").string());
+  EXPECT_EQ(opened.open_result(), OpenResult{});
   EXPECT_TRUE(opened.is_open());
+  EXPECT_EQ(opened.read_line(), "x");
 }
 
 TEST(ExportFileReadError, NamesThePathAndTheLine) {
   // A regular file of the process table whose first bytes cannot be read.
   ExportFile file("/proc/self/mem");
-  if (file.open_result() != kOpened) GTEST_SKIP() << "no /proc/self/mem";
+  if (!file.is_open()) GTEST_SKIP() << "no /proc/self/mem";
   try {
     file.read_line();
     ADD_FAILURE() << "no read error";

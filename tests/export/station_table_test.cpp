@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "export/export_file.hpp"
-#include "support/files.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tavrolin {
 namespace {
@@ -73,16 +71,13 @@ TEST(DiscoverStations, NoCapacityLimitAndNoStations) {
 }
 
 TEST(ReadStationLine, TakesLineOneAndLeavesTheFileAtLineTwo) {
-  const test::TempDir dir;
-  test::write_file(dir / "prev.txt", "Date;ISS A;1;BAR B;2\r\nline 2\r\n");
-  ExportFile file((dir / "prev.txt").string());
+  ExportFile file("prev.txt", ByteSource("Date;ISS A;1;BAR B;2\r\nline 2\r\n"));
   const StationTable table = read_station_line(file);
   EXPECT_EQ(table.TabNomStations, (std::vector<std::string>{"ISS A", "BAR B"}));
   EXPECT_EQ(file.line_number(), 1);
   EXPECT_EQ(file.read_line(), "line 2");
 
-  test::write_file(dir / "empty.txt", "");
-  ExportFile empty((dir / "empty.txt").string());
+  ExportFile empty("empty.txt", ByteSource(""));
   EXPECT_EQ(read_station_line(empty).nbstations(), 0u);
 }
 

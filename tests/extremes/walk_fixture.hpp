@@ -14,8 +14,6 @@
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "samplegen/samplegen.hpp"
-#include "support/files.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tavrolin::test {
 
@@ -95,16 +93,14 @@ struct WalkOutcome {
   std::vector<FinishedDay> days;
 };
 
-// Writes the exports into a fresh folder and walks them as the run does.
+// Walks the exports' text as the run walks its files; no next-month text is a next-month export
+// that did not open.
 inline WalkOutcome walk(const std::string& previous, const std::string& reference,
                         const std::optional<std::string>& next, int NbJourLect, int NbJourMois) {
-  TempDir dir;
-  write_file(dir / "previous.txt", previous);
-  write_file(dir / "reference.txt", reference);
-  if (next) write_file(dir / "next.txt", *next);
-  ExportFile previous_file((dir / "previous.txt").string());
-  ExportFile reference_file((dir / "reference.txt").string());
-  ExportFile next_file((dir / "next.txt").string());
+  ExportFile previous_file("previous.txt", ByteSource(previous));
+  ExportFile reference_file("reference.txt", ByteSource(reference));
+  ExportFile next_file =
+      next ? ExportFile("next.txt", ByteSource(*next)) : ExportFile("next.txt", ByteSource());
   const StationTable stations = read_station_line(previous_file);
   WalkOutcome outcome;
   outcome.result = walk_days(

@@ -1,0 +1,69 @@
+#pragma once
+
+// Where an export's bytes come from: an open file descriptor, or bytes held in memory (tests and
+// fuzzing feed text directly), read the same way in both cases.
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace tavrolin {
+
+// Sole owner of a file descriptor: closes it on destruction, moves hand it over.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+
+  int get() const { return fd_; }
+  bool is_valid() const { return fd_ >= 0; }
+  // Closes the descriptor now, if any.
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// A forward-only stream of bytes. A default-constructed or moved-from source is closed and
+// yields nothing.
+class ByteSource {
+ public:
+  static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+
+  ByteSource() = default;
+  explicit ByteSource(FileDescriptor fd) : fd_(std::move(fd)) {}
+  // The bytes handed over at most `chunk` at a time, as a pipe or a slow disk may.
+  explicit ByteSource(std::string bytes, std::size_t chunk = kWhole);
+
+  bool is_open() const { return fd_.is_valid() || memory_ != nullptr; }
+
+  // Copies up to `into.size()` bytes into `into`; 0 at the end. Throws std::system_error for a
+  // read error of the descriptor.
+  std::size_t read(std::span<char> into);
+
+ private:
+  struct Memory {
+    std::string bytes;
+    std::size_t offset = 0;
+    std::size_t chunk = kWhole;
+  };
+
+  FileDescriptor fd_;
+  std::unique_ptr<Memory> memory_;  // a pointer, so that a moved-from source is closed
+};
+
+}  // namespace tavrolin
