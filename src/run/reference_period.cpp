@@ -1,5 +1,7 @@
 #include "run/reference_period.hpp"
 
+#include <utility>
+
 #include "base/calendar.hpp"
 
 namespace tavrolin {
@@ -51,6 +53,11 @@ std::string file_name(const std::string& base_path, std::string_view prefix, Yea
 }  // namespace
 
 ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path) {
+  return make_reference_period_in(clock, directory_of(executable_path));
+}
+
+ReferencePeriod make_reference_period_in(const LocalClock& clock, std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
   const bool whole_previous_month = clock.day == 1 && clock.hour >= kFirstHourDayComplete;
   const YearMonth current{clock.year, clock.month};
   const YearMonth reference = whole_previous_month ? month_before(current) : current;
@@ -74,12 +81,17 @@ ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view 
   period.AnSuiv = next.year;
   period.MoisSuiv = next.month;
 
-  period.BasePath = directory_of(executable_path);
+  period.BasePath = std::move(folder);
   period.NomFichLectPrec = file_name(period.BasePath, "Quarn_", previous, ".txt");
   period.NomFichLect = file_name(period.BasePath, "Quarn_", reference, ".txt");
   period.NomFichLectSuiv = file_name(period.BasePath, "Quarn_", next, ".txt");
   period.NomFichEcrit = file_name(period.BasePath, "Tavrolin_", reference, ".csv");
   return period;
+}
+
+LocalClock whole_month_clock(int year, int month) {
+  const YearMonth after = month_after({year, month});
+  return {after.year, after.month, 1, kFirstHourDayComplete};
 }
 
 }  // namespace tavrolin

@@ -33,4 +33,11 @@ struct ReferencePeriod {
 // A pure function of the clock and the executable's full path; it cannot fail.
 ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path);
 
+// The same with the files in `folder` instead of the executable's folder; a '/' is added to the
+// folder when it does not end with one.
+ReferencePeriod make_reference_period_in(const LocalClock& clock, std::string folder);
+
+// The clock of a run that summarises the month whole: 09:00 on the 1st of the month after it.
+LocalClock whole_month_clock(int year, int month);
+
 }  // namespace tavrolin

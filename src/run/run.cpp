@@ -1,14 +1,20 @@
 #include "run/run.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <exception>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "base/calendar.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
+#include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
 
@@ -17,13 +23,6 @@ namespace tavrolin {
 namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
-
-constexpr std::string_view kUsage =
-    "Usage: tavrolin [--help | --version]\n"
-    "Writes Tavrolin_<year>-<MM>.csv, the climatological summary of the month, from the logger's\n"
-    "exports Quarn_<year>-<MM>.txt of the previous, the current and the next month, all in the\n"
-    "folder of the executable. Started without arguments; the date and hour of the local clock\n"
-    "decide which month and how many days.\n";
 
 std::string two_digits(int value) {
   return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
@@ -49,8 +48,15 @@ int report_open_failure(const std::string& path, const OpenResult& open_result, 
   return kExitOpenFailure;
 }
 
-int summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
-              ExportFile& next, Console& console) {
+// What a run that wrote the summary tells under --verbose.
+struct Written {
+  int status = kExitSuccess;
+  int days = 0;
+  std::size_t stations = 0;
+};
+
+Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
+                  ExportFile& next, Console& console) {
   SummaryWriter writer(period.NomFichEcrit);
   const StationTable stations = read_station_line(previous);
   SummaryTable table(stations);
@@ -62,31 +68,51 @@ int summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& r
                 });
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   writer.commit();
-  if (walk.complete) return kExitSuccess;
+  if (walk.complete) return {kExitSuccess, period.NbJourLect, stations.nbstations()};
   console.err() << walk.ended_early << ": the records end before day "
                 << day_text(period, walk.days_closed + 1)
                 << " is complete; the summary holds the days before it only\n";
-  return kExitIncomplete;
+  return {kExitIncomplete, walk.days_closed, stations.nbstations()};
 }
 
-}  // namespace
-
-int run(const RunInputs& inputs, Console& console) {
-  if (!inputs.arguments.empty()) {
-    if (inputs.arguments.size() == 1 && inputs.arguments[0] == "--help") {
-      console.out() << kUsage;
-      return kExitSuccess;
-    }
-    if (inputs.arguments.size() == 1 && inputs.arguments[0] == "--version") {
-      console.out() << "tavrolin " << TAVROLIN_VERSION << '\n';
-      return kExitSuccess;
-    }
-    console.err() << kUsage;
-    return kExitUsage;
+void report_written(const std::string& path, const Written& written, Console& console) {
+  std::ostream& out = console.out();
+  out << "wrote " << path << ": ";
+  if (written.days == 0) {
+    // Before 09:00 on the 1st, or on the 2nd, no day is over yet; an incomplete run may have
+    // closed none.
+    out << (written.status == kExitSuccess ? "no day to summarise yet" : "no day complete");
+  } else if (written.days == 1) {
+    out << "day 1";
+  } else {
+    out << "days 1-" << written.days;
   }
+  out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
+}
+
+// A --dir that is not a folder ends the run before anything is read or written.
+void require_folder(const std::string& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) {
+    throw std::system_error(errno, std::generic_category(), folder);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    throw std::system_error(ENOTDIR, std::generic_category(), folder);
+  }
+}
+
+ReferencePeriod period_of(const Options& options, const RunInputs& inputs) {
+  const LocalClock clock =
+      options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
+  if (!options.dir) return make_reference_period(clock, inputs.executable_path);
+  require_folder(*options.dir);
+  return make_reference_period_in(clock, *options.dir);
+}
+
+int summarise_month(const Options& options, const RunInputs& inputs, Console& console) {
+  const ReferencePeriod period = period_of(options, inputs);
   if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
 
-  const ReferencePeriod period = make_reference_period(inputs.clock, inputs.executable_path);
   ExportFile previous(period.NomFichLectPrec);
   ExportFile reference(period.NomFichLect);
   ExportFile next(period.NomFichLectSuiv);
@@ -97,8 +123,29 @@ int run(const RunInputs& inputs, Console& console) {
     return report_open_failure(period.NomFichLect, reference.open_result(), console);
   }
 
+  const Written written = summarise(period, previous, reference, next, console);
+  if (options.verbose) report_written(period.NomFichEcrit, written, console);
+  return written.status;
+}
+
+}  // namespace
+
+int run(const RunInputs& inputs, Console& console) {
   try {
-    return summarise(period, previous, reference, next, console);
+    const Options options = parse_options(inputs.arguments);
+    if (options.help) {
+      console.out() << help_text();
+      return kExitSuccess;
+    }
+    if (options.version) {
+      console.out() << version_text();
+      return kExitSuccess;
+    }
+    return summarise_month(options, inputs, console);
+  } catch (const UsageError& error) {
+    console.err() << "tavrolin: " << error.what() << '\n'
+                  << "Try 'tavrolin --help' for more information.\n";
+    return kExitUsage;
   } catch (const RunError& error) {
     console.err() << error.diagnostic() << '\n';
   } catch (const std::exception& error) {

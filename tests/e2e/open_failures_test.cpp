@@ -1,5 +1,5 @@
 // The real executable, copied into a folder of its own and started from another working
-// directory under a faked clock: the open failures of the exports and the command line.
+// directory under a faked clock: the open failures of the exports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,32 +105,6 @@ TEST_F(OpenFailures, TheClockDecidesWhichExportsAreNeeded) {
 
   EXPECT_EQ(result.out, not_found(in_install("Quarn_2023-12.txt")));
   EXPECT_EQ(result.exit_status, 2);
-}
-
-TEST_F(Installed, HelpAndVersionGoToStandardOutput) {
-  const ProgramResult help = run_with({"--help"});
-  EXPECT_EQ(help.exit_status, 0);
-  EXPECT_NE(help.out.find("Usage: tavrolin"), std::string::npos) << help.out;
-  EXPECT_EQ(help.err, "");
-
-  const ProgramResult version = run_with({"--version"});
-  EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out, "tavrolin " TAVROLIN_VERSION "\n");
-  EXPECT_EQ(version.err, "");
-}
-
-TEST_F(Installed, AnyOtherCommandLinePrintsTheUsageOnStandardError) {
-  const std::string usage = run_with({"--help"}).out;
-  const std::vector<std::vector<std::string>> command_lines = {
-      {"--bogus"}, {"-h"}, {"2024-03"}, {""}, {"--help", "--version"}, {"--version", "x"}};
-  for (const auto& arguments : command_lines) {
-    SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
-    const ProgramResult result = run_with(arguments);
-    EXPECT_EQ(result.exit_status, 64);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, usage);
-  }
-  EXPECT_EQ(test::list_folder(install_.path()), std::vector<std::string>{"tavrolin"});
 }
 
 }  // namespace

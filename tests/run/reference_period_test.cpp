@@ -308,5 +308,40 @@ TEST(ReferencePeriod, FilesLieBesideTheExecutable) {
   }
 }
 
+TEST(ReferencePeriod, AFolderOfItsOwnGetsItsSlashOnce) {
+  const struct {
+    const char* folder;
+    const char* base;
+  } cases[] = {{"/data/logger", "/data/logger/"},
+               {"/data/logger/", "/data/logger/"},
+               {"data", "data/"},
+               {"/", "/"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const ReferencePeriod p = make_reference_period_in({2024, 3, 15, 10}, c.folder);
+    EXPECT_EQ(p.BasePath, c.base);
+    EXPECT_EQ(p.NomFichLectPrec, std::string(c.base) + "Quarn_2024-02.txt");
+    EXPECT_EQ(p.NomFichEcrit, std::string(c.base) + "Tavrolin_2024-03.csv");
+  }
+}
+
+TEST(ReferencePeriod, TheWholeMonthClockSummarisesEveryDayOfThatMonth) {
+  const struct {
+    int year, month, days;
+    const char* next;
+  } cases[] = {{2024, 2, 29, "Quarn_2024-03.txt"},
+               {2023, 2, 28, "Quarn_2023-03.txt"},
+               {2024, 12, 31, "Quarn_2025-01.txt"},
+               {2025, 1, 31, "Quarn_2025-02.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    const ReferencePeriod p = make_reference_period_in(whole_month_clock(c.year, c.month), "/d");
+    EXPECT_EQ(p.AnRef, c.year);
+    EXPECT_EQ(p.MoisRef, c.month);
+    EXPECT_EQ(p.NbJourLect, c.days);
+    EXPECT_EQ(p.NomFichLectSuiv, std::string("/d/") + c.next);
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin

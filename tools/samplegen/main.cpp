@@ -1,5 +1,7 @@
 // tavrolin-samplegen: writes one generated monthly logger export.
 
+#include <getopt.h>
+
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -36,12 +38,20 @@ constexpr std::string_view kUsage =
     "  --until \"YYYY-MM-DD HH:MM\"\n"
     "                      stop before this legal time (default: the month's end)\n"
     "  --output FILE       write to FILE instead of standard output\n"
-    "  --help              show this text\n";
+    "  --help              show this text\n"
+    "\n"
+    "Exit status: 0 written, 1 a write error, 64 a bad command line.\n";
 
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// An option getopt_long refused and has already reported.
+class RefusedOption : public std::exception {};
+
+constexpr int kExitUsage = 64;
+constexpr std::string_view kTryHelp = "Try 'tavrolin-samplegen --help' for more information.\n";
 
 template <typename T>
 T parse_number(std::string_view text, std::string_view what) {
@@ -102,43 +112,94 @@ struct Command {
   bool help = false;
 };
 
+enum OptionValue : int {
+  kYear = 256,  // past every character, so that none looks like a short option
+  kMonth,
+  kInterval,
+  kStations,
+  kSeed,
+  kMissing,
+  kGaps,
+  kUntil,
+  kOutput,
+  kHelp,
+};
+
+constexpr option kLongOptions[] = {
+    {"year", required_argument, nullptr, kYear},
+    {"month", required_argument, nullptr, kMonth},
+    {"interval", required_argument, nullptr, kInterval},
+    {"stations", required_argument, nullptr, kStations},
+    {"seed", required_argument, nullptr, kSeed},
+    {"missing", required_argument, nullptr, kMissing},
+    {"gaps", required_argument, nullptr, kGaps},
+    {"until", required_argument, nullptr, kUntil},
+    {"output", required_argument, nullptr, kOutput},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+void apply_option(int found, std::string_view value, Command& command, bool& has_year,
+                  bool& has_month) {
+  Options& o = command.options;
+  switch (found) {
+    case kYear:
+      o.year = parse_number<int>(value, "year");
+      has_year = true;
+      break;
+    case kMonth:
+      o.month = parse_number<int>(value, "month");
+      has_month = true;
+      break;
+    case kInterval:
+      o.interval_seconds = parse_number<int>(value, "interval");
+      break;
+    case kStations:
+      o.stations = parse_stations(value);
+      break;
+    case kSeed:
+      o.seed = parse_number<std::uint64_t>(value, "seed");
+      break;
+    case kMissing:
+      o.missing_rate = parse_number<double>(value, "missing rate");
+      break;
+    case kGaps:
+      o.gap_rate = parse_number<double>(value, "gap rate");
+      break;
+    case kUntil:
+      o.end_utc = parse_until(value);
+      break;
+    case kOutput:
+      command.output = std::string(value);
+      break;
+    default:
+      break;
+  }
+}
+
+// GNU style through getopt_long, which reports what it refuses itself, in its own wording, under
+// the program's name; "+" stops it at the first operand instead of reordering.
 Command parse_command(int argc, char** argv) {
+  std::vector<char*> words(argv, argv + argc);
+  std::string name = "tavrolin-samplegen";
+  if (words.empty()) words.push_back(nullptr);
+  words[0] = name.data();
+  words.push_back(nullptr);
+
   Command command;
   command.options.stations = tavrolin::samplegen::station_mix(4, 2, 1);
   bool has_year = false, has_month = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (flag == "--help" || flag == "-h") {
+  for (;;) {
+    const int found = getopt_long(argc, words.data(), "+h", kLongOptions, nullptr);
+    if (found == -1) break;
+    if (found == '?') throw RefusedOption();
+    if (found == kHelp || found == 'h') {
       command.help = true;
       return command;
     }
-    if (i + 1 >= argc) throw UsageError("missing value after " + std::string(flag));
-    const std::string_view value = argv[++i];
-    Options& o = command.options;
-    if (flag == "--year") {
-      o.year = parse_number<int>(value, "year");
-      has_year = true;
-    } else if (flag == "--month") {
-      o.month = parse_number<int>(value, "month");
-      has_month = true;
-    } else if (flag == "--interval") {
-      o.interval_seconds = parse_number<int>(value, "interval");
-    } else if (flag == "--stations") {
-      o.stations = parse_stations(value);
-    } else if (flag == "--seed") {
-      o.seed = parse_number<std::uint64_t>(value, "seed");
-    } else if (flag == "--missing") {
-      o.missing_rate = parse_number<double>(value, "missing rate");
-    } else if (flag == "--gaps") {
-      o.gap_rate = parse_number<double>(value, "gap rate");
-    } else if (flag == "--until") {
-      o.end_utc = parse_until(value);
-    } else if (flag == "--output") {
-      command.output = std::string(value);
-    } else {
-      throw UsageError("unknown option " + std::string(flag));
-    }
+    apply_option(found, optarg, command, has_year, has_month);
   }
+  if (optind < argc) throw UsageError("extra operand '" + std::string(argv[optind]) + "'");
   if (!has_year || !has_month) throw UsageError("--year and --month are required");
   return command;
 }
@@ -168,12 +229,15 @@ int main(int argc, char** argv) {
       if (!std::cout) throw std::runtime_error("cannot write to standard output");
     }
     return 0;
+  } catch (const RefusedOption&) {
+    std::cerr << kTryHelp;
+    return kExitUsage;
   } catch (const UsageError& e) {
-    std::cerr << "tavrolin-samplegen: " << e.what() << "\n" << kUsage;
-    return 2;
+    std::cerr << "tavrolin-samplegen: " << e.what() << "\n" << kTryHelp;
+    return kExitUsage;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "tavrolin-samplegen: " << e.what() << "\n";
-    return 2;
+    std::cerr << "tavrolin-samplegen: " << e.what() << "\n" << kTryHelp;
+    return kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "tavrolin-samplegen: " << e.what() << "\n";
     return 1;

@@ -1,0 +1,209 @@
+#include "run/options.hpp"
+
+#include <getopt.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavrolin {
+
+namespace {
+
+// One long option. Adding an option is one row here and one member in Options.
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value_name;  // empty: the option takes no value
+  std::string_view help;        // lines after the first are indented under the first
+  void (*apply)(Options& options, const char* value);
+};
+
+constexpr std::array kOptionSpecs = {
+    OptionSpec{"month", "YYYY-MM",
+               "summarise that month whole, as a run at 09:00 on the 1st\n"
+               "of the month after it would",
+               [](Options& options, const char* value) { options.month = parse_month(value); }},
+    OptionSpec{"dir", "DIR",
+               "read the exports from DIR and write the summary there,\n"
+               "instead of the folder of the executable",
+               [](Options& options, const char* value) { options.dir = value; }},
+    OptionSpec{"verbose", "",
+               "after a run that wrote the summary, name it, its days\n"
+               "and its stations on standard output",
+               [](Options& options, const char*) { options.verbose = true; }},
+    OptionSpec{"help", "", "show this help and exit",
+               [](Options& options, const char*) { options.help = true; }},
+    OptionSpec{"version", "", "show the version and the licence and exit",
+               [](Options& options, const char*) { options.version = true; }},
+};
+
+// getopt_long's value for an option: past every character, so that it never looks like a short
+// option, and the index of its row.
+constexpr int kFirstOptionValue = 256;
+
+std::vector<option> getopt_table() {
+  std::vector<option> table;
+  for (std::size_t i = 0; i < kOptionSpecs.size(); ++i) {
+    const OptionSpec& spec = kOptionSpecs[i];
+    // The names are literals, so their characters end with a NUL as getopt_long needs.
+    table.push_back({spec.name.data(), spec.value_name.empty() ? no_argument : required_argument,
+                     nullptr, kFirstOptionValue + static_cast<int>(i)});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+std::string quoted_option(int value) {
+  return "'--" + std::string(kOptionSpecs[value - kFirstOptionValue].name) + "'";
+}
+
+// A word starting with "--" that getopt_long did not take: unknown, or the start of more than one
+// option's name.
+std::string rejected_long_option(std::string_view word) {
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string candidates;
+  int count = 0;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (!spec.name.starts_with(name)) continue;
+    candidates += " '--" + std::string(spec.name) + "'";
+    ++count;
+  }
+  if (count > 1) {
+    return "option '" + std::string(word) + "' is ambiguous; possibilities:" + candidates;
+  }
+  return "unrecognized option '" + std::string(word) + "'";
+}
+
+// getopt's own wording for what it refused; `word` is the argument it refused.
+std::string rejection(int found, int refused_option, std::string_view word) {
+  if (found == ':') return "option " + quoted_option(refused_option) + " requires an argument";
+  if (refused_option >= kFirstOptionValue) {
+    return "option " + quoted_option(refused_option) + " doesn't allow an argument";
+  }
+  if (refused_option != 0) {
+    return std::string("invalid option -- '") + static_cast<char>(refused_option) + "'";
+  }
+  return rejected_long_option(word);
+}
+
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int digits_value(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+std::string option_column(const OptionSpec& spec) {
+  std::string column = "  --" + std::string(spec.name);
+  if (!spec.value_name.empty()) column += "=" + std::string(spec.value_name);
+  return column;
+}
+
+std::string options_help() {
+  constexpr std::size_t kHelpColumn = 19;
+  std::string text;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    std::string line = option_column(spec);
+    std::string_view rest = spec.help;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      line.resize(kHelpColumn, ' ');
+      line += rest.substr(0, end);
+      text += line + '\n';
+      line.clear();
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+YearMonth parse_month(std::string_view text) {
+  const bool shaped = text.size() == 7 && text[4] == '-' && is_ascii_digit(text[0]) &&
+                      is_ascii_digit(text[1]) && is_ascii_digit(text[2]) &&
+                      is_ascii_digit(text[3]) && is_ascii_digit(text[5]) && is_ascii_digit(text[6]);
+  if (shaped) {
+    const YearMonth month{digits_value(text.substr(0, 4)), digits_value(text.substr(5, 2))};
+    if (month.month >= 1 && month.month <= 12) return month;
+  }
+  throw UsageError("invalid month '" + std::string(text) +
+                   "': expected YYYY-MM, the month from 01 to 12");
+}
+
+Options parse_options(const std::vector<std::string>& arguments) {
+  // getopt_long may reorder and write into the words it reads: it reads copies. The leading "+"
+  // stops it at the first operand instead of moving operands behind the options, and the ":"
+  // tells a missing value apart from an unknown option.
+  std::vector<std::string> words{"tavrolin"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  const std::vector<option> table = getopt_table();
+
+  // getopt keeps its place in globals: optind 0 makes it start afresh, whatever an earlier
+  // reading in this process left, and opterr 0 keeps its messages off stderr so that the run
+  // writes them to its own console.
+  optind = 0;
+  opterr = 0;
+  Options options;
+  for (;;) {
+    const int found = getopt_long(argc, argv.data(), "+:", table.data(), nullptr);
+    if (found == -1) break;
+    if (found == '?' || found == ':') {
+      throw UsageError(rejection(found, optopt, argv[static_cast<std::size_t>(optind) - 1]));
+    }
+    kOptionSpecs[static_cast<std::size_t>(found - kFirstOptionValue)].apply(options, optarg);
+    if (options.help || options.version) return options;
+  }
+  if (optind < argc) {
+    throw UsageError("extra operand '" + words[static_cast<std::size_t>(optind)] + "'");
+  }
+  return options;
+}
+
+std::string help_text() {
+  return "Usage: tavrolin [OPTION]...\n"
+         "Write Tavrolin_<year>-<MM>.csv, the climatological summary of one month, from the\n"
+         "weather-station logger's monthly exports Quarn_<year>-<MM>.txt.\n"
+         "\n"
+         "Options:\n" +
+         options_help() +
+         "\n"
+         "Files, in the folder of the executable, or in DIR with --dir:\n"
+         "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
+         "                            summarised and the month after (when it exists)\n"
+         "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
+         "\n"
+         "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
+         "month before is summarised; on any other day the current month, up to yesterday\n"
+         "from 09:00 and up to the day before yesterday until then. On the 1st before 09:00\n"
+         "no day is summarised yet.\n"
+         "\n"
+         "Exit status:\n"
+         "  0   the summary was written (also after --help and --version)\n"
+         "  1   abnormal end: a cell or date that does not convert, a read or write error,\n"
+         "      or a DIR that is not a folder; no summary written\n"
+         "  2   the export of the month before or of the month summarised did not open\n"
+         "      (reported in French on the console); no summary written\n"
+         "  3   the summary was written, but an export ended before the last day was\n"
+         "      complete; it holds the days before\n"
+         "  64  bad command line\n";
+}
+
+std::string version_text() {
+  return "tavrolin " TAVROLIN_VERSION
+         "\n"
+         "Copyright (C) 2026 the tavrolin developers.\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace tavrolin

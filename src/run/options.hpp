@@ -1,0 +1,49 @@
+#pragma once
+
+// The command line: the options a run takes, read GNU style with getopt_long, and the texts of
+// --help and --version.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrolin {
+
+// A bad command line: the message in getopt's wording, without the program name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct YearMonth {
+  int year = 0;
+  int month = 0;  // 1-12
+};
+
+// What the command line asks for. Without arguments every member keeps its default and the run
+// is the plain one: the clock picks the month, the exports sit beside the executable.
+struct Options {
+  bool help = false;               // --help: print the help, nothing else
+  bool version = false;            // --version: print the version, nothing else
+  bool verbose = false;            // --verbose: one line on stdout naming what was written
+  std::optional<YearMonth> month;  // --month YYYY-MM: that month whole
+  std::optional<std::string> dir;  // --dir DIR: the folder of the exports and the summary
+};
+
+// Reads the arguments (without the program name). --help and --version end the reading, as in
+// GNU programs, so whatever follows them is not looked at. Throws UsageError for an unknown or
+// ambiguous option, a missing or unexpected value, a bad value, or an operand.
+Options parse_options(const std::vector<std::string>& arguments);
+
+// "YYYY-MM", four digits, "-", two digits 01 to 12. Throws UsageError otherwise.
+YearMonth parse_month(std::string_view text);
+
+// The --help text: usage, every option, the files, the rule picking the month, exit statuses.
+std::string help_text();
+
+// The --version text, GNU layout: version, licence, no warranty.
+std::string version_text();
+
+}  // namespace tavrolin
