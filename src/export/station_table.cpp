@@ -1,5 +1,6 @@
 #include "export/station_table.hpp"
 
+#include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/record.hpp"
 
@@ -32,7 +33,11 @@ StationTable discover_stations(std::string_view station_line) {
 }
 
 StationTable read_station_line(ExportFile& file) {
-  return discover_stations(file.read_line().value_or(std::string_view{}));
+  StationTable table = discover_stations(file.read_line().value_or(std::string_view{}));
+  // Without a station the summary would be a table of dates only: an export that is empty or
+  // not an export at all must not replace a good summary.
+  if (table.nbstations() == 0) throw RunError("no station in the station line", file.path(), 1);
+  return table;
 }
 
 }  // namespace tavrolin

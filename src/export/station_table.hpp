@@ -27,7 +27,8 @@ struct StationTable {
 
 StationTable discover_stations(std::string_view station_line);
 
-// Reads line 1 of `file` (standing at its start) as the station line.
+// Reads line 1 of `file` (standing at its start) as the station line. Throws RunError when it
+// names no station.
 StationTable read_station_line(ExportFile& file);
 
 }  // namespace tavrolin

@@ -56,8 +56,8 @@ struct Written {
 };
 
 Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
-                  ExportFile& next, Console& console) {
-  SummaryWriter writer(period.NomFichEcrit);
+                  ExportFile& next, Console& console, SystemCalls& calls) {
+  SummaryWriter writer(period.NomFichEcrit, calls);
   const StationTable stations = read_station_line(previous);
   SummaryTable table(stations);
   const WalkResult walk =
@@ -109,7 +109,8 @@ ReferencePeriod period_of(const Options& options, const RunInputs& inputs) {
   return make_reference_period_in(clock, *options.dir);
 }
 
-int summarise_month(const Options& options, const RunInputs& inputs, Console& console) {
+int summarise_month(const Options& options, const RunInputs& inputs, Console& console,
+                    SystemCalls& calls) {
   const ReferencePeriod period = period_of(options, inputs);
   if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
 
@@ -123,14 +124,14 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
     return report_open_failure(period.NomFichLect, reference.open_result(), console);
   }
 
-  const Written written = summarise(period, previous, reference, next, console);
+  const Written written = summarise(period, previous, reference, next, console, calls);
   if (options.verbose) report_written(period.NomFichEcrit, written, console);
   return written.status;
 }
 
 }  // namespace
 
-int run(const RunInputs& inputs, Console& console) {
+int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   try {
     const Options options = parse_options(inputs.arguments);
     if (options.help) {
@@ -141,7 +142,7 @@ int run(const RunInputs& inputs, Console& console) {
       console.out() << version_text();
       return kExitSuccess;
     }
-    return summarise_month(options, inputs, console);
+    return summarise_month(options, inputs, console, calls);
   } catch (const UsageError& error) {
     console.err() << "tavrolin: " << error.what() << '\n'
                   << "Try 'tavrolin --help' for more information.\n";

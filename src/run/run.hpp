@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/system_calls.hpp"
 #include "run/reference_period.hpp"
 
 namespace tavrolin {
@@ -31,11 +32,15 @@ class Console {
 // The process's own console: std::cout, std::cerr and the terminal on standard input.
 class ProcessConsole final : public Console {
  public:
+  explicit ProcessConsole(SystemCalls& calls = operating_system()) : calls_(calls) {}
   std::ostream& out() override;
   std::ostream& err() override;
   bool out_is_terminal() override;
   bool in_is_terminal() override;
   void wait_key() override;
+
+ private:
+  SystemCalls& calls_;
 };
 
 struct RunInputs {
@@ -44,7 +49,7 @@ struct RunInputs {
   std::string executable_path;  // full path of the running executable
 };
 
-// The whole run; returns the exit status.
-int run(const RunInputs& inputs, Console& console);
+// The whole run; returns the exit status. The summary is written through `calls`.
+int run(const RunInputs& inputs, Console& console, SystemCalls& calls = operating_system());
 
 }  // namespace tavrolin

@@ -1,12 +1,15 @@
 #include "summary/summary_writer.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/run_error.hpp"
 
@@ -17,13 +20,19 @@ namespace {
 // Large enough that a month's summary goes out in one or two write() calls.
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 constexpr int kMaxNameAttempts = 100;
-
-std::string error_text(int error) {
-  return std::system_category().message(error);
-}
+constexpr std::string_view kTempSuffix = ".tmp";
 
 [[noreturn]] void fail(const std::string& what, int error, const std::string& path) {
-  throw RunError(what + ": " + error_text(error), path);
+  throw RunError(what + ": " + std::system_category().message(error), path);
+}
+
+// Repeats a call that was interrupted by a signal before it did anything.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
 }
 
 // The folder part of a path, with its final "/", or "" for a bare name.
@@ -32,60 +41,179 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string openable_folder_of(const std::string& path) {
+  const std::string folder = folder_of(path);
+  return folder.empty() ? "." : folder;
+}
+
 std::string base_name_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// ".<summary name>.": every temporary file of that summary begins so.
+std::string temp_prefix_for(const std::string& final_path) {
+  return '.' + base_name_of(final_path) + '.';
+}
+
 // A hidden name beside the summary, unique to this process; `attempt` varies it when a file of
 // that name is left over from elsewhere.
 std::string temp_name_for(const std::string& final_path, int attempt) {
-  std::string name = folder_of(final_path) + '.' + base_name_of(final_path) + '.' +
+  std::string name = folder_of(final_path) + temp_prefix_for(final_path) +
                      std::to_string(static_cast<long>(getpid()));
   if (attempt > 0) name += '-' + std::to_string(attempt);
-  return name + ".tmp";
+  return name + std::string(kTempSuffix);
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// "<prefix><pid>.tmp" or "<prefix><pid>-<attempt>.tmp", as temp_name_for() makes them.
+bool is_temp_name(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() + kTempSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kTempSuffix)) {
+    return false;
+  }
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return all_digits(name);
+  return all_digits(name.substr(0, dash)) && all_digits(name.substr(dash + 1));
+}
+
+// True when `path` still names the file open on `fd`: a cleaner may have removed it between
+// its creation and its lock.
+bool still_named(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A temporary file that nobody holds locked belongs to a run that has ended without removing
+// it. The lock taken here keeps a live writer from being removed under its feet.
+void remove_if_unlocked(const std::string& path, SystemCalls& calls) {
+  const int fd = calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, path)) calls.unlink(path.c_str());
+  calls.close(fd);
 }
 
 // Hands every byte to the file, going on after a partial write or an interrupted call.
 // Returns 0 or the errno of the failure.
-int write_all(int fd, std::string_view bytes) {
+int write_all(SystemCalls& calls, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t written =
+        retry_interrupted([&] { return calls.write(fd, bytes.data(), bytes.size()); });
+    if (written < 0) return errno;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }
 
 // Makes the rename itself survive a crash; a folder that cannot be synced loses nothing else.
-void sync_folder_of(const std::string& path) {
-  const std::string folder = folder_of(path);
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder_of(const std::string& path, SystemCalls& calls) {
+  const int fd =
+      calls.open(openable_folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  retry_interrupted([&] { return calls.fsync(fd); });
+  calls.close(fd);
 }
 
 }  // namespace
 
-SummaryWriter::SummaryWriter(std::string final_path) : final_path_(std::move(final_path)) {
-  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    temp_path_ = temp_name_for(final_path_, attempt);
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) break;
+void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
+  DIR* const folder = ::opendir(openable_folder_of(final_path).c_str());
+  if (folder == nullptr) return;
+  const std::string prefix = temp_prefix_for(final_path);
+  while (const dirent* entry = ::readdir(folder)) {
+    if (is_temp_name(entry->d_name, prefix)) {
+      remove_if_unlocked(folder_of(final_path) + entry->d_name, calls);
+    }
   }
+  ::closedir(folder);
+}
+
+SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls)
+    : calls_(calls), final_path_(std::move(final_path)) {
+  remove_stale_temp_files(final_path_, calls_);
+  if (!open_unnamed()) open_named();
+}
+
+SummaryWriter::~SummaryWriter() {
+  // Removed while still locked, so that no cleaner ever sees it unlocked.
+  if (!committed_ && !temp_path_.empty()) calls_.unlink(temp_path_.c_str());
+  if (fd_ >= 0) calls_.close(fd_);
+}
+
+// False when the file system has no unnamed files; throws on any other failure.
+bool SummaryWriter::open_unnamed() {
+  const std::string folder = openable_folder_of(final_path_);
+  fd_ = retry_interrupted(
+      [&] { return calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+  if (fd_ < 0) {
+    // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
+    if (errno == EOPNOTSUPP || errno == EISDIR) return false;
+    fail("cannot create the summary", errno, final_path_);
+  }
+  lock_or_fail();
+  return true;
+}
+
+void SummaryWriter::open_named() {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kMaxNameAttempts && error == EEXIST; ++attempt) {
+    const std::string name = temp_name_for(final_path_, attempt);
+    fd_ = retry_interrupted(
+        [&] { return calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd_ < 0) {
+      error = errno;
+      continue;
+    }
+    temp_path_ = name;
+    lock_or_fail();
+    if (still_named(fd_, temp_path_)) return;
+    // Removed by a cleaner before the lock: start again under the next name.
+    calls_.close(std::exchange(fd_, -1));
+    temp_path_.clear();
+  }
+  fail("cannot create the summary", error, final_path_);
+}
+
+void SummaryWriter::lock_or_fail() {
+  if (retry_interrupted([&] { return calls_.flock(fd_, LOCK_EX); }) == 0) return;
   const int error = errno;
+  if (!temp_path_.empty()) calls_.unlink(temp_path_.c_str());
+  calls_.close(std::exchange(fd_, -1));
   temp_path_.clear();
   fail("cannot create the summary", error, final_path_);
 }
 
-SummaryWriter::~SummaryWriter() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+// Links the unnamed file into the folder under a temporary name: through /proc, which needs no
+// privilege, or, where /proc is not mounted, by the descriptor itself.
+void SummaryWriter::give_name() {
+  const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    const std::string name = temp_name_for(final_path_, attempt);
+    int linked = retry_interrupted([&] {
+      return calls_.linkat(AT_FDCWD, by_proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    });
+    if (linked != 0 && errno == ENOENT) {
+      linked = retry_interrupted(
+          [&] { return calls_.linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); });
+    }
+    if (linked == 0) {
+      temp_path_ = name;
+      return;
+    }
+    if (errno != EEXIST) fail("cannot write the summary", errno, final_path_);
+  }
+  fail("cannot write the summary", EEXIST, final_path_);
 }
 
 void SummaryWriter::write_line(std::string_view line) {
@@ -96,7 +224,7 @@ void SummaryWriter::write_line(std::string_view line) {
 }
 
 void SummaryWriter::flush_pending() {
-  const int error = write_all(fd_, pending_);
+  const int error = write_all(calls_, fd_, pending_);
   if (error != 0) fail("cannot write the summary", error, final_path_);
   pending_.clear();
 }
@@ -104,15 +232,20 @@ void SummaryWriter::flush_pending() {
 void SummaryWriter::commit() {
   if (fd_ < 0) throw RunError("the summary is already closed", final_path_);
   flush_pending();
-  if (::fsync(fd_) != 0) fail("cannot write the summary", errno, final_path_);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) fail("cannot write the summary", errno, final_path_);
-  if (std::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+  if (retry_interrupted([&] { return calls_.fsync(fd_); }) != 0) {
+    fail("cannot write the summary", errno, final_path_);
+  }
+  if (temp_path_.empty()) give_name();
+  if (retry_interrupted([&] { return calls_.rename(temp_path_.c_str(), final_path_.c_str()); }) !=
+      0) {
     fail("cannot replace the summary", errno, final_path_);
   }
   committed_ = true;
-  sync_folder_of(final_path_);
+  // Closed only now, so that the lock covers the file as long as it has a temporary name. Its
+  // data is synced and in place, so a failing close loses nothing; it is not retried, since on
+  // Linux the descriptor is released even when close() fails.
+  calls_.close(std::exchange(fd_, -1));
+  sync_folder_of(final_path_, calls_);
 }
 
 }  // namespace tavrolin

@@ -1,38 +1,57 @@
 #pragma once
 
+// The writer of the summary file: a complete summary or none, never a half-written one.
+
 #include <string>
 #include <string_view>
+
+#include "base/system_calls.hpp"
 
 namespace tavrolin {
 
 // Writes the summary through a temporary file in the same folder, renamed over the final name
-// only once complete and flushed, so that a summary is never left empty or half written and an
+// only once complete and synced, so that a summary is never left empty or half written and an
 // earlier one stays as it was on a failure.
+//
+// The temporary file has no name while it is written (O_TMPFILE) and gets one only just before
+// the rename, so that a run killed while writing leaves nothing behind. Where the file system
+// cannot do that, it is a named file. Either way it is locked (flock) while it has a name, and
+// every writer first removes the temporary files of its summary that no live writer holds.
 class SummaryWriter {
  public:
   // Creates the temporary file beside `final_path`. Throws RunError when it cannot.
-  explicit SummaryWriter(std::string final_path);
+  explicit SummaryWriter(std::string final_path, SystemCalls& calls = operating_system());
   // Removes the temporary file unless commit() succeeded.
   ~SummaryWriter();
   SummaryWriter(const SummaryWriter&) = delete;
   SummaryWriter& operator=(const SummaryWriter&) = delete;
 
+  // The temporary file's name; empty while it has none.
   const std::string& temp_path() const { return temp_path_; }
   const std::string& final_path() const { return final_path_; }
 
   // Appends `line` and CR LF. Throws RunError on a write error.
   void write_line(std::string_view line);
-  // Flushes, syncs and closes the file, then renames it over the final name. Throws RunError.
+  // Flushes and syncs the file, names it and renames it over the final name. Throws RunError.
   void commit();
 
  private:
+  bool open_unnamed();
+  void open_named();
+  void lock_or_fail();
+  void give_name();
   void flush_pending();
 
+  SystemCalls& calls_;
   std::string final_path_;
   std::string temp_path_;
   int fd_ = -1;
   std::string pending_;  // bytes not yet handed to the file
   bool committed_ = false;
 };
+
+// Removes the temporary files of the summary `final_path` that no live writer holds locked.
+void remove_stale_temp_files(const std::string& final_path,
+                             SystemCalls& calls = operating_system());
 
 }  // namespace tavrolin

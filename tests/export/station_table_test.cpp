@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.hpp"
 #include "export/export_file.hpp"
 
 namespace tavrolin {
@@ -76,9 +77,22 @@ TEST(ReadStationLine, TakesLineOneAndLeavesTheFileAtLineTwo) {
   EXPECT_EQ(table.TabNomStations, (std::vector<std::string>{"ISS A", "BAR B"}));
   EXPECT_EQ(file.line_number(), 1);
   EXPECT_EQ(file.read_line(), "line 2");
+}
 
-  ExportFile empty("empty.txt", ByteSource(""));
-  EXPECT_EQ(read_station_line(empty).nbstations(), 0u);
+// An export that names no station would give a summary of dates only in place of a good one.
+TEST(ReadStationLine, EndsTheRunWhenTheLineNamesNoStation) {
+  for (const std::string content : {"", "\r\nISS A;1\r\n", "Date; ISS;iss;BA R;\r\n"}) {
+    ExportFile file("prev.txt", ByteSource(content));
+    try {
+      read_station_line(file);
+      ADD_FAILURE() << "no error for " << testing::PrintToString(content);
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(), "prev.txt:1: no station in the station line");
+    }
+  }
+  // Stations that give nothing are still stations.
+  ExportFile file("prev.txt", ByteSource("Date;AGR Serre;1;INT Salon;2\r\n"));
+  EXPECT_EQ(read_station_line(file).nbstations(), 2u);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "summary/summary_writer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "base/run_error.hpp"
 #include "summary/summary_table.hpp"
+#include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 #include "test_tables.hpp"
@@ -62,11 +67,45 @@ TEST_F(SummaryWriterTest, WritesTheWorkedExampleFileWithCrLfLineEnds) {
   EXPECT_EQ(folder_entries(), kOnlyTheSummary);
 }
 
-TEST_F(SummaryWriterTest, ReplacesAnEarlierSummaryOnlyAtCommit) {
+TEST_F(SummaryWriterTest, WithoutCommitCreatesNoSummary) {
+  { SummaryWriter writer(final_path_); }
+  EXPECT_TRUE(folder_entries().empty());
+}
+
+// The writer on a file system with unnamed temporary files, and on one without.
+enum class TempFiles { Unnamed, Named };
+
+class SummaryWriterModes : public SummaryWriterTest,
+                           public ::testing::WithParamInterface<TempFiles> {
+ protected:
+  SummaryWriterModes() {
+    if (GetParam() == TempFiles::Named) calls_.refuse_unnamed_files();
+  }
+
+  // What the folder shows while `writer` has not committed: nothing but the earlier summary
+  // while the temporary file has no name, else that file too.
+  std::vector<std::string> entries_while_writing(const SummaryWriter& writer) const {
+    std::vector<std::string> entries = kOnlyTheSummary;
+    if (GetParam() == TempFiles::Named) {
+      entries.push_back(fs::path(writer.temp_path()).filename().string());
+      std::sort(entries.begin(), entries.end());
+    }
+    return entries;
+  }
+
+  test::FaultyCalls calls_;
+};
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, SummaryWriterModes,
+                         ::testing::Values(TempFiles::Unnamed, TempFiles::Named),
+                         [](const auto& info) {
+                           return info.param == TempFiles::Unnamed ? "Unnamed" : "Named";
+                         });
+
+TEST_P(SummaryWriterModes, ReplacesAnEarlierSummaryOnlyAtCommit) {
   write_file(final_path_, kEarlierSummary);
-  SummaryWriter writer(final_path_);
-  EXPECT_EQ(fs::path(writer.temp_path()).parent_path(), fs::path(final_path_).parent_path());
-  EXPECT_NE(writer.temp_path(), final_path_);
+  SummaryWriter writer(final_path_, calls_);
+  EXPECT_EQ(writer.temp_path().empty(), GetParam() == TempFiles::Unnamed);
   // More than one internal buffer's worth, so part of it has reached the file before commit.
   std::string expected;
   for (int i = 0; i < 5000; ++i) {
@@ -75,37 +114,89 @@ TEST_F(SummaryWriterTest, ReplacesAnEarlierSummaryOnlyAtCommit) {
     expected += line + "\r\n";
   }
   EXPECT_EQ(read_file(final_path_), kEarlierSummary);
+  EXPECT_EQ(folder_entries(), entries_while_writing(writer));
   writer.commit();
   EXPECT_EQ(read_file(final_path_), expected);
   EXPECT_EQ(folder_entries(), kOnlyTheSummary);
 }
 
-TEST_F(SummaryWriterTest, WithoutCommitLeavesNoTemporaryFileAndTheEarlierSummaryAsItWas) {
+TEST_P(SummaryWriterModes, WithoutCommitLeavesNoTemporaryFileAndTheEarlierSummaryAsItWas) {
   write_file(final_path_, kEarlierSummary);
   {
-    SummaryWriter writer(final_path_);
-    EXPECT_TRUE(fs::exists(writer.temp_path()));
+    SummaryWriter writer(final_path_, calls_);
     for (int i = 0; i < 5000; ++i) writer.write_line("half written ;;;;;;;;;;;;;;;;;;;;;;;;;;");
+    EXPECT_EQ(folder_entries(), entries_while_writing(writer));
   }
   EXPECT_EQ(read_file(final_path_), kEarlierSummary);
   EXPECT_EQ(folder_entries(), kOnlyTheSummary);
 }
 
-TEST_F(SummaryWriterTest, WithoutCommitCreatesNoSummary) {
-  { SummaryWriter writer(final_path_); }
-  EXPECT_TRUE(folder_entries().empty());
-}
-
-TEST_F(SummaryWriterTest, TwoWritersOfOneSummaryUseDifferentTemporaryFiles) {
-  SummaryWriter first(final_path_);
-  SummaryWriter second(final_path_);
-  EXPECT_NE(first.temp_path(), second.temp_path());
+TEST_P(SummaryWriterModes, TwoWritersOfOneSummaryUseDifferentTemporaryFiles) {
+  SummaryWriter first(final_path_, calls_);
+  SummaryWriter second(final_path_, calls_);
   first.write_line("first");
   second.write_line("second");
   second.commit();
   EXPECT_EQ(read_file(final_path_), "second\r\n");
   first.commit();
   EXPECT_EQ(read_file(final_path_), "first\r\n");
+  EXPECT_EQ(folder_entries(), kOnlyTheSummary);
+}
+
+// A run that was killed leaves its temporary file; the next writer of the same summary removes
+// it, but never one that a live writer holds, nor any other file.
+TEST_P(SummaryWriterModes, RemovesTheStaleTemporaryFilesOfItsSummaryOnly) {
+  const std::vector<std::string> stale = {".Tavrolin_2024-03.csv.99999.tmp",
+                                          ".Tavrolin_2024-03.csv.12-3.tmp"};
+  const std::vector<std::string> kept = {
+      ".Tavrolin_2024-03.csv.4242.tmp",  // held below, as a live writer holds its file
+      ".Tavrolin_2024-04.csv.99999.tmp", ".Tavrolin_2024-03.csv.x.tmp",
+      ".Tavrolin_2024-03.csv.1-.tmp",    ".Tavrolin_2024-03.csv..tmp",
+      ".Tavrolin_2024-03.csv.7.tmp.bak", "Tavrolin_2024-03.csv"};
+  for (const auto& name : stale) write_file(folder_ / name, "stale");
+  for (const auto& name : kept) write_file(folder_ / name, "kept");
+  const int held = ::open((folder_ / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  SummaryWriter writer(final_path_, calls_);
+  std::vector<std::string> expected = kept;
+  if (GetParam() == TempFiles::Named) {
+    expected.push_back(fs::path(writer.temp_path()).filename().string());
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(), expected);
+  ::close(held);
+}
+
+// Between the creation of a named temporary file and its lock, a cleaner may take it for stale
+// and remove it; the writer then starts again under another name.
+TEST_F(SummaryWriterTest, ANamedTemporaryFileRemovedBeforeItsLockIsMadeAgain) {
+  class CleanerBeforeTheLock : public test::FaultyCalls {
+   public:
+    int flock(int fd, int operation) override {
+      if (count(test::Call::Flock) == 0) cleaned_ = remove_all_temporary_files();
+      return FaultyCalls::flock(fd, operation);
+    }
+    std::string folder;
+    bool cleaned_ = false;
+
+   private:
+    bool remove_all_temporary_files() {
+      bool any = false;
+      for (const auto& entry : fs::directory_iterator(folder)) any |= fs::remove(entry.path());
+      return any;
+    }
+  } calls;
+  calls.refuse_unnamed_files();
+  calls.folder = folder_.path().string();
+  SummaryWriter writer(final_path_, calls);
+  EXPECT_TRUE(calls.cleaned_);
+  EXPECT_EQ(folder_entries(),
+            std::vector<std::string>{fs::path(writer.temp_path()).filename().string()});
+  writer.write_line("made again");
+  writer.commit();
+  EXPECT_EQ(read_file(final_path_), "made again\r\n");
 }
 
 TEST_F(SummaryWriterTest, FailsToCreateInAMissingFolder) {

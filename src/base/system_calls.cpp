@@ -1,0 +1,42 @@
+#include "base/system_calls.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tavrolin {
+namespace {
+
+class OperatingSystem final : public SystemCalls {
+ public:
+  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+  ssize_t write(int fd, const void* bytes, std::size_t count) override {
+    return ::write(fd, bytes, count);
+  }
+  ssize_t read(int fd, void* bytes, std::size_t count) override { return ::read(fd, bytes, count); }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int close(int fd) override { return ::close(fd); }
+  int flock(int fd, int operation) override { return ::flock(fd, operation); }
+  int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) override {
+    return ::linkat(from_folder, from, to_folder, to, flags);
+  }
+  int rename(const char* from, const char* to) override { return std::rename(from, to); }
+  int unlink(const char* path) override { return ::unlink(path); }
+  int isatty(int fd) override { return ::isatty(fd); }
+  int tcgetattr(int fd, termios* settings) override { return ::tcgetattr(fd, settings); }
+  int tcsetattr(int fd, int when, const termios* settings) override {
+    return ::tcsetattr(fd, when, settings);
+  }
+};
+
+}  // namespace
+
+SystemCalls& operating_system() {
+  // Stateless: one shared instance changes nothing between uses.
+  static OperatingSystem calls;
+  return calls;
+}
+
+}  // namespace tavrolin

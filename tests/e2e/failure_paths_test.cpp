@@ -1,0 +1,159 @@
+// The whole run in process when the exports are unusable or a system call of the summary's
+// writing fails: one diagnostic and exit 1 with the earlier summary as it was, or, where the
+// failure can be retried or changes nothing, a complete summary; never a stray file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/run_in_process.hpp"
+#include "support/faulty_calls.hpp"
+#include "support/files.hpp"
+
+namespace tavrolin {
+namespace {
+
+using test::Call;
+using test::read_file;
+using test::write_file;
+
+const LocalClock kMidMarch{2024, 3, 15, 10};
+const std::string kSummary = "Tavrolin_2024-03.csv";
+const std::string kEarlierSummary = "an earlier summary\r\n";
+
+class FailurePaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write_export(2024, 2);
+    folder_.write_export(2024, 3);
+    write_file(summary_path(), kEarlierSummary);
+    entries_before_ = folder_.entries();
+  }
+
+  std::string summary_path() const { return folder_.path_of(kSummary).string(); }
+  std::string export_path(int month) const {
+    return folder_.path_of(test::RunFolder::export_name(2024, month)).string();
+  }
+
+  // Exit 1, exactly `diagnostic` on stderr, the earlier summary and nothing else in the folder.
+  void expect_failure(const test::InProcessResult& result, const std::string& diagnostic) const {
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.err, diagnostic + '\n');
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(summary_path()), kEarlierSummary);
+    EXPECT_EQ(folder_.entries(), entries_before_);
+  }
+
+  test::RunFolder folder_;
+  std::vector<std::string> entries_before_;
+};
+
+// An empty export, or one whose first line names no station, is no export of the stations:
+// its summary would be dates only, and must not take the place of a good one.
+TEST_F(FailurePaths, APreviousExportWithoutAStationEndsTheRun) {
+  for (const std::string first_lines :
+       {"", "\r\n", "Date Heure;Temp;Hum\r\n", "Date Heure; ISS Jardin;iss 2;BA R;\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(first_lines));
+    write_file(export_path(2), first_lines + (first_lines.empty() ? "" : "en-tete 2\r\n"));
+    expect_failure(folder_.run_at(kMidMarch),
+                   export_path(2) + ":1: no station in the station line");
+  }
+}
+
+TEST_F(FailurePaths, StationsThatGiveNothingStillMakeAValidRun) {
+  write_file(export_path(2), "Date Heure;AGR Serre;A7;INT Salon;S2\r\n");
+  const auto result = folder_.run_at(kMidMarch);
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(read_file(summary_path()).substr(0, 13), "          ;\r\n");
+}
+
+// A run killed while writing leaves its temporary file behind; the next run removes it.
+TEST_F(FailurePaths, ARunRemovesTheTemporaryFilesLeftByKilledRuns) {
+  write_file(folder_.path_of("." + kSummary + ".4194303.tmp"), "half a summary");
+  write_file(folder_.path_of("." + kSummary + ".1234-2.tmp"), "");
+  const auto result = folder_.run_at(kMidMarch);
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(folder_.entries(), entries_before_);
+}
+
+// What the failure of the first call of a kind gives; a later call of the kind syncs the folder
+// after the rename, and the close comes after it too: their failure loses nothing.
+struct FirstCallFailure {
+  Call kind;
+  int nth;
+  std::string message;
+};
+
+const std::vector<FirstCallFailure> kUnnamedFailures = {
+    {Call::Open, 1, "cannot create the summary"},  {Call::Flock, 1, "cannot create the summary"},
+    {Call::Write, 1, "cannot write the summary"},  {Call::Fsync, 1, "cannot write the summary"},
+    {Call::Linkat, 1, "cannot write the summary"}, {Call::Rename, 1, "cannot replace the summary"},
+};
+// Without unnamed files, the first open is refused and the second creates a named file.
+const std::vector<FirstCallFailure> kNamedFailures = {
+    {Call::Open, 1, "cannot create the summary"},  {Call::Open, 2, "cannot create the summary"},
+    {Call::Flock, 1, "cannot create the summary"}, {Call::Write, 1, "cannot write the summary"},
+    {Call::Fsync, 1, "cannot write the summary"},  {Call::Rename, 1, "cannot replace the summary"},
+};
+
+const Call kWriterCalls[] = {Call::Open,  Call::Write,  Call::Fsync,  Call::Close,
+                             Call::Flock, Call::Linkat, Call::Rename, Call::Unlink};
+
+class EveryFailingCall : public FailurePaths, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool named() const { return GetParam(); }
+  void configure(test::FaultyCalls& calls) const {
+    if (named()) calls.refuse_unnamed_files();
+  }
+  const std::string* message_for(Call kind, int nth) const {
+    for (const auto& failure : named() ? kNamedFailures : kUnnamedFailures) {
+      if (failure.kind == kind && failure.nth == nth) return &failure.message;
+    }
+    return nullptr;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, EveryFailingCall, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+
+// Every call of every kind the writer makes, failed in turn with EIO, ENOSPC and EINTR.
+TEST_P(EveryFailingCall, GivesOneDiagnosticOrACompleteSummary) {
+  test::FaultyCalls counting;
+  configure(counting);
+  ASSERT_EQ(folder_.run_at(kMidMarch, counting).status, kExitSuccess);
+  const std::string complete = read_file(summary_path());
+  ASSERT_GT(counting.count(Call::Write), 0);
+
+  int failures = 0;
+  for (const Call kind : kWriterCalls) {
+    for (int nth = 1; nth <= counting.count(kind); ++nth) {
+      for (const int error : {EIO, ENOSPC, EINTR}) {
+        SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth) + ": " +
+                     std::strerror(error));
+        write_file(summary_path(), kEarlierSummary);
+        test::FaultyCalls calls;
+        configure(calls);
+        calls.fail(kind, nth, error);
+        const auto result = folder_.run_at(kMidMarch, calls);
+        const std::string* message = message_for(kind, nth);
+        if (message != nullptr && error != EINTR) {
+          expect_failure(result, summary_path() + ": " + *message + ": " + std::strerror(error));
+          ++failures;
+        } else {
+          EXPECT_EQ(result.status, kExitSuccess) << result.err;
+          EXPECT_EQ(result.err, "");
+          EXPECT_EQ(read_file(summary_path()), complete);
+          EXPECT_EQ(folder_.entries(), entries_before_);
+        }
+      }
+    }
+  }
+  // Every entry of the table was met by a call of the run.
+  EXPECT_EQ(failures, 2 * static_cast<int>((named() ? kNamedFailures : kUnnamedFailures).size()));
+}
+
+}  // namespace
+}  // namespace tavrolin

@@ -1,0 +1,75 @@
+#pragma once
+
+// The whole run in process, in a temporary folder that stands for the executable's, with the
+// console captured and the clock given.
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/run.hpp"
+#include "samplegen/samplegen.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin::test {
+
+// A console that is no terminal and keeps what the run writes.
+class CapturedConsole final : public Console {
+ public:
+  std::ostream& out() override { return out_; }
+  std::ostream& err() override { return err_; }
+  bool out_is_terminal() override { return false; }
+  bool in_is_terminal() override { return false; }
+  void wait_key() override {}
+
+  std::string out_text() const { return out_.str(); }
+  std::string err_text() const { return err_.str(); }
+
+ private:
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+struct InProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The run's folder, with exports written by the sample generator.
+class RunFolder {
+ public:
+  std::filesystem::path path_of(const std::string& name) const { return folder_ / name; }
+  std::vector<std::string> entries() const { return list_folder(folder_.path()); }
+
+  // The export of `month`: `interval_seconds` apart for two ISS, a BAR and an AGR station.
+  void write_export(int year, int month, int interval_seconds = 600) const {
+    samplegen::Options options;
+    options.year = year;
+    options.month = month;
+    options.interval_seconds = interval_seconds;
+    options.stations = samplegen::station_mix(2, 1, 1);
+    std::ostringstream text;
+    samplegen::write_export(text, options);
+    write_file(path_of(export_name(year, month)), text.str());
+  }
+
+  static std::string export_name(int year, int month) {
+    return "Quarn_" + std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) +
+           ".txt";
+  }
+
+  InProcessResult run_at(const LocalClock& clock, SystemCalls& calls = operating_system()) const {
+    CapturedConsole console;
+    const RunInputs inputs{{}, clock, path_of("tavrolin").string()};
+    const int status = run(inputs, console, calls);
+    return {status, console.out_text(), console.err_text()};
+  }
+
+ private:
+  TempDir folder_;
+};
+
+}  // namespace tavrolin::test

@@ -1,0 +1,116 @@
+#pragma once
+
+// System calls that fail on demand: the N-th call of one kind fails with a chosen errno, and
+// unnamed files can be refused as a file system without O_TMPFILE does.
+
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+#include "base/system_calls.hpp"
+
+namespace tavrolin::test {
+
+enum class Call {
+  Open,
+  Write,
+  Read,
+  Fsync,
+  Close,
+  Flock,
+  Linkat,
+  Rename,
+  Unlink,
+  Isatty,
+  Tcgetattr,
+  Tcsetattr
+};
+inline constexpr std::size_t kCallKinds = 12;
+
+inline std::string_view call_name(Call kind) {
+  constexpr std::array<std::string_view, kCallKinds> names = {
+      "open",   "write",  "read",   "fsync",  "close",     "flock",
+      "linkat", "rename", "unlink", "isatty", "tcgetattr", "tcsetattr"};
+  return names[static_cast<std::size_t>(kind)];
+}
+
+// Passes every call on to `real`, except the one it was told to fail, which does nothing and
+// returns -1 with the errno given. A failing EINTR thus stands for a call interrupted before it
+// did anything.
+class FaultyCalls : public SystemCalls {
+ public:
+  explicit FaultyCalls(SystemCalls& real = operating_system()) : real_(real) {}
+
+  // Fails the `nth` call of `kind` (counted from 1) with `error`.
+  void fail(Call kind, int nth, int error) {
+    fail_kind_ = kind;
+    fail_nth_ = nth;
+    fail_error_ = error;
+  }
+  // Opens with O_TMPFILE fail with EOPNOTSUPP, as on a file system without unnamed files.
+  void refuse_unnamed_files() { refuse_unnamed_ = true; }
+  int count(Call kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+
+  int open(const char* path, int flags, mode_t mode) override {
+    if (fails(Call::Open)) return -1;
+    if (refuse_unnamed_ && (flags & O_TMPFILE) == O_TMPFILE) return failure(EOPNOTSUPP);
+    return real_.open(path, flags, mode);
+  }
+  ssize_t write(int fd, const void* bytes, std::size_t count) override {
+    return fails(Call::Write) ? -1 : real_.write(fd, bytes, count);
+  }
+  ssize_t read(int fd, void* bytes, std::size_t count) override {
+    return fails(Call::Read) ? -1 : real_.read(fd, bytes, count);
+  }
+  int fsync(int fd) override { return fails(Call::Fsync) ? -1 : real_.fsync(fd); }
+  int close(int fd) override {
+    // A failing close still releases the descriptor, as on Linux.
+    if (fails(Call::Close)) {
+      const int error = errno;
+      real_.close(fd);
+      return failure(error);
+    }
+    return real_.close(fd);
+  }
+  int flock(int fd, int operation) override {
+    return fails(Call::Flock) ? -1 : real_.flock(fd, operation);
+  }
+  int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) override {
+    return fails(Call::Linkat) ? -1 : real_.linkat(from_folder, from, to_folder, to, flags);
+  }
+  int rename(const char* from, const char* to) override {
+    return fails(Call::Rename) ? -1 : real_.rename(from, to);
+  }
+  int unlink(const char* path) override { return fails(Call::Unlink) ? -1 : real_.unlink(path); }
+  int isatty(int fd) override { return fails(Call::Isatty) ? 0 : real_.isatty(fd); }
+  int tcgetattr(int fd, termios* settings) override {
+    return fails(Call::Tcgetattr) ? -1 : real_.tcgetattr(fd, settings);
+  }
+  int tcsetattr(int fd, int when, const termios* settings) override {
+    return fails(Call::Tcsetattr) ? -1 : real_.tcsetattr(fd, when, settings);
+  }
+
+ private:
+  static int failure(int error) {
+    errno = error;
+    return -1;
+  }
+  bool fails(Call kind) {
+    const int nth = ++counts_[static_cast<std::size_t>(kind)];
+    if (kind != fail_kind_ || nth != fail_nth_) return false;
+    errno = fail_error_;
+    return true;
+  }
+
+  SystemCalls& real_;
+  std::array<int, kCallKinds> counts_{};
+  Call fail_kind_ = Call::Open;
+  int fail_nth_ = 0;
+  int fail_error_ = 0;
+  bool refuse_unnamed_ = false;
+};
+
+}  // namespace tavrolin::test
