@@ -1,20 +1,17 @@
-// The real executable on a pseudo-terminal: the screen is cleared only on a terminal, the
-// open-failure report waits for one key only when stdin is a terminal, without echo, and the
-// terminal's settings come back as they were.
+// The real executable on a pseudo-terminal: the open-failure report clears the screen and waits
+// for one key without echo, and the terminal's settings come back as they were. When the screen
+// is cleared and when the run waits is tested in process; this is the console of the process.
 #include "support/terminal.hpp"
 
 #include <gtest/gtest.h>
 #include <termios.h>
 
 #include <chrono>
-#include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "e2e/installed.hpp"
-#include "samplegen/samplegen.hpp"
 #include "support/files.hpp"
 
 namespace tavrolin {
@@ -22,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ProgramOnTerminal;
-using test::StandardInput;
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 // Long enough for a sanitizer build under a loaded machine; a run that hangs fails at it.
@@ -46,8 +42,8 @@ bool waits_for_one_key(const termios& settings) {
 
 class Terminal : public test::InstalledUnderFakeClock {
  protected:
-  ProgramOnTerminal& start_at(const std::string& local_time, StandardInput input) {
-    return program_.emplace(request_at(local_time), input);
+  ProgramOnTerminal& start_at(const std::string& local_time) {
+    return program_.emplace(request_at(local_time));
   }
 
   // On 15 March 2024 at 10:00 the run needs February and March; February is missing.
@@ -60,23 +56,9 @@ class Terminal : public test::InstalledUnderFakeClock {
   std::optional<ProgramOnTerminal> program_;
 };
 
-// Records every hour from the 1st at 00:00 of the month, up to before `end_utc` if given.
-void write_samplegen_export(const test::TempDir& folder, const std::string& name, int year,
-                            int month, std::optional<std::int64_t> end_utc = std::nullopt) {
-  samplegen::Options options;
-  options.year = year;
-  options.month = month;
-  options.interval_seconds = 3600;
-  options.stations = samplegen::station_mix(1, 1, 0);
-  options.end_utc = end_utc;
-  std::ofstream out(folder / name, std::ios::binary);
-  samplegen::write_export(out, options);
-  ASSERT_TRUE(out.flush()) << name;
-}
-
 TEST_F(Terminal, AnOpenFailureClearsTheScreenAndWaitsForOneKeyWithoutEcho) {
   make_previous_export_missing();
-  ProgramOnTerminal& program = start_at("2024-03-15 10:00:00", StandardInput::Terminal);
+  ProgramOnTerminal& program = start_at("2024-03-15 10:00:00");
   const termios before = program.settings();
   ASSERT_NE(before.c_lflag & ICANON, 0u);
   ASSERT_NE(before.c_lflag & ECHO, 0u);
@@ -96,33 +78,6 @@ TEST_F(Terminal, AnOpenFailureClearsTheScreenAndWaitsForOneKeyWithoutEcho) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
   EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
-}
-
-TEST_F(Terminal, WithoutATerminalOnStdinTheReportDoesNotWait) {
-  make_previous_export_missing();
-  // A pipe that stays open and silent: any read from it would hang the run.
-  ProgramOnTerminal& program = start_at("2024-03-15 10:00:00", StandardInput::SilentPipe);
-  const termios before = program.settings();
-
-  EXPECT_EQ(program.exit_status_within(kPatience), 2);
-  EXPECT_EQ(program.shown_within(0ms),
-            std::string(kClearScreen) + previous_missing_report(previous_path()));
-  EXPECT_EQ(program.settings().c_lflag, before.c_lflag);
-}
-
-TEST_F(Terminal, ASuccessfulRunOnlyClearsTheScreenAndNeedsNoKey) {
-  // On 2 February 2024 at 10:00 the 1st is closed: all of January and February up to 09:00.
-  write_samplegen_export(install_, "Quarn_2024-01.txt", 2024, 1);
-  write_samplegen_export(install_, "Quarn_2024-02.txt", 2024, 2,
-                         samplegen::legal_to_utc_first({2024, 2, 2, 10, 0, 0}));
-  ProgramOnTerminal& program = start_at("2024-02-02 10:00:00", StandardInput::Terminal);
-  const termios before = program.settings();
-
-  EXPECT_EQ(program.exit_status_within(kPatience), 0);
-  EXPECT_EQ(program.shown_within(0ms), kClearScreen);
-  EXPECT_EQ(program.settings().c_lflag, before.c_lflag);
-  EXPECT_NE(test::read_file(install_ / "Tavrolin_2024-02.csv").find("01/02/2024;"),
-            std::string::npos);
 }
 
 }  // namespace

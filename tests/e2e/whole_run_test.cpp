@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "e2e/installed.hpp"
-#include "samplegen/samplegen.hpp"
+#include "support/export_text.hpp"
 #include "support/files.hpp"
 
 namespace tavrolin {
 namespace {
 
+using test::join_cells;
 using test::ProgramResult;
+using test::utc_of;
 using WholeRun = test::InstalledUnderFakeClock;
 
 // ---------------------------------------------------------------------------------------------
@@ -58,12 +60,6 @@ constexpr std::size_t kIss = 3;
 constexpr std::size_t kBar = 30;
 constexpr std::size_t kCellCount = 32;
 
-std::string join_cells(const std::vector<std::string>& cells) {
-  std::string line;
-  for (std::size_t i = 0; i < cells.size(); ++i) line += (i > 0 ? ";" : "") + cells[i];
-  return line;
-}
-
 std::string station_line() {
   std::vector<std::string> cells(kCellCount);
   cells[0] = "Date Heure";
@@ -76,17 +72,6 @@ std::string station_line() {
   return join_cells(cells);
 }
 
-samplegen::CivilTime civil(std::string_view stamp) {
-  const auto number = [&](std::size_t at, std::size_t length) {
-    return std::stoi(std::string(stamp.substr(at, length)));
-  };
-  return {number(6, 4), number(3, 2), number(0, 2), number(11, 2), number(14, 2), 0};
-}
-
-std::int64_t utc_of(std::string_view legal_stamp) {
-  return samplegen::legal_to_utc_first(civil(legal_stamp));
-}
-
 // One monthly export as the logger writes it: records at a fixed UTC interval, stamped with its
 // legal clock (which changes at 01:00 UTC on the last Sundays of March and October).
 class Export {
@@ -95,9 +80,7 @@ class Export {
   Export(std::string_view first, std::string_view last, int step_minutes,
          const Readings& readings) {
     for (std::int64_t utc = utc_of(first); utc <= utc_of(last); utc += step_minutes * 60) {
-      records_.push_back(
-          {utc, samplegen::stamp(samplegen::civil_from_seconds(samplegen::utc_to_legal(utc))),
-           readings});
+      records_.push_back({utc, test::legal_stamp_of(utc), readings});
     }
   }
 
@@ -157,12 +140,6 @@ std::string cut_within(const std::string& text, std::string_view stamp, int cell
 
 // ---------------------------------------------------------------------------------------------
 // Summaries
-
-std::string lines(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\r\n";
-  return text;
-}
 
 const std::vector<std::string> kAllColumns = {
     "          ;ISS Jardin;      ;      ;      ;      ;      ;      ;      ;      ;      ;      ;"
@@ -269,7 +246,7 @@ TEST_F(WholeRun, MidMonthSummarisesTheClosedDaysAndLeavesOutTheColumnsEmptyAllMo
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(test::read_file(install_ / "Tavrolin_2024-02.csv"),
-            lines(kWithoutGust + kFebruary2024Days));
+            test::crlf_lines(kWithoutGust + kFebruary2024Days));
   EXPECT_EQ(test::list_folder(install_.path()), before);
   EXPECT_TRUE(test::list_folder(work_.path()).empty());
 }
@@ -307,9 +284,10 @@ TEST_F(WholeRun, AReferenceExportCutOffMidMonthGivesTheClosedDays) {
   EXPECT_EQ(result.err.back(), '\n');
   EXPECT_NE(result.err.find(in_install("Quarn_2024-02.txt")), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("03/02/2024"), std::string::npos) << result.err;
-  EXPECT_EQ(test::read_file(install_ / "Tavrolin_2024-02.csv"),
-            lines(kWithoutGust + std::vector<std::string>(kFebruary2024Days.begin(),
-                                                          kFebruary2024Days.begin() + 2)));
+  EXPECT_EQ(
+      test::read_file(install_ / "Tavrolin_2024-02.csv"),
+      test::crlf_lines(kWithoutGust + std::vector<std::string>(kFebruary2024Days.begin(),
+                                                               kFebruary2024Days.begin() + 2)));
   EXPECT_EQ(test::list_folder(install_.path()),
             (std::vector<std::string>{"Quarn_2024-01.txt", "Quarn_2024-02.txt",
                                       "Tavrolin_2024-02.csv", "tavrolin"}));
@@ -372,7 +350,7 @@ TEST_F(WholeRun, OnTheFirstAt9TheWholeMonthEndsInTheNextExport) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(test::read_file(install_ / "Tavrolin_2023-02.csv"),
-            lines(kAllColumns + february_2023_days(28)));
+            test::crlf_lines(kAllColumns + february_2023_days(28)));
   EXPECT_TRUE(test::list_folder(work_.path()).empty());
 }
 
@@ -389,7 +367,7 @@ TEST_F(WholeRun, AMonthEndWithoutTheNextExportLeavesTheLastDayOut) {
   EXPECT_NE(result.err.find(in_install("Quarn_2023-02.txt")), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("28/02/2023"), std::string::npos) << result.err;
   EXPECT_EQ(test::read_file(install_ / "Tavrolin_2023-02.csv"),
-            lines(kAllColumns + february_2023_days(27)));
+            test::crlf_lines(kAllColumns + february_2023_days(27)));
   EXPECT_EQ(test::list_folder(install_.path()),
             (std::vector<std::string>{"Quarn_2023-01.txt", "Quarn_2023-02.txt",
                                       "Tavrolin_2023-02.csv", "tavrolin"}));
@@ -542,7 +520,7 @@ TEST_F(WholeRun, AcrossAClockChangeTheWindowsFollowTheOffsetOfEachRecordsDate) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(test::read_file(install_ / c.summary_name), lines(kAllColumns + days));
+    EXPECT_EQ(test::read_file(install_ / c.summary_name), test::crlf_lines(kAllColumns + days));
   }
 }
 

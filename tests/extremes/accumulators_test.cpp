@@ -7,6 +7,7 @@
 
 #include "export/record.hpp"
 #include "export/station_table.hpp"
+#include "support/export_text.hpp"
 
 namespace tavrolin {
 namespace {
@@ -36,7 +37,7 @@ struct Line {
     cells[27] = rain;
     cells[28] = pressure;
     cells[30] = "bad";  // an AGR station's cell is never read
-    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? ";" : "") + cells[i];
+    text = test::join_cells(cells);
     record.assign(text);
   }
 };

@@ -14,6 +14,7 @@
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "samplegen/samplegen.hpp"
+#include "support/export_text.hpp"
 
 namespace tavrolin::test {
 
@@ -31,22 +32,9 @@ inline std::string export_header() {
   cells[kDown + 1] = "D";
   cells[kBar] = "BAR P";
   cells[kBar + 1] = "P";
-  std::string text;
-  for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? ";" : "") + cells[i];
-  text += "\r\n";
+  std::string text = join_cells(cells) + "\r\n";
   for (int i = 2; i <= 7; ++i) text += "header line " + std::to_string(i) + "\r\n";
   return text;
-}
-
-inline samplegen::CivilTime civil(std::string_view stamp) {
-  auto number = [&](std::size_t at, std::size_t n) {
-    return std::stoi(std::string(stamp.substr(at, n)));
-  };
-  return {number(6, 4), number(3, 2), number(0, 2), number(11, 2), number(14, 2), 0};
-}
-
-inline std::int64_t utc_of(std::string_view legal_stamp) {
-  return samplegen::legal_to_utc_first(civil(legal_stamp));
 }
 
 // The reading every station cell of a record holds: minutes since 2024-01-01 00:00 UTC.
@@ -67,15 +55,14 @@ inline std::string records(std::string_view from, std::string_view to, int step,
     const double v = reading_at_utc(utc);
     const auto number = [](double x) { return std::to_string(static_cast<long long>(x)); };
     std::vector<std::string> cells(kCellCount);
-    cells[0] = samplegen::stamp(samplegen::civil_from_seconds(samplegen::utc_to_legal(utc)));
+    cells[0] = legal_stamp_of(utc);
     for (std::size_t offset : {0, 1, 18, 26}) {
       cells[kUp + offset] = number(v);
       cells[kDown + offset] = number(-v);
     }
     cells[kBar] = number(v);
     if (edit) edit(utc, cells);
-    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? ";" : "") + cells[i];
-    text += "\r\n";
+    text += join_cells(cells) + "\r\n";
   }
   return text;
 }

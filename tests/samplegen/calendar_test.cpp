@@ -4,6 +4,7 @@
 #include <string>
 
 #include "samplegen/samplegen.hpp"
+#include "support/export_text.hpp"
 
 namespace tavrolin::samplegen {
 namespace {
@@ -53,10 +54,6 @@ std::int64_t utc(int year, int month, int day, int hour, int minute, int second 
   return seconds_from_civil(CivilTime{year, month, day, hour, minute, second});
 }
 
-std::string legal_stamp(std::int64_t utc_seconds) {
-  return stamp(civil_from_seconds(utc_to_legal(utc_seconds)));
-}
-
 // The clocks change at 01:00 UTC on the last Sunday, not at a day boundary.
 TEST(LegalTime, ChangesAtOneUtcOnTheLastSundays) {
   struct Case {
@@ -81,7 +78,7 @@ TEST(LegalTime, ChangesAtOneUtcOnTheLastSundays) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(legal_offset_hours(c.utc_seconds), c.offset) << c.legal;
-    EXPECT_EQ(legal_stamp(c.utc_seconds), c.legal);
+    EXPECT_EQ(test::legal_stamp_of(c.utc_seconds), c.legal);
   }
 }
 

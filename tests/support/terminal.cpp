@@ -34,8 +34,8 @@ int checked_fd(int fd, const char* what) {
   return fd;
 }
 
-// None of the test's descriptors may leak into the program: it would hold the terminal or the
-// pipe open behind the test's back.
+// None of the test's descriptors may leak into the program: it would hold the terminal open
+// behind the test's back.
 void close_on_exec(int fd) {
   if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) fail(errno, "fcntl FD_CLOEXEC");
 }
@@ -48,7 +48,7 @@ std::string terminal_name(int master) {
 
 }  // namespace
 
-ProgramOnTerminal::ProgramOnTerminal(const ProgramRequest& request, StandardInput input) {
+ProgramOnTerminal::ProgramOnTerminal(const ProgramRequest& request) {
   // The destructor does not run when a constructor throws: close what is open by then.
   try {
     master_ = checked_fd(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
@@ -63,26 +63,13 @@ ProgramOnTerminal::ProgramOnTerminal(const ProgramRequest& request, StandardInpu
 
     SpawnSetup setup;
     setup.new_session();
-    int pipe_ends[2] = {-1, -1};
-    if (input == StandardInput::SilentPipe) {
-      if (pipe2(pipe_ends, O_CLOEXEC) != 0) fail(errno, "pipe2");
-      silent_pipe_ = pipe_ends[1];
-      setup.dup2(pipe_ends[0], STDIN_FILENO);
-    } else {
-      setup.open(STDIN_FILENO, name, O_RDWR);
-    }
+    setup.open(STDIN_FILENO, name, O_RDWR);
     setup.open(STDOUT_FILENO, name, O_RDWR);
     setup.dup2(STDOUT_FILENO, STDERR_FILENO);
     if (!request.working_directory.empty()) setup.chdir(request.working_directory.string());
-    try {
-      pid_ = setup.spawn(request);
-    } catch (...) {
-      if (pipe_ends[0] >= 0) close(pipe_ends[0]);
-      throw;
-    }
-    if (pipe_ends[0] >= 0) close(pipe_ends[0]);
+    pid_ = setup.spawn(request);
   } catch (...) {
-    for (const int fd : {master_, terminal_, silent_pipe_}) {
+    for (const int fd : {master_, terminal_}) {
       if (fd >= 0) close(fd);
     }
     throw;
@@ -96,7 +83,7 @@ ProgramOnTerminal::~ProgramOnTerminal() {
     while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
   }
-  for (const int fd : {master_, terminal_, silent_pipe_}) {
+  for (const int fd : {master_, terminal_}) {
     if (fd >= 0) close(fd);
   }
 }

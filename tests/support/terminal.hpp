@@ -12,19 +12,15 @@
 
 namespace tavrolin::test {
 
-// What the program's stdin is: the terminal itself, or a pipe that the test holds open and never
-// writes to, so that any read from it blocks.
-enum class StandardInput { Terminal, SilentPipe };
-
 // A program started in a session of its own, with a fresh pseudo-terminal as its controlling
-// terminal and as its stdout and stderr. The test holds the master side, and the terminal side
-// open as well: its settings can be read after the program is gone, and nothing written before
-// the end is lost. Every wait is bounded; a program still alive at destruction is killed with
-// its whole process group.
+// terminal and as its stdin, stdout and stderr. The test holds the master side, and the
+// terminal side open as well: its settings can be read after the program is gone, and nothing
+// written before the end is lost. Every wait is bounded; a program still alive at destruction is
+// killed with its whole process group.
 class ProgramOnTerminal {
  public:
   // Throws std::system_error when the terminal cannot be made or the program cannot be started.
-  ProgramOnTerminal(const ProgramRequest& request, StandardInput input);
+  explicit ProgramOnTerminal(const ProgramRequest& request);
   ~ProgramOnTerminal();
   ProgramOnTerminal(const ProgramOnTerminal&) = delete;
   ProgramOnTerminal& operator=(const ProgramOnTerminal&) = delete;
@@ -54,7 +50,6 @@ class ProgramOnTerminal {
 
   int master_ = -1;
   int terminal_ = -1;
-  int silent_pipe_ = -1;  // the write end, held open for the program's lifetime
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+// Building export text for the tests: cells joined into lines, lines with the logger's CR LF
+// ends, legal-time stamps and the instants they stand for, and a generated export in a folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "samplegen/samplegen.hpp"
+
+namespace tavrolin::test {
+
+// The cells separated by ';', as one line without a line end.
+std::string join_cells(const std::vector<std::string>& cells);
+
+// Each line followed by CR LF.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
+// The legal date and time of a record's stamp "dd/mm/yyyy hh:nn".
+samplegen::CivilTime civil_of(std::string_view legal_stamp);
+// The UTC instant of a legal stamp, the earlier one when the autumn clock change repeats it.
+std::int64_t utc_of(std::string_view legal_stamp);
+// The legal stamp "dd/mm/yyyy hh:nn" of a UTC instant.
+std::string legal_stamp_of(std::int64_t utc);
+
+// A generated export `name` in `folder`, one ISS and one BAR station, a record every hour from
+// the 1st at 00:00 of the month, up to before `end_utc` if given. Fails the test if it cannot
+// be written.
+void write_sample_export(const std::filesystem::path& folder, const std::string& name, int year,
+                         int month, std::optional<std::int64_t> end_utc = std::nullopt);
+
+}  // namespace tavrolin::test
