@@ -11,6 +11,7 @@
 
 #include "support/export_text.hpp"
 #include "support/files.hpp"
+#include "support/sample_exports.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrolin {
@@ -137,9 +138,8 @@ TEST_F(RunInProcess, ClearsOnlyATerminalAndWaitsForAKeyOnlyWhenOneCanBeTyped) {
       {"neither a terminal", false, false},
   };
   // On 2 February 2024 at 10:00 the 1st is closed: all of January and February up to 09:00.
-  test::write_sample_export(folder_.path(), "Quarn_2024-01.txt", 2024, 1);
-  test::write_sample_export(folder_.path(), "Quarn_2024-02.txt", 2024, 2,
-                            samplegen::legal_to_utc_first({2024, 2, 2, 10, 0, 0}));
+  test::write_sample_export(folder_.path(), 2024, 1);
+  test::write_sample_export(folder_.path(), 2024, 2, test::utc_of("02/02/2024 10:00"));
   for (const auto& c : consoles) {
     SCOPED_TRACE(c.name);
     const std::string clear = c.out_is_terminal ? std::string(kClearScreen) : "";

@@ -1,9 +1,5 @@
 #include "support/export_text.hpp"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-
 namespace tavrolin::test {
 
 std::string join_cells(const std::vector<std::string>& cells) {
@@ -34,20 +30,6 @@ std::int64_t utc_of(std::string_view legal_stamp) {
 
 std::string legal_stamp_of(std::int64_t utc) {
   return samplegen::stamp(samplegen::civil_from_seconds(samplegen::utc_to_legal(utc)));
-}
-
-void write_sample_export(const std::filesystem::path& folder, const std::string& name, int year,
-                         int month, std::optional<std::int64_t> end_utc) {
-  samplegen::Options options;
-  options.year = year;
-  options.month = month;
-  options.interval_seconds = 3600;
-  options.stations = samplegen::station_mix(1, 1, 0);
-  options.end_utc = end_utc;
-  std::ofstream out(folder / name, std::ios::binary);
-  samplegen::write_export(out, options);
-  out.flush();
-  if (!out) ADD_FAILURE() << "cannot write " << (folder / name).string();
 }
 
 }  // namespace tavrolin::test

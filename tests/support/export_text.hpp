@@ -1,11 +1,9 @@
 #pragma once
 
 // Building export text for the tests: cells joined into lines, lines with the logger's CR LF
-// ends, legal-time stamps and the instants they stand for, and a generated export in a folder.
+// ends, legal-time stamps and the instants they stand for.
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +24,5 @@ samplegen::CivilTime civil_of(std::string_view legal_stamp);
 std::int64_t utc_of(std::string_view legal_stamp);
 // The legal stamp "dd/mm/yyyy hh:nn" of a UTC instant.
 std::string legal_stamp_of(std::int64_t utc);
-
-// A generated export `name` in `folder`, one ISS and one BAR station, a record every hour from
-// the 1st at 00:00 of the month, up to before `end_utc` if given. Fails the test if it cannot
-// be written.
-void write_sample_export(const std::filesystem::path& folder, const std::string& name, int year,
-                         int month, std::optional<std::int64_t> end_utc = std::nullopt);
 
 }  // namespace tavrolin::test
