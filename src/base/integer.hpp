@@ -6,6 +6,11 @@
 
 namespace tavrolin {
 
+// An ASCII digit, whatever the locale.
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // An optional sign and one or more ASCII digits, nothing else, within a 32-bit integer.
 // Throws RunError `"<text>" is an invalid integer`.
 int parse_integer(std::string_view text);

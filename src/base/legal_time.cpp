@@ -4,6 +4,7 @@
 
 #include "base/calendar.hpp"
 #include "base/integer.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 
 namespace tavrolin {
@@ -14,11 +15,6 @@ constexpr int kWinterOffset = 1;
 constexpr int kSummerOffset = 2;
 // March and October have 31 days, so their last Sunday is one of their last seven days.
 constexpr int kEarliestLastSunday = 25;
-
-std::string_view piece(std::string_view text, std::size_t first, std::size_t length) {
-  if (first >= text.size()) return {};
-  return text.substr(first, length);
-}
 
 bool winter_by_month(int month) {
   return month <= 3 || month >= 11;
@@ -33,11 +29,11 @@ bool on_or_after_last_sunday(int day, int weekday) {
 }  // namespace
 
 int HiverEteDate(std::string_view date) {
-  const int day = parse_integer(piece(date, 0, 2));
-  const int month = parse_integer(piece(date, 3, 2));
-  const int year = parse_integer(piece(date, 6, 4));
+  const int day = parse_integer(field_of(date, kDayField));
+  const int month = parse_integer(field_of(date, kMonthField));
+  const int year = parse_integer(field_of(date, kYearField));
   if (month < 1 || month > 12) {
-    throw RunError('"' + std::string(date.substr(0, 10)) + "\" is not a valid date");
+    throw RunError('"' + std::string(field_of(date, kDateField)) + "\" is not a valid date");
   }
   const int weekday = weekday_of(year, month, day);
   bool winter = winter_by_month(month);

@@ -6,70 +6,13 @@
 #include <limits>
 
 #include "base/integer.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "export/cells.hpp"
 
 namespace tavrolin {
-namespace {
-
-constexpr std::uint64_t kEveryByte(std::uint8_t byte) {
-  return 0x0101010101010101ULL * byte;
-}
-
-// Bit 7 of each byte of `word` that is a ';', and no other bit: exact, unlike the shorter
-// subtract-based test, so several separators in one word are all found.
-std::uint64_t semicolon_bytes(std::uint64_t word) {
-  const std::uint64_t x = word ^ kEveryByte(';');
-  const std::uint64_t low7 = kEveryByte(0x7F);
-  return ~(((x & low7) + low7) | x | low7);
-}
-
-// The number of separators `semicolon_bytes` marked: each byte holds 0 or 1 once shifted, and
-// one multiplication adds them all into the top byte (no population-count instruction needed).
-std::size_t separator_count(std::uint64_t hits) {
-  return static_cast<std::size_t>(((hits >> 7) * kEveryByte(1)) >> 56);
-}
-
-// Calls `on_separator(position)` for every ';' in order. Lines of a wide export hold hundreds of
-// cells, so separators are looked for eight bytes at a time.
-template <class OnSeparator>
-void find_separators(std::string_view line, OnSeparator on_separator) {
-  const char* const data = line.data();
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= line.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      for (std::uint64_t hits = semicolon_bytes(word); hits != 0; hits &= hits - 1) {
-        on_separator(i + static_cast<std::size_t>(std::countr_zero(hits) >> 3));
-      }
-    }
-  }
-  for (; i < line.size(); ++i) {
-    if (data[i] == ';') on_separator(i);
-  }
-}
-
-}  // namespace
-
-void split_cells(std::string_view line, std::vector<std::string_view>& cells) {
-  cells.clear();
-  const char* const data = line.data();
-  std::size_t begin = 0;
-  find_separators(line, [&](std::size_t at) {
-    cells.emplace_back(data + begin, at - begin);
-    begin = at + 1;
-  });
-  cells.emplace_back(data + begin, line.size() - begin);
-}
-
-std::string without_spaces(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    if (c != ' ') result += c;
-  }
-  return result;
-}
+using detail::semicolon_bytes;
+using detail::separator_count;
 
 void Record::assign(std::string_view line) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -156,7 +99,7 @@ void Record::cut() const {
     }
     ends[count++] = static_cast<std::uint32_t>(end);
   };
-  find_separators(line_, end_cell);
+  detail::find_separators(line_, end_cell);
   end_cell(line_.size());
   cell_count_ = count;
   cut_ = true;
@@ -172,27 +115,26 @@ double Record::other_reading(std::size_t column) const {
 }
 
 std::string_view Record::DateHeure() const {
-  return cell(0).substr(0, 16);
+  return field_of(cell(0), kDateTimeField);
 }
 
 std::string_view Record::DateLue() const {
-  return DateHeure().substr(0, 10);
+  return field_of(cell(0), kDateField);
 }
 
 std::string_view Record::HeureLue() const {
-  const std::string_view date_time = DateHeure();
-  return date_time.size() > 11 ? date_time.substr(11, 5) : std::string_view{};
+  return field_of(cell(0), kTimeField);
 }
 
 int Record::JourLu() const {
-  return parse_integer(DateHeure().substr(0, 2));
+  return parse_integer(field_of(cell(0), kDayField));
 }
 
 int Record::TimeLu() const {
-  const std::string_view time = HeureLue();
-  const std::string_view minutes = time.size() > 3 ? time.substr(3, 2) : std::string_view{};
-  const int hours = parse_integer(time.substr(0, 2));  // a bad hour is reported before the minute
-  return hours * 60 + parse_integer(minutes);
+  const std::string_view date_time = cell(0);
+  // A bad hour is reported before the minute.
+  const int hours = parse_integer(field_of(date_time, kHourField));
+  return hours * 60 + parse_integer(field_of(date_time, kMinuteField));
 }
 
 }  // namespace tavrolin

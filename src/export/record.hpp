@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,13 +17,6 @@ inline constexpr std::size_t kHumidityOffset = 1;
 inline constexpr std::size_t kGustOffset = 18;
 inline constexpr std::size_t kRainOffset = 26;
 inline constexpr std::size_t kPressureOffset = 0;
-
-// Cuts `line` at every ';' into `cells` (cleared first; its capacity is reused). Empty cells are
-// kept, the text after the last ';' is one more cell, an empty line gives one empty cell.
-void split_cells(std::string_view line, std::vector<std::string_view>& cells);
-
-// The text with every space (code 32) removed, wherever it stands.
-std::string without_spaces(std::string_view text);
 
 // The cells of the data record last read, as views into the reader's buffer: valid until the next
 // read. Fields are taken on demand, never up front; the line is cut into cells only when a cell
@@ -60,21 +51,16 @@ class Record {
     return index < cell_count_;
   }
 
-  std::string_view DateHeure() const;  // characters 1-16 of cell 0
-  std::string_view DateLue() const;    // characters 1-10
-  std::string_view HeureLue() const;   // characters 12-16, "hh:nn"
-  int JourLu() const;                  // characters 1-2 as an integer; throws RunError
+  // The fields of cell 0, "dd/mm/yyyy hh:nn" (see base/record_time.hpp).
+  std::string_view DateHeure() const;  // the whole date and time
+  std::string_view DateLue() const;    // "dd/mm/yyyy"
+  std::string_view HeureLue() const;   // "hh:nn"
+  int JourLu() const;                  // the day as an integer; throws RunError
   int TimeLu() const;                  // minutes since legal midnight; throws RunError
 
-  // The station reading in cell `column`: nullopt when missing ("----", or the record has no such
-  // cell). Throws RunError `"<cleaned text>" is an invalid float`.
-  std::optional<double> value(std::size_t column) const {
-    const double number = reading(column);
-    if (std::isnan(number)) return std::nullopt;
-    return number;
-  }
-  // The same with NaN, which no cell reads as, for a missing reading: a plain double stays in a
-  // register where a std::optional in the hot loop goes through memory.
+  // The station reading in cell `column`, NaN (which no cell reads as) when missing ("----", or
+  // the record has no such cell). Throws RunError `"<cleaned text>" is an invalid float`. A plain
+  // double stays in a register where a std::optional in the hot loop goes through memory.
   double reading(std::size_t column) const {
     cut_if_needed();
     if (partial_ && is_selected(column) && column < cell_count_) {

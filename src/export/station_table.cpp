@@ -1,8 +1,8 @@
 #include "export/station_table.hpp"
 
 #include "base/run_error.hpp"
+#include "export/cells.hpp"
 #include "export/export_file.hpp"
-#include "export/record.hpp"
 
 namespace tavrolin {
 
@@ -16,19 +16,20 @@ std::optional<StationKind> station_kind(std::string_view cell) {
 }
 
 StationTable discover_stations(std::string_view station_line) {
-  std::vector<std::string_view> cells;
-  split_cells(station_line, cells);
   StationTable table;
-  // Every cell is examined, the identifier cell after a station included.
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const auto kind = station_kind(cells[i]);
-    if (!kind) continue;
-    const std::string_view identifier = i + 1 < cells.size() ? cells[i + 1] : std::string_view{};
-    table.TabNomStations.emplace_back(cells[i]);
-    table.TabIdStations.push_back(without_spaces(identifier));
-    table.TabNumColStations.push_back(i);
+  // Every cell is examined, the identifier cell after a station included; the cells are taken
+  // one by one, never stored, so a line of many cells costs no memory.
+  bool identifier_due = false;
+  for_each_cell(station_line, [&](std::size_t index, std::string_view cell) {
+    if (identifier_due) table.TabIdStations.back() = without_spaces(cell);
+    const auto kind = station_kind(cell);
+    identifier_due = kind.has_value();
+    if (!kind) return;
+    table.TabNomStations.emplace_back(cell);
+    table.TabIdStations.emplace_back();
+    table.TabNumColStations.push_back(index);
     table.kinds.push_back(*kind);
-  }
+  });
   return table;
 }
 

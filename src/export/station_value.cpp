@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "base/integer.hpp"
 #include "base/run_error.hpp"
 
 namespace tavrolin {
@@ -23,10 +24,6 @@ struct DecimalScan {
 };
 
 constexpr std::int64_t kExponentClamp = 1'000'000'000;
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Accumulates a run of digits; leading zeros of the whole number are not significant.
 const char* scan_digits(const char* p, const char* end, DecimalScan& scan, std::int64_t& count) {
@@ -73,10 +70,6 @@ bool scan_decimal(std::string_view text, DecimalScan& scan) {
   return true;
 }
 
-constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // A mantissa below 2^53 and a power of ten up to 1e22 are both exact doubles, so one IEEE
 // multiplication or division rounds correctly. Excess precision would round twice.
 bool convert_exactly(const DecimalScan& scan, double& value) {
@@ -88,8 +81,8 @@ bool convert_exactly(const DecimalScan& scan, double& value) {
   }
   if (scan.exponent10 < -22 || scan.exponent10 > 22) return false;
   const auto mantissa = static_cast<double>(scan.mantissa);
-  value = scan.exponent10 >= 0 ? mantissa * kPowersOfTen[scan.exponent10]
-                               : mantissa / kPowersOfTen[-scan.exponent10];
+  value = scan.exponent10 >= 0 ? mantissa * detail::kExactPowersOfTen[scan.exponent10]
+                               : mantissa / detail::kExactPowersOfTen[-scan.exponent10];
   return true;
 }
 
@@ -152,7 +145,7 @@ double read_unusual_cell(std::string_view cell) {
   std::array<char, 64> small;
   std::string large;
   const std::string_view cleaned = remove_spaces(cell, small, large);
-  if (cleaned == "----") return std::numeric_limits<double>::quiet_NaN();
+  if (cleaned == kMissingMarker) return std::numeric_limits<double>::quiet_NaN();
   double value = 0.0;
   if (parse_decimal(trim_blanks(cleaned), value)) return value;
   throw RunError('"' + std::string(cleaned) + "\" is an invalid float");

@@ -9,6 +9,9 @@
 
 namespace tavrolin {
 
+// A station cell that holds this, once its spaces are removed, is a missing reading.
+inline constexpr std::string_view kMissingMarker = "----";
+
 // Reads one station cell: every space removed, then "----" is a missing reading (nullopt), and
 // anything else must be a decimal number with '.' as the only decimal point (optional sign,
 // digits, optional exponent; characters below code 33 ignored at both ends). No locale plays a
@@ -17,8 +20,10 @@ std::optional<double> read_station_value(std::string_view cell);
 
 namespace detail {
 
-inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Every power of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The usual reading at the start of [p, end): a sign, at most 15 digits around an optional
 // point. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so

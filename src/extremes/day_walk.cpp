@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "base/legal_time.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
-#include "extremes/date_time.hpp"
 
 namespace tavrolin {
 
@@ -71,7 +71,7 @@ class DayWalk {
   // Day K from its 06 UTC limit record to the 06 UTC limit record of the next day. False when
   // the input ended first.
   bool close_day(int K) {
-    DateCour_.assign(record_.DateHeure().substr(0, 10));
+    DateCour_.assign(record_.DateLue());
     accumulators_.start_TempMaxJ(record_);
     if (!phase(kDay, &DayWalk::reached_18UTC)) return false;
     accumulators_.start_TempMinJP1(record_);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/calendar.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
@@ -24,12 +25,9 @@ namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
-std::string two_digits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
 
 std::string day_text(const ReferencePeriod& period, int day) {
-  return two_digits(day) + '/' + two_digits(period.MoisRef) + '/' + std::to_string(period.AnRef);
+  return date_text(day, period.MoisRef, period.AnRef);
 }
 
 // The French report of an export file that did not open, and the key wait.

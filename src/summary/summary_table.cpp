@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "export/record.hpp"
 #include "base/run_error.hpp"
+#include "export/cells.hpp"
+#include "export/station_value.hpp"
 #include "summary/format.hpp"
 
 namespace tavrolin {
@@ -82,7 +83,7 @@ std::vector<std::string_view> cut_at_semicolons(std::string_view row) {
 }
 
 bool is_missing_marker(std::string_view piece) {
-  return without_spaces(piece) == "----";
+  return without_spaces(piece) == kMissingMarker;
 }
 
 // A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
@@ -123,7 +124,6 @@ void append_bar_cells(std::string& row, const DayJSet& day) {
 }  // namespace
 
 SummaryTable::SummaryTable(const StationTable& stations) : stations_(stations) {
-  Ligne1_ = "          ;";
   LigTir_ = "----------;";
   Ligne2_ = "   Date   ;";
   Ligne3_ = "          ;";
@@ -131,8 +131,6 @@ SummaryTable::SummaryTable(const StationTable& stations) : stations_(stations) {
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     const std::span<const ColumnCaption> captions = captions_of(stations_.kinds[n]);
     if (captions.empty()) continue;
-    Ligne1_ += stations_.TabNomStations[n] + ';' + stations_.TabIdStations[n] + ';';
-    for (std::size_t filler = 2; filler < captions.size(); ++filler) Ligne1_ += kFiller;
     for (const ColumnCaption& caption : captions) {
       Ligne2_ += caption.quantity;
       Ligne3_ += caption.extreme;
@@ -140,7 +138,8 @@ SummaryTable::SummaryTable(const StationTable& stations) : stations_(stations) {
       LigTir_ += kDash;
     }
   }
-  TabColVide_.assign(cut_at_semicolons(Ligne1_).size(), true);
+  // One flag per piece of a row: the date column, the station columns and the empty remainder.
+  TabColVide_.assign(cut_at_semicolons(LigTir_).size(), true);
 }
 
 void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> day) {
@@ -204,14 +203,6 @@ std::string SummaryTable::station_name_row() const {
   return LigneRaccourcie;
 }
 
-std::string SummaryTable::dash_row() const {
-  std::string row = "----------;";
-  for (std::size_t i = 1; i <= station_column_count(); ++i) {
-    if (is_kept_column(i)) row += kDash;
-  }
-  return row;
-}
-
 std::string SummaryTable::kept_columns_of(std::string_view row) const {
   const std::vector<std::string_view> pieces = cut_at_semicolons(row);
   std::string LigneRaccourcie(pieces[0]);
@@ -227,7 +218,7 @@ std::string SummaryTable::kept_columns_of(std::string_view row) const {
 std::vector<std::string> SummaryTable::output_lines() const {
   std::vector<std::string> lines;
   lines.reserve(6 + TabLigneEnreg_.size());
-  const std::string dashes = dash_row();
+  const std::string dashes = kept_columns_of(LigTir_);
   lines.push_back(station_name_row());
   lines.push_back(dashes);
   lines.push_back(kept_columns_of(Ligne2_));

@@ -20,7 +20,6 @@ class SummaryTable {
   // the table, in its order), stores it and updates the column flags.
   void add_day(std::string_view DateCour, std::span<const DayJSet> day);
 
-  const std::string& Ligne1() const { return Ligne1_; }
   const std::string& Ligne2() const { return Ligne2_; }
   const std::string& Ligne3() const { return Ligne3_; }
   const std::string& Ligne4() const { return Ligne4_; }
@@ -39,12 +38,11 @@ class SummaryTable {
   std::size_t station_column_count() const;
   bool is_kept_column(std::size_t index) const;
   std::string station_name_row() const;
-  std::string dash_row() const;
   // The first cell and the kept station columns of a row of the table.
   std::string kept_columns_of(std::string_view row) const;
 
   StationTable stations_;
-  std::string Ligne1_, Ligne2_, Ligne3_, Ligne4_, LigTir_;
+  std::string Ligne2_, Ligne3_, Ligne4_, LigTir_;
   std::vector<std::string> TabLigneEnreg_;
   std::vector<bool> TabColVide_;
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "export/cells.hpp"
 
 namespace tavrolin {
 namespace {
@@ -180,21 +182,21 @@ TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
   Record record;
   record.select_columns(std::vector<std::size_t>{1, 2, 30});
   record.assign("01/04/2024 00:05;4.5;;");
-  EXPECT_EQ(record.value(1), 4.5);
-  EXPECT_EQ(record.value(30), std::nullopt);
-  EXPECT_THROW(record.value(2), RunError);
+  EXPECT_EQ(record.reading(1), 4.5);
+  EXPECT_TRUE(std::isnan(record.reading(30)));
+  EXPECT_THROW(record.reading(2), RunError);
   EXPECT_EQ(record.cell_count(), 4u);
 }
 
 TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
   Record record;
   record.assign("01/04/2024 00:05; 12.5 ;----;oops;");
-  EXPECT_EQ(record.value(1), 12.5);
-  EXPECT_EQ(record.value(2), std::nullopt);
-  EXPECT_EQ(record.value(5), std::nullopt);  // no such cell: missing
-  EXPECT_EQ(record.value(500), std::nullopt);
-  EXPECT_THROW(record.value(3), RunError);
-  EXPECT_THROW(record.value(4), RunError);  // present but empty
+  EXPECT_EQ(record.reading(1), 12.5);
+  EXPECT_TRUE(std::isnan(record.reading(2)));
+  EXPECT_TRUE(std::isnan(record.reading(5)));  // no such cell: missing
+  EXPECT_TRUE(std::isnan(record.reading(500)));
+  EXPECT_THROW(record.reading(3), RunError);
+  EXPECT_THROW(record.reading(4), RunError);  // present but empty
 }
 
 }  // namespace

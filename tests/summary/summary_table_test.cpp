@@ -23,9 +23,6 @@ const std::vector<std::string> kNoStationLines = {
 
 TEST(SummaryHeader, BuildsTheWorkingRowsOfAnIssAndABarStation) {
   const SummaryTable table(worked_example_stations());
-  EXPECT_EQ(table.Ligne1(),
-            "          ;ISS Nord;A1;      ;      ;      ;      ;      ;      ;      ;      ;      ;"
-            "BAR Abri;B2;      ;      ;");
   EXPECT_EQ(table.Ligne2(),
             "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Raf  ; Heure; "
             "Pluie;BarMer; Heure;BarMer; Heure;");
@@ -38,7 +35,7 @@ TEST(SummaryHeader, BuildsTheWorkingRowsOfAnIssAndABarStation) {
   EXPECT_EQ(table.LigTir(),
             "----------;------;------;------;------;------;------;------;------;------;------;"
             "------;------;------;------;------;");
-  // One flag per piece of Ligne1: the date column, 15 station columns and the remainder.
+  // One flag per piece of a row: the date column, 15 station columns and the remainder.
   EXPECT_EQ(table.TabColVide(), std::vector<bool>(17, true));
   EXPECT_EQ(table.NbEnreg(), 0u);
 }
@@ -48,9 +45,6 @@ TEST(SummaryHeader, FollowsTheStationOrderAndSkipsAgrAndInt) {
                                           {"BAR Abri", "B2", StationKind::BAR},
                                           {"INT Salon", "I1", StationKind::INT},
                                           {" ISS  Sud ", "S3", StationKind::ISS}}));
-  EXPECT_EQ(table.Ligne1(),
-            "          ;BAR Abri;B2;      ;      ; ISS  Sud ;S3;      ;      ;      ;      ;      ;"
-            "      ;      ;      ;      ;");
   EXPECT_EQ(
       table.Ligne2(),
       "   Date   ;BarMer; Heure;BarMer; Heure; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; "
@@ -61,7 +55,6 @@ TEST(SummaryHeader, FollowsTheStationOrderAndSkipsAgrAndInt) {
 TEST(SummaryHeader, WithoutIssOrBarStationsHoldsOnlyTheFirstColumn) {
   SummaryTable table(
       make_stations({{"AGR Sol", "G1", StationKind::AGR}, {"INT Salon", "I1", StationKind::INT}}));
-  EXPECT_EQ(table.Ligne1(), "          ;");
   EXPECT_EQ(table.Ligne2(), "   Date   ;");
   EXPECT_EQ(table.LigTir(), "----------;");
   const std::vector<DayJSet> day(2);
