@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
-
 std::string day_text(const ReferencePeriod& period, int day) {
   return date_text(day, period.MoisRef, period.AnRef);
 }
