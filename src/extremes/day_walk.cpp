@@ -65,7 +65,7 @@ class DayWalk {
       sink_(DateCour_, accumulators_.day_J());
       accumulators_.roll_over();
     }
-    return {NbJourLect_, true, {}};
+    return {NbJourLect_, true, {}, false};
   }
 
   // Day K from its 06 UTC limit record to the 06 UTC limit record of the next day. False when
@@ -77,6 +77,7 @@ class DayWalk {
     accumulators_.start_TempMinJP1(record_);
     TS24h00UTC_ = end_of_DateCour();
     const bool last_day = K == NbJourLect_;
+    lacking_next_ = last_day && files_.next == nullptr;
     if (evening()) {
       accumulators_.start_day_JP1_humidity_gust_pressure(record_);
     } else if (!last_day || files_.next == nullptr) {
@@ -155,8 +156,8 @@ class DayWalk {
   }
 
   WalkResult ended_early(int days_closed) const {
-    if (days_closed >= NbJourLect_) return {days_closed, true, {}};
-    return {days_closed, false, current_->path()};
+    if (days_closed >= NbJourLect_) return {days_closed, true, {}, false};
+    return {days_closed, false, current_->path(), lacking_next_};
   }
 
   int offset_minutes() const { return HiverEteDate(record_.DateLue()) * 60; }
@@ -201,6 +202,7 @@ class DayWalk {
   const DaySink& sink_;
   Accumulators accumulators_;
   ExportFile* current_;
+  bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
   std::string DateCour_;
   std::string HeureLue_;

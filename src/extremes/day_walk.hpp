@@ -27,6 +27,9 @@ struct WalkResult {
   // summarised, and `ended_early` names the file that ran out.
   bool complete = true;
   std::string ended_early;
+  // True when the walk ran out on the last day past 18 UTC without a next-month file: the
+  // records it lacked are the ones the next-month file would have held.
+  bool lacked_next = false;
 };
 
 // Cuts the records into climatological days 1 to NbJourLect of the reference month and hands

@@ -52,6 +52,23 @@ struct Written {
   std::size_t stations = 0;
 };
 
+// The line that tells where the input ran out. When the last day of the month needed the
+// next-month export and that file exists but did not open, it is the one to blame.
+void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
+                       const OpenResult& next_open, Console& console) {
+  const std::string missing_day = day_text(period, walk.days_closed + 1);
+  const bool whole_month = period.NbJourLect == period.NbJourMoisPrec;
+  if (walk.lacked_next && whole_month && next_open.status == OpenStatus::Other) {
+    console.err() << period.NomFichLectSuiv
+                  << ": cannot be read: " << std::generic_category().message(next_open.error)
+                  << "; day " << missing_day
+                  << " is not complete without it; the summary holds the days before it only\n";
+    return;
+  }
+  console.err() << walk.ended_early << ": the records end before day " << missing_day
+                << " is complete; the summary holds the days before it only\n";
+}
+
 Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
                   ExportFile& next, Console& console, SystemCalls& calls) {
   SummaryWriter writer(period.NomFichEcrit, calls);
@@ -66,9 +83,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   writer.commit();
   if (walk.complete) return {kExitSuccess, period.NbJourLect, stations.nbstations()};
-  console.err() << walk.ended_early << ": the records end before day "
-                << day_text(period, walk.days_closed + 1)
-                << " is complete; the summary holds the days before it only\n";
+  report_incomplete(period, walk, next.open_result(), console);
   return {kExitIncomplete, walk.days_closed, stations.nbstations()};
 }
 

@@ -2,9 +2,13 @@
 // writing fails: one diagnostic and exit 1 with the earlier summary as it was, or, where the
 // failure can be retried or changes nothing, a complete summary; never a stray file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 namespace tavrolin {
 namespace {
 
+namespace fs = std::filesystem;
 using test::Call;
 using test::read_file;
 using test::write_file;
@@ -77,6 +82,61 @@ TEST_F(FailurePaths, ARunRemovesTheTemporaryFilesLeftByKilledRuns) {
   const auto result = folder_.run_at(kMidMarch);
   EXPECT_EQ(result.status, kExitSuccess) << result.err;
   EXPECT_EQ(folder_.entries(), entries_before_);
+}
+
+// A whole month needs the next month's export for the night of its last day. When that file
+// exists but does not open, the line on stderr blames it, not the reference export that ran
+// out; the summary is the one a run without the file writes.
+TEST_F(FailurePaths, ANextExportThatDoesNotOpenIsNamedWhenTheLastDayNeedsIt) {
+  const LocalClock first_of_april{2024, 4, 1, 10};
+  const std::string next = export_path(4);
+  const auto without_next = folder_.run_at(first_of_april);
+  ASSERT_EQ(without_next.status, kExitIncomplete);
+  ASSERT_EQ(without_next.err, export_path(3) +
+                                  ": the records end before day 31/03/2024 is complete; the "
+                                  "summary holds the days before it only\n");
+  const std::string closed_days = read_file(summary_path());
+
+  const struct {
+    std::string name;
+    std::function<bool()> make;  // false when the file opens anyway (permissions as root)
+    std::string error;
+  } cases[] = {
+      {"a folder", [&] { return fs::create_directory(next); }, "Is a directory"},
+      {"a FIFO", [&] { return ::mkfifo(next.c_str(), 0600) == 0; }, "Invalid argument"},
+      {"no permission",
+       [&] {
+         write_file(next, "");
+         fs::permissions(next, fs::perms::none);
+         return ::access(next.c_str(), R_OK) != 0;
+       },
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(summary_path(), kEarlierSummary);
+    if (c.make()) {
+      const auto result = folder_.run_at(first_of_april);
+      EXPECT_EQ(result.status, kExitIncomplete);
+      EXPECT_EQ(result.err, next + ": cannot be read: " + c.error +
+                                "; day 31/03/2024 is not complete without it; the summary holds "
+                                "the days before it only\n");
+      EXPECT_EQ(read_file(summary_path()), closed_days);
+
+      // In the middle of the month the next export is not needed, and nothing changes.
+      write_file(summary_path(), kEarlierSummary);
+      const auto mid_month = folder_.run_at(kMidMarch);
+      EXPECT_EQ(mid_month.status, kExitSuccess) << mid_month.err;
+    }
+    fs::remove_all(next);
+  }
+
+  // A reference export that runs out before the last day is still the one named.
+  folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + 10 * 86400);
+  fs::create_directory(next);
+  const auto cut_short = folder_.run_at(first_of_april);
+  EXPECT_EQ(cut_short.status, kExitIncomplete);
+  EXPECT_EQ(cut_short.err.substr(0, export_path(3).size() + 1), export_path(3) + ":");
 }
 
 // What the failure of the first call of a kind gives; a later call of the kind syncs the folder

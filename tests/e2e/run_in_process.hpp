@@ -3,7 +3,9 @@
 // The whole run in process, in a temporary folder that stands for the executable's, with the
 // console captured and the clock given.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,9 +46,12 @@ class RunFolder {
   std::filesystem::path path_of(const std::string& name) const { return folder_ / name; }
   std::vector<std::string> entries() const { return list_folder(folder_.path()); }
 
-  // The export of `month`: `interval_seconds` apart for two ISS, a BAR and an AGR station.
-  void write_export(int year, int month, int interval_seconds = 600) const {
+  // The export of `month`: `interval_seconds` apart for two ISS, a BAR and an AGR station, up to
+  // before `end_utc` when given.
+  void write_export(int year, int month, int interval_seconds = 600,
+                    std::optional<std::int64_t> end_utc = std::nullopt) const {
     samplegen::Options options;
+    options.end_utc = end_utc;
     options.year = year;
     options.month = month;
     options.interval_seconds = interval_seconds;
