@@ -129,7 +129,9 @@ TEST(ProcessConsole, WaitsForOneKeyInRawModeAndPutsTheSettingsBack) {
       EXPECT_TRUE(one_key_without_echo(settings));
     }
     EXPECT_EQ(terminal.sets, c.sets_made);
-    if (c.fail_set != 2) EXPECT_TRUE(terminal.restored());
+    if (c.fail_set != 2) {
+      EXPECT_TRUE(terminal.restored());
+    }
   }
 }
 
