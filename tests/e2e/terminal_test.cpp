@@ -59,7 +59,7 @@ class Terminal : public test::InstalledUnderFakeClock {
 TEST_F(Terminal, AnOpenFailureClearsTheScreenAndWaitsForOneKeyWithoutEcho) {
   make_previous_export_missing();
   ProgramOnTerminal& program = start_at("2024-03-15 10:00:00");
-  const termios before = program.settings();
+  const termios& before = program.settings_at_start();
   ASSERT_NE(before.c_lflag & ICANON, 0u);
   ASSERT_NE(before.c_lflag & ECHO, 0u);
   const std::string expected = std::string(kClearScreen) + previous_missing_report(previous_path());

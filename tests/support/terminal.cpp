@@ -60,6 +60,7 @@ ProgramOnTerminal::ProgramOnTerminal(const ProgramRequest& request) {
     }
     const std::string name = terminal_name(master_);
     terminal_ = checked_fd(open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC), name.c_str());
+    settings_at_start_ = settings();
 
     SpawnSetup setup;
     setup.new_session();

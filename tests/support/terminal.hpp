@@ -33,6 +33,9 @@ class ProgramOnTerminal {
   // Collects output until the terminal has shown at least `size` bytes or `timeout` has passed.
   const std::string& shown_at_least(std::size_t size, std::chrono::milliseconds timeout);
 
+  // The terminal's settings before the program started: read afterwards, they may already be the
+  // program's own.
+  const termios& settings_at_start() const { return settings_at_start_; }
   // The terminal's current settings, as the program set them or left them.
   termios settings() const;
   // Polls the settings until `accept` holds for them or `timeout` has passed; true if it held.
@@ -50,6 +53,7 @@ class ProgramOnTerminal {
 
   int master_ = -1;
   int terminal_ = -1;
+  termios settings_at_start_{};
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;
