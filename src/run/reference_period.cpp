@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/calendar.hpp"
+#include "base/path.hpp"
 
 namespace tavrolin {
 
@@ -32,13 +33,6 @@ std::string two_digit_month(int month) {
   return text;
 }
 
-std::string directory_of(std::string_view executable_path) {
-  const std::size_t slash = executable_path.rfind('/');
-  // Without any directory part the executable was found in the working directory.
-  if (slash == std::string_view::npos) return "./";
-  return std::string(executable_path.substr(0, slash + 1));
-}
-
 std::string file_name(const std::string& base_path, std::string_view prefix, YearMonth ym,
                       std::string_view extension) {
   std::string name = base_path;
@@ -53,7 +47,8 @@ std::string file_name(const std::string& base_path, std::string_view prefix, Yea
 }  // namespace
 
 ReferencePeriod make_reference_period(const LocalClock& clock, std::string_view executable_path) {
-  return make_reference_period_in(clock, directory_of(executable_path));
+  // An executable named without any folder was found in the working directory.
+  return make_reference_period_in(clock, folder_of(executable_path));
 }
 
 ReferencePeriod make_reference_period_in(const LocalClock& clock, std::string folder) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/path.hpp"
 #include "base/run_error.hpp"
 
 namespace tavrolin {
@@ -35,25 +36,9 @@ auto retry_interrupted(Call call) {
   }
 }
 
-// The folder part of a path, with its final "/", or "" for a bare name.
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string openable_folder_of(const std::string& path) {
-  const std::string folder = folder_of(path);
-  return folder.empty() ? "." : folder;
-}
-
-std::string base_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ".<summary name>.": every temporary file of that summary begins so.
 std::string temp_prefix_for(const std::string& final_path) {
-  return '.' + base_name_of(final_path) + '.';
+  return '.' + std::string(base_name_of(final_path)) + '.';
 }
 
 // A hidden name beside the summary, unique to this process; `attempt` varies it when a file of
@@ -118,8 +103,7 @@ int write_all(SystemCalls& calls, int fd, std::string_view bytes) {
 
 // Makes the rename itself survive a crash; a folder that cannot be synced loses nothing else.
 void sync_folder_of(const std::string& path, SystemCalls& calls) {
-  const int fd =
-      calls.open(openable_folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = calls.open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
   retry_interrupted([&] { return calls.fsync(fd); });
   calls.close(fd);
@@ -128,7 +112,7 @@ void sync_folder_of(const std::string& path, SystemCalls& calls) {
 }  // namespace
 
 void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
-  DIR* const folder = ::opendir(openable_folder_of(final_path).c_str());
+  DIR* const folder = ::opendir(folder_of(final_path).c_str());
   if (folder == nullptr) return;
   const std::string prefix = temp_prefix_for(final_path);
   while (const dirent* entry = ::readdir(folder)) {
@@ -153,7 +137,7 @@ SummaryWriter::~SummaryWriter() {
 
 // False when the file system has no unnamed files; throws on any other failure.
 bool SummaryWriter::open_unnamed() {
-  const std::string folder = openable_folder_of(final_path_);
+  const std::string folder = folder_of(final_path_);
   fd_ = retry_interrupted(
       [&] { return calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd_ < 0) {

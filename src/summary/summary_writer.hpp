@@ -28,7 +28,6 @@ class SummaryWriter {
 
   // The temporary file's name; empty while it has none.
   const std::string& temp_path() const { return temp_path_; }
-  const std::string& final_path() const { return final_path_; }
 
   // Appends `line` and CR LF. Throws RunError on a write error.
   void write_line(std::string_view line);

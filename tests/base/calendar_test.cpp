@@ -32,6 +32,23 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
   EXPECT_EQ(days_in_month(2000, 2), 29);
 }
 
+TEST(DaysFromCivil, KnownDates) {
+  struct Case {
+    long long year;
+    int month, day;
+    long long days;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 0},      {1969, 12, 31, -1},   {2000, 3, 1, 11017},
+      {2024, 2, 29, 19782}, {2024, 3, 1, 19783},  {1600, 3, 1, -135080},
+      {2100, 3, 1, 47541},  {1900, 3, 1, -25508}, {2038, 1, 19, 24855},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(days_from_civil(c.year, c.month, c.day), c.days)
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
 TEST(WeekdayOf, ExactForYearsAroundZeroAndUncheckedDays) {
   const struct {
     int year, month, day;

@@ -1,3 +1,5 @@
+#include "base/calendar.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,26 +11,9 @@
 namespace tavrolin::samplegen {
 namespace {
 
-TEST(DaysFromCivil, KnownDates) {
-  struct Case {
-    std::int64_t year;
-    unsigned month, day;
-    std::int64_t days;
-  };
-  const Case cases[] = {
-      {1970, 1, 1, 0},      {1969, 12, 31, -1},   {2000, 3, 1, 11017},
-      {2024, 2, 29, 19782}, {2024, 3, 1, 19783},  {1600, 3, 1, -135080},
-      {2100, 3, 1, 47541},  {1900, 3, 1, -25508}, {2038, 1, 19, 24855},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(days_from_civil(c.year, c.month, c.day), c.days)
-        << c.year << "-" << c.month << "-" << c.day;
-  }
-}
-
-// Walking day by day proves the two conversions inverse of each other and the month lengths
-// right, leap centuries included.
-TEST(DaysFromCivil, CivilFromSecondsInvertsItDayByDay) {
+// Walking day by day proves civil_from_seconds the inverse of the calendar's days_from_civil and
+// the month lengths right, leap centuries included.
+TEST(CivilFromSeconds, InvertsDaysFromCivilDayByDay) {
   const std::int64_t first = days_from_civil(1899, 12, 25);
   const std::int64_t last = days_from_civil(2101, 1, 5);
   CivilTime previous = civil_from_seconds(first * 86400);

@@ -1,3 +1,5 @@
+#include "base/calendar.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -14,14 +16,8 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// 0 Sunday ... 6 Saturday; 1970-01-01 was a Thursday.
-int weekday_from_days(std::int64_t days) {
-  return static_cast<int>(((days % 7) + 7 + 4) % 7);
-}
-
-std::int64_t last_sunday(std::int64_t year, unsigned month, unsigned last_day) {
-  const std::int64_t days = days_from_civil(year, month, last_day);
-  return days - weekday_from_days(days);
+std::int64_t last_sunday(int year, int month, int last_day) {
+  return days_from_civil(year, month, last_day) - weekday_of(year, month, last_day);
 }
 
 void put_two_digits(std::string& out, int value) {
@@ -30,17 +26,6 @@ void put_two_digits(std::string& out, int value) {
 }
 
 }  // namespace
-
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
-  // Count years from March so that the leap day is the last day of its year; then each 400-year
-  // era has the same length and the day of the year follows from the month by one linear formula.
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = floor_div(year, 400);
-  const auto yoe = static_cast<unsigned>(year - era * 400);
-  const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 CivilTime civil_from_seconds(std::int64_t seconds) {
   const std::int64_t days = floor_div(seconds, kSecondsPerDay);
@@ -69,13 +54,12 @@ CivilTime civil_from_seconds(std::int64_t seconds) {
 }
 
 std::int64_t seconds_from_civil(const CivilTime& t) {
-  return days_from_civil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) *
-             kSecondsPerDay +
-         t.hour * kSecondsPerHour + t.minute * 60 + t.second;
+  return days_from_civil(t.year, t.month, t.day) * kSecondsPerDay + t.hour * kSecondsPerHour +
+         t.minute * 60 + t.second;
 }
 
 int legal_offset_hours(std::int64_t utc_seconds) {
-  const std::int64_t year = civil_from_seconds(utc_seconds).year;
+  const int year = civil_from_seconds(utc_seconds).year;
   const std::int64_t summer_from = last_sunday(year, 3, 31) * kSecondsPerDay + kSecondsPerHour;
   const std::int64_t summer_until = last_sunday(year, 10, 31) * kSecondsPerDay + kSecondsPerHour;
   return utc_seconds >= summer_from && utc_seconds < summer_until ? 2 : 1;

@@ -10,8 +10,8 @@
 // Writes realistic logger exports for tests, the demo and the benchmark.
 namespace tavrolin::samplegen {
 
-// Calendar helpers on the proleptic Gregorian calendar, seconds counted from 1970-01-01 00:00.
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
+// Calendar helpers on the proleptic Gregorian calendar, seconds counted from 1970-01-01 00:00;
+// days are counted by the program's own calendar (base/calendar.hpp).
 struct CivilTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
