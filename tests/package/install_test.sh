@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs the build tree with `cmake --install` into a fresh prefix, and builds the Debian
+# package with CPack, unpacks it with `dpkg-deb -x` and runs the unpacked program with --dir and
+# --month on exports the unpacked sample generator wrote.
+#
+#   install_test.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The files every installed copy holds, under its prefix.
+expect_installed() {
+  local root=$1 path
+  for path in bin/tavrolin bin/tavrolin-samplegen share/man/man1/tavrolin.1 \
+    share/bash-completion/completions/tavrolin share/doc/tavrolin/README.md \
+    share/doc/tavrolin/LICENSE share/doc/tavrolin/CHANGELOG.md; do
+    [[ -f $root/$path ]] || fail "$root/$path is not installed"
+  done
+  [[ -x $root/bin/tavrolin ]] || fail "$root/bin/tavrolin is not executable"
+}
+
+# Runs the copy under ROOT on February 2024 from another working directory; the summary must be
+# the one the build tree's program writes.
+check_month_run() {
+  local root=$1 data=$work/data-${1##*/}
+  mkdir -p "$data"
+  local month
+  for month in 1 2 3; do
+    "$root/bin/tavrolin-samplegen" --year 2024 --month "$month" --interval 900 \
+      --stations ISS:2,BAR:1,AGR:1 --seed 5 --output "$data/$(printf 'Quarn_2024-%02d.txt' "$month")"
+  done
+  local out
+  out=$(cd "$work" && "$root/bin/tavrolin" --dir "$data" --month 2024-02 --verbose) ||
+    fail "$root/bin/tavrolin exited with status $?"
+  [[ $out == "wrote $data/Tavrolin_2024-02.csv: days 1-29, 4 stations" ]] || fail "stdout: $out"
+
+  mkdir -p "$work/reference"
+  cp "$data"/Quarn_*.txt "$work/reference/"
+  "$build/tavrolin" --dir "$work/reference" --month=2024-02
+  cmp "$data/Tavrolin_2024-02.csv" "$work/reference/Tavrolin_2024-02.csv" ||
+    fail "the installed program wrote another summary than the build tree's"
+  rm -rf "$work/reference"
+}
+
+# cmake --install into a prefix that is not the configured one.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+expect_installed "$work/prefix"
+check_month_run "$work/prefix"
+
+# The Debian package.
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
+debs=("$work"/package/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
+deb=${debs[0]}
+
+fields=$(dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Description)
+for wanted in "Package: tavrolin" "Version: $version" "Maintainer: " "Depends: .*libc6" \
+  "Depends: .*libstdc\+\+6" "Description: Monthly climatological summary"; do
+  grep -Eq "^$wanted" <<<"$fields" || fail "control field '$wanted' missing in: $fields"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+expect_installed "$work/root/usr"
+check_month_run "$work/root/usr"
+echo "installed into a prefix and unpacked from $(basename "$deb"): both run"
