@@ -3,14 +3,14 @@
 namespace tavrolin {
 
 std::string RunError::diagnostic() const {
-  if (file_.empty()) return what();
+  if (file_.empty()) return message_;
   std::string text = file_;
   if (line_ > 0) {
     text += ':';
     text += std::to_string(line_);
   }
   text += ": ";
-  text += what();
+  text += message_;
   return text;
 }
 

@@ -2,19 +2,24 @@
 
 // The one exception type for a failure that ends the run, with the file and line it concerns.
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrolin {
 
 // A failure that ends the run. It carries the system's own message text and, where known, the
-// file and the line being read; the run catches it once and turns it into the diagnostic.
-class RunError : public std::runtime_error {
+// file and the line being read; the run catches it once and turns it into the diagnostic. The
+// message is kept whole, every byte: a cell quoted in it may hold a NUL, where what() stops.
+class RunError : public std::exception {
  public:
-  explicit RunError(const std::string& message) : std::runtime_error(message) {}
-  RunError(const std::string& message, std::string file, long line = 0)
-      : std::runtime_error(message), file_(std::move(file)), line_(line) {}
+  explicit RunError(std::string message) : message_(std::move(message)) {}
+  RunError(std::string message, std::string file, long line = 0)
+      : message_(std::move(message)), file_(std::move(file)), line_(line) {}
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
 
   bool has_location() const { return !file_.empty(); }
   const std::string& file() const { return file_; }
@@ -28,6 +33,7 @@ class RunError : public std::runtime_error {
   std::string diagnostic() const;
 
  private:
+  std::string message_;
   std::string file_;
   long line_ = 0;
 };

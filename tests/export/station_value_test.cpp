@@ -17,12 +17,14 @@
 namespace tavrolin {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The message of the error a cell raises, or "" when it reads.
 std::string error_of(std::string_view cell) {
   try {
     read_station_value(cell);
   } catch (const RunError& error) {
-    return error.what();
+    return error.diagnostic();
   }
   return "";
 }
@@ -107,6 +109,11 @@ TEST(StationValue, NumberSyntaxRejectedWithTheCleanedText) {
       {"1e999", R"("1e999" is an invalid float)"},
       {"-1.8e308", R"("-1.8e308" is an invalid float)"},
       {"12.5 km", R"("12.5km" is an invalid float)"},
+      // Every byte of the cell, a NUL included, goes into the message.
+      {"-3\0.5"sv, "\"-3\0.5\" is an invalid float"sv},
+      {" \0 1\0\xFF "sv,
+       "\"\0"
+       "1\0\xFF\" is an invalid float"sv},
   };
   for (const auto& [cell, message] : cases) EXPECT_EQ(error_of(cell), message) << cell;
 }

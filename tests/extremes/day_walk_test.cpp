@@ -10,6 +10,8 @@
 namespace tavrolin::test {
 namespace {
 
+using namespace std::string_literals;
+
 // The extreme was set by the record stamped `stamp`; `sign` is -1 for the falling station.
 ::testing::AssertionResult set_by(const TimedExtreme& extreme, std::string_view stamp,
                                   double sign = 1) {
@@ -367,6 +369,8 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
   for (const Case& c : {
            Case{"bad_temperature", "01/02/2024 10:00", [](auto& cells) { cells[kDown] = "12,5"; },
                 "\"12,5\" is an invalid float"},
+           Case{"nul_in_a_cell", "01/02/2024 10:00", [](auto& cells) { cells[kDown] = "-3\0.5"s; },
+                "\"-3\0.5\" is an invalid float"s},
            Case{"bad_hour", "01/02/2024 10:00", [](auto& cells) { cells[0] = "01/02/2024 1x:00"; },
                 "\"1x\" is an invalid integer"},
            // Only the evening reads a record's date as a calendar date.
@@ -386,7 +390,7 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
            1, 31);
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(error.diagnostic(), "reference.txt:" + std::to_string(line) + ": " + c.message);
       EXPECT_TRUE(error.file().ends_with("reference.txt")) << error.file();
       EXPECT_EQ(error.line(), line);
     }
