@@ -41,4 +41,9 @@ int parse_integer(std::string_view text) {
   return value;
 }
 
+void append_two_digits(std::string& text, int value) {
+  text += static_cast<char>('0' + value / 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
 }  // namespace tavrolin

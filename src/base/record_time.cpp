@@ -23,11 +23,6 @@ bool separator_at(std::string_view text, TextField after, char separator) {
   return at < text.size() && text[at] == separator;
 }
 
-void append_two_digits(std::string& text, int value) {
-  text += static_cast<char>('0' + value / 10);
-  text += static_cast<char>('0' + value % 10);
-}
-
 }  // namespace
 
 std::optional<CivilDateTime> read_date_time(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/calendar.hpp"
+#include "base/integer.hpp"
 #include "base/path.hpp"
 
 namespace tavrolin {
@@ -27,19 +28,13 @@ YearMonth month_after(YearMonth ym) {
   return {ym.year, ym.month + 1};
 }
 
-std::string two_digit_month(int month) {
-  std::string text = std::to_string(month);
-  if (text.size() == 1) text.insert(text.begin(), '0');
-  return text;
-}
-
 std::string file_name(const std::string& base_path, std::string_view prefix, YearMonth ym,
                       std::string_view extension) {
   std::string name = base_path;
   name += prefix;
   name += std::to_string(ym.year);
   name += '-';
-  name += two_digit_month(ym.month);
+  append_two_digits(name, ym.month);
   name += extension;
   return name;
 }

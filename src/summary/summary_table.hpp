@@ -20,14 +20,6 @@ class SummaryTable {
   // the table, in its order), stores it and updates the column flags.
   void add_day(std::string_view DateCour, std::span<const DayJSet> day);
 
-  const std::string& Ligne2() const { return Ligne2_; }
-  const std::string& Ligne3() const { return Ligne3_; }
-  const std::string& Ligne4() const { return Ligne4_; }
-  const std::string& LigTir() const { return LigTir_; }
-  const std::vector<std::string>& TabLigneEnreg() const { return TabLigneEnreg_; }
-  std::size_t NbEnreg() const { return TabLigneEnreg_.size(); }
-  const std::vector<bool>& TabColVide() const { return TabColVide_; }
-
   // The lines of the file without the empty columns, without line ends: station-name row, dash
   // row, three caption rows, dash row, then the stored day rows.
   std::vector<std::string> output_lines() const;

@@ -21,65 +21,98 @@ const std::vector<std::string> kNoStationLines = {
     "          ;", "----------;", "   Date   ;", "          ;", "          ;", "----------;",
 };
 
-TEST(SummaryHeader, BuildsTheWorkingRowsOfAnIssAndABarStation) {
-  const SummaryTable table(worked_example_stations());
-  EXPECT_EQ(table.Ligne2(),
-            "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Raf  ; Heure; "
-            "Pluie;BarMer; Heure;BarMer; Heure;");
-  EXPECT_EQ(table.Ligne3(),
-            "          ; Min  ; Temp ; Max  ; Temp ; Min  ; Hum  ; Max  ; Hum  ; Max  ; Raf  ; "
-            "Jour ; Min  ;BarMer; Max  ;BarMer;");
-  EXPECT_EQ(table.Ligne4(),
-            "          ;deg C.;  Min ;deg C.;  Max ;  %   ; Min  ;  %   ; Max  ; km/h ; Max  ;  "
-            "mm  ; hPa  ; Min  ; hPa  ; Max  ;");
-  EXPECT_EQ(table.LigTir(),
-            "----------;------;------;------;------;------;------;------;------;------;------;"
-            "------;------;------;------;------;");
-  // One flag per piece of a row: the date column, 15 station columns and the remainder.
-  EXPECT_EQ(table.TabColVide(), std::vector<bool>(17, true));
-  EXPECT_EQ(table.NbEnreg(), 0u);
+// Every reading present, so that no column is left out and the output shows whole rows.
+DayJSet full_iss_day() {
+  return iss_day({1, "01:00"}, {2, "02:00"}, {3, "03:00"}, {4, "04:00"}, {5, "05:00"}, 6);
+}
+DayJSet full_bar_day() {
+  return bar_day({1000, "07:00"}, {1001, "08:00"});
+}
+const std::string kFullIssCells =
+    " 1.0  ; 01:00; 2.0  ; 02:00; 3.0  ; 03:00; 4.0  ; 04:00; 5.0  ; 05:00; 6.0  ;";
+const std::string kFullBarCells = "1000.0; 07:00;1001.0; 08:00;";
+
+// The row of the day `day` of a one-ISS table, with a full day after it to keep every column.
+std::string iss_row_in_output(const DayJSet& day) {
+  SummaryTable table(make_stations({{"ISS Nord", "A1", StationKind::ISS}}));
+  table.add_day("02/03/2024", std::vector<DayJSet>{day});
+  table.add_day("03/03/2024", std::vector<DayJSet>{full_iss_day()});
+  const std::vector<std::string> lines = table.output_lines();
+  return lines.size() == 8 ? lines[6] : "no row";
+}
+
+TEST(SummaryHeader, HoldsEveryColumnOfAnIssAndABarStation) {
+  SummaryTable table(worked_example_stations());
+  table.add_day("01/03/2024", std::vector<DayJSet>{full_iss_day(), full_bar_day()});
+  const std::vector<std::string> expected = {
+      "          ;ISS Nord;      ;      ;      ;      ;      ;      ;      ;      ;      ;      ;"
+      "BAR Abri;      ;      ;      ;",
+      "----------;------;------;------;------;------;------;------;------;------;------;"
+      "------;------;------;------;------;",
+      "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Raf  ; Heure; "
+      "Pluie;BarMer; Heure;BarMer; Heure;",
+      "          ; Min  ; Temp ; Max  ; Temp ; Min  ; Hum  ; Max  ; Hum  ; Max  ; Raf  ; "
+      "Jour ; Min  ;BarMer; Max  ;BarMer;",
+      "          ;deg C.;  Min ;deg C.;  Max ;  %   ; Min  ;  %   ; Max  ; km/h ; Max  ;  "
+      "mm  ; hPa  ; Min  ; hPa  ; Max  ;",
+      "----------;------;------;------;------;------;------;------;------;------;------;"
+      "------;------;------;------;------;",
+      "01/03/2024;" + kFullIssCells + kFullBarCells,
+  };
+  EXPECT_EQ(table.output_lines(), expected);
 }
 
 TEST(SummaryHeader, FollowsTheStationOrderAndSkipsAgrAndInt) {
-  const SummaryTable table(make_stations({{"AGR Sol", "G1", StationKind::AGR},
-                                          {"BAR Abri", "B2", StationKind::BAR},
-                                          {"INT Salon", "I1", StationKind::INT},
-                                          {" ISS  Sud ", "S3", StationKind::ISS}}));
+  SummaryTable table(make_stations({{"AGR Sol", "G1", StationKind::AGR},
+                                    {"BAR Abri", "B2", StationKind::BAR},
+                                    {"INT Salon", "I1", StationKind::INT},
+                                    {" ISS  Sud ", "S3", StationKind::ISS}}));
+  table.add_day("01/03/2024",
+                std::vector<DayJSet>{DayJSet{}, full_bar_day(), DayJSet{}, full_iss_day()});
+  const std::vector<std::string> lines = table.output_lines();
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(
-      table.Ligne2(),
+      lines[0],
+      "          ;BAR Abri;      ;      ;      ; ISS  Sud ;      ;      ;      ;      ;      ;"
+      "      ;      ;      ;      ;      ;");
+  EXPECT_EQ(
+      lines[2],
       "   Date   ;BarMer; Heure;BarMer; Heure; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; "
       "Heure; Raf  ; Heure; Pluie;");
-  EXPECT_EQ(table.TabColVide().size(), 17u);
+  EXPECT_EQ(lines[6], "01/03/2024;" + kFullBarCells + kFullIssCells);
 }
 
 TEST(SummaryHeader, WithoutIssOrBarStationsHoldsOnlyTheFirstColumn) {
   SummaryTable table(
       make_stations({{"AGR Sol", "G1", StationKind::AGR}, {"INT Salon", "I1", StationKind::INT}}));
-  EXPECT_EQ(table.Ligne2(), "   Date   ;");
-  EXPECT_EQ(table.LigTir(), "----------;");
   const std::vector<DayJSet> day(2);
   table.add_day("01/03/2024", day);
-  EXPECT_EQ(table.TabLigneEnreg(), std::vector<std::string>{"01/03/2024;"});
   std::vector<std::string> expected = kNoStationLines;
   expected.push_back("01/03/2024;");
   EXPECT_EQ(table.output_lines(), expected);
 }
 
-TEST(SummaryDayRow, StoresTheWorkedExampleDayWithMissingCellsReplaced) {
+TEST(SummaryDayRow, ShowsAMissingExtremeAsTheMarkerAndLeavesOutAColumnMissingEveryDay) {
   SummaryTable table(worked_example_stations());
-  const std::vector<DayJSet> day = {
+  const std::vector<DayJSet> without_gust = {
       iss_day({-2.4, "06:45"}, {11.8, "14:20"}, {52, "14:35"}, {97, "05:10"}, kMissing, 0.8),
       bar_day({1008.6, "03:50"}, {1014.1, "23:40"})};
-  table.add_day("14/03/2024", day);
-  ASSERT_EQ(table.NbEnreg(), 1u);
+  table.add_day("14/03/2024", without_gust);
+  const std::vector<std::string> lines = table.output_lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2],
+            "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Pluie;"
+            "BarMer; Heure;BarMer; Heure;");
+  EXPECT_EQ(lines[6],
+            "14/03/2024; -2.4 ; 06:45; 11.8 ; 14:20; 52.0 ; 14:35; 97.0 ; 05:10; 0.8  ;1008.6; "
+            "03:50;1014.1; 23:40;");
+
+  // A gust on another day keeps its columns, and the first day shows the marker there.
+  table.add_day("15/03/2024", std::vector<DayJSet>{full_iss_day(), full_bar_day()});
   EXPECT_EQ(
-      table.TabLigneEnreg()[0],
+      table.output_lines().at(6),
       "14/03/2024; -2.4 ; 06:45; 11.8 ; 14:20; 52.0 ; 14:35; 97.0 ; 05:10; ---- ; ---- ; 0.8  "
       ";1008.6; 03:50;1014.1; 23:40;");
-  // The date and the empty remainder are no "----" either.
-  std::vector<bool> expected(17, false);
-  expected[9] = expected[10] = true;  // the gust and its time
-  EXPECT_EQ(table.TabColVide(), expected);
 }
 
 TEST(SummaryDayRow, ReplacesOnlyCellsThatAreExactlyTheSentinelText) {
@@ -96,13 +129,11 @@ TEST(SummaryDayRow, ReplacesOnlyCellsThatAreExactlyTheSentinelText) {
       {5.0, "19999.0", " 5.0  ;19999.0;"},   {5.0, "", " 5.0  ;      ;"},
   };
   for (const Case& c : cases) {
-    SummaryTable table(make_stations({{"ISS Nord", "A1", StationKind::ISS}}));
-    const std::vector<DayJSet> day = {
-        iss_day({c.value, c.time}, {1, "01:00"}, {2, "02:00"}, {3, "03:00"}, {4, "04:00"}, 9999.0)};
-    table.add_day("02/03/2024", day);
-    EXPECT_EQ(table.TabLigneEnreg()[0], "02/03/2024;" + c.cells +
-                                            " 1.0  ; 01:00; 2.0  ; 02:00; 3.0  ; 03:00; 4.0  ; "
-                                            "04:00; ---- ;")
+    const DayJSet day =
+        iss_day({c.value, c.time}, {1, "01:00"}, {2, "02:00"}, {3, "03:00"}, {4, "04:00"}, 9999.0);
+    EXPECT_EQ(iss_row_in_output(day), "02/03/2024;" + c.cells +
+                                          " 1.0  ; 01:00; 2.0  ; 02:00; 3.0  ; 03:00; 4.0  ; "
+                                          "04:00; ---- ;")
         << "value " << c.value << " time [" << c.time << "]";
   }
 }
@@ -111,7 +142,7 @@ TEST(SummaryDayRow, RefusesADaySetThatDoesNotMatchTheStations) {
   SummaryTable table(worked_example_stations());
   const std::vector<DayJSet> day(1);
   EXPECT_THROW(table.add_day("01/03/2024", day), std::invalid_argument);
-  EXPECT_EQ(table.NbEnreg(), 0u);
+  EXPECT_EQ(table.output_lines(), kNoStationLines);
 }
 
 TEST(SummaryDayRow, RefusesAThirtySecondDay) {
@@ -119,7 +150,7 @@ TEST(SummaryDayRow, RefusesAThirtySecondDay) {
   const std::vector<DayJSet> day(1);
   for (int d = 1; d <= 31; ++d) table.add_day("01/03/2024", day);
   EXPECT_THROW(table.add_day("01/04/2024", day), RunError);
-  EXPECT_EQ(table.NbEnreg(), 31u);
+  EXPECT_EQ(table.output_lines().size(), kNoStationLines.size() + 31);
 }
 
 TEST(SummaryOutput, WithoutStoredDaysHoldsExactlyTheSixLines) {
@@ -216,12 +247,10 @@ TEST(SummaryOutput, ADayWithEveryReadingMissingStillGivesItsRow) {
   expected.push_back("14/03/2024;");
   expected.push_back("15/03/2024;");
   EXPECT_EQ(table.output_lines(), expected);
-  EXPECT_EQ(
-      table.TabLigneEnreg()[0], "14/03/2024;" + [] {
-        std::string cells;
-        for (int i = 0; i < 15; ++i) cells += " ---- ;";
-        return cells;
-      }());
+  // Beside a full day every column stays, and the row shows the marker in each.
+  std::string markers;
+  for (int i = 0; i < 11; ++i) markers += " ---- ;";
+  EXPECT_EQ(iss_row_in_output(missing[0]), "02/03/2024;" + markers);
 }
 
 }  // namespace

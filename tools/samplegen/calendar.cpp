@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/integer.hpp"
 #include "samplegen/samplegen.hpp"
 
 namespace tavrolin::samplegen {
@@ -18,11 +19,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 std::int64_t last_sunday(int year, int month, int last_day) {
   return days_from_civil(year, month, last_day) - weekday_of(year, month, last_day);
-}
-
-void put_two_digits(std::string& out, int value) {
-  out.push_back(static_cast<char>('0' + value / 10 % 10));
-  out.push_back(static_cast<char>('0' + value % 10));
 }
 
 }  // namespace
@@ -80,16 +76,16 @@ std::int64_t legal_to_utc_first(const CivilTime& legal) {
 std::string stamp(const CivilTime& legal) {
   std::string out;
   out.reserve(16);
-  put_two_digits(out, legal.day);
+  append_two_digits(out, legal.day);
   out.push_back('/');
-  put_two_digits(out, legal.month);
+  append_two_digits(out, legal.month);
   out.push_back('/');
-  put_two_digits(out, legal.year / 100);
-  put_two_digits(out, legal.year % 100);
+  append_two_digits(out, legal.year / 100);
+  append_two_digits(out, legal.year % 100);
   out.push_back(' ');
-  put_two_digits(out, legal.hour);
+  append_two_digits(out, legal.hour);
   out.push_back(':');
-  put_two_digits(out, legal.minute);
+  append_two_digits(out, legal.minute);
   return out;
 }
 
