@@ -198,6 +198,8 @@ class DayWalk {
 
   WalkFiles files_;
   const int NbJourLect_;
+  // Days of the previous month, whose last day's 18 UTC starts the walk; the reference month's
+  // length is the run's NbJourMoisPrec.
   const int NbJourMois_;
   const DaySink& sink_;
   Accumulators accumulators_;

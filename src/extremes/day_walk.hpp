@@ -33,7 +33,8 @@ struct WalkResult {
 };
 
 // Cuts the records into climatological days 1 to NbJourLect of the reference month and hands
-// each finished day to `sink`. NbJourMois is the number of days of the previous month.
+// each finished day to `sink`. NbJourMois is the number of days of the previous month (not of the
+// reference month, which the run calls NbJourMoisPrec).
 // Throws RunError, located at the file and line being read, when a cell does not convert.
 WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
                      const DaySink& sink);

@@ -17,8 +17,10 @@ struct LocalClock {
 struct ReferencePeriod {
   int AnRef = 0;
   int MoisRef = 0;
-  int NbJourMoisPrec = 0;  // days of the reference month
-  int NbJourLect = 0;      // days 1 to NbJourLect are summarised
+  // Days of the reference month, not of the previous one despite "Prec" (the walk's NbJourMois
+  // is the previous month's).
+  int NbJourMoisPrec = 0;
+  int NbJourLect = 0;  // days 1 to NbJourLect are summarised
   int AnPrec = 0;
   int MoisPrec = 0;
   int AnSuiv = 0;
