@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/run_error.hpp"
 #include "export/record.hpp"
 
 namespace tavrolin {
@@ -35,6 +36,21 @@ void update_max(TimedExtreme& extreme, double reading, std::string_view time) {
   }
 }
 
+// The window's bit of the record when the cell had a reading.
+HourMask hour_if_read(double reading, HourMask hour) {
+  return std::isnan(reading) ? 0 : hour;
+}
+
+// Whether a cell that the accumulators do not read in this phase holds a reading: a cell that
+// is no number counts as none here, since only the phases that use it may end the run.
+bool carries_reading(const Record& record, std::size_t column) {
+  try {
+    return !std::isnan(record.reading(column));
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 Accumulators::Accumulators(const StationTable& stations)
@@ -51,26 +67,48 @@ void Accumulators::start_each(StationKind kind, const Record& record, Start star
   }
 }
 
+void Accumulators::count_coverage(std::int64_t day_J) {
+  counting_ = true;
+  day_J_number_ = day_J;
+}
+
+RecordHours Accumulators::hours_of(const Record& record) {
+  return counting_ ? hour_finder_.hours_of(record, day_J_number_) : RecordHours{};
+}
+
 void Accumulators::start_TempMinJ(const Record& record) {
+  const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_J_[n].TempMinJ, record.reading(c + kTemperatureOffset), time);
+    const double temperature = record.reading(c + kTemperatureOffset);
+    start(day_J_[n].TempMinJ, temperature, time);
+    day_J_[n].coverage.TempMin = hour_if_read(temperature, hours.TempMinJ);
   });
 }
 
 void Accumulators::start_TempMinJP1(const Record& record) {
+  const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_JP1_[n].TempMinJP1, record.reading(c + kTemperatureOffset), time);
+    const double temperature = record.reading(c + kTemperatureOffset);
+    start(day_JP1_[n].TempMinJP1, temperature, time);
+    day_JP1_[n].coverage.TempMin = hour_if_read(temperature, hours.TempMinJP1);
   });
 }
 
 void Accumulators::start_TempMaxJ(const Record& record) {
+  const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    start(day_J_[n].TempMaxJ, record.reading(c + kTemperatureOffset), time);
+    const double temperature = record.reading(c + kTemperatureOffset);
+    start(day_J_[n].TempMaxJ, temperature, time);
+    DayCoverage& coverage = day_J_[n].coverage;
+    coverage.TempMax = hour_if_read(temperature, hours.TempMaxJ);
+    coverage.Pluie = counting_ && carries_reading(record, c + kRainOffset) ? hours.TempMaxJ : 0;
   });
 }
 
 void Accumulators::start_humidity_gust_pressure(const Record& record, Target target) {
   const std::string_view time = record.HeureLue();
+  const RecordHours hours = hours_of(record);
+  const HourMask hour = target == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
     const HumidityGustPressure set = humidity_gust_pressure(n, target);
     const std::size_t c = columns_[n];
@@ -78,11 +116,15 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
       const double humidity = record.reading(c + kHumidityOffset);
       start(set.humidity_min, humidity, time);
       start(set.humidity_max, humidity, time);
-      start(set.gust_max, record.reading(c + kGustOffset), time);
+      const double gust = record.reading(c + kGustOffset);
+      start(set.gust_max, gust, time);
+      set.humidity_hours = hour_if_read(humidity, hour);
+      set.gust_hours = hour_if_read(gust, hour);
     } else if (kinds_[n] == StationKind::BAR) {
       const double pressure = record.reading(c + kPressureOffset);
       start(set.pressure_min, pressure, time);
       start(set.pressure_max, pressure, time);
+      set.pressure_hours = hour_if_read(pressure, hour);
     }
   }
 }
@@ -99,10 +141,12 @@ Accumulators::HumidityGustPressure Accumulators::humidity_gust_pressure(std::siz
                                                                         Target target) {
   if (target == Target::JP1) {
     DayJP1Set& s = day_JP1_[n];
-    return {s.HumMinJP1, s.HumMaxJP1, s.RafMaxJP1, s.BarSeaMinJP1, s.BarSeaMaXJP1};
+    return {s.HumMinJP1,    s.HumMaxJP1,    s.RafMaxJP1,    s.BarSeaMinJP1,
+            s.BarSeaMaXJP1, s.coverage.Hum, s.coverage.Raf, s.coverage.BarSea};
   }
   DayJSet& s = day_J_[n];
-  return {s.HumMinJ, s.HumMaxJ, s.RafMaxJ, s.BarSeaMinJ, s.BarSeaMaxJ};
+  return {s.HumMinJ,    s.HumMaxJ,      s.RafMaxJ,      s.BarSeaMinJ,
+          s.BarSeaMaxJ, s.coverage.Hum, s.coverage.Raf, s.coverage.BarSea};
 }
 
 void Accumulators::apply(const Record& record, const Selection& selection) {
@@ -110,31 +154,64 @@ void Accumulators::apply(const Record& record, const Selection& selection) {
 }
 
 void Accumulators::apply(const Record& record, const Selection& selection, std::string_view time) {
+  // Two copies of the loop, so that a run that counts no coverage pays nothing for it.
+  if (counting_) {
+    apply_each<true>(record, selection, time);
+  } else {
+    apply_each<false>(record, selection, time);
+  }
+}
+
+template <bool kCountCoverage>
+void Accumulators::apply_each(const Record& record, const Selection& selection,
+                              std::string_view time) {
   const Target hgp = selection.humidity_gust_pressure;
+  const bool min_JP1 = selection.min_temperature == Target::JP1;
+  RecordHours hours;
+  if constexpr (kCountCoverage) hours = hour_finder_.hours_of(record, day_J_number_);
+  const HourMask min_hour = min_JP1 ? hours.TempMinJP1 : hours.TempMinJ;
+  const HourMask hgp_hour = hgp == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
       DayJSet& j = day_J_[n];
       const double temperature = record.reading(c + kTemperatureOffset);
-      update_min(selection.min_temperature == Target::JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ,
-                 temperature, time);
+      update_min(min_JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ, temperature, time);
       if (selection.max_temperature) update_max(j.TempMaxJ, temperature, time);
+      if constexpr (kCountCoverage) {
+        (min_JP1 ? day_JP1_[n].coverage.TempMin : j.coverage.TempMin) |=
+            hour_if_read(temperature, min_hour);
+        if (selection.max_temperature) {
+          j.coverage.TempMax |= hour_if_read(temperature, hours.TempMaxJ);
+          // Rain belongs to the maximum's window, though only the night reads its value.
+          if (!selection.rain && carries_reading(record, c + kRainOffset)) {
+            j.coverage.Pluie |= hours.TempMaxJ;
+          }
+        }
+      }
       if (hgp != Target::None) {
         const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
         const double humidity = record.reading(c + kHumidityOffset);
         update_min(set.humidity_min, humidity, time);
         update_max(set.humidity_max, humidity, time);
-        update_max(set.gust_max, record.reading(c + kGustOffset), time);
+        const double gust = record.reading(c + kGustOffset);
+        update_max(set.gust_max, gust, time);
+        if constexpr (kCountCoverage) {
+          set.humidity_hours |= hour_if_read(humidity, hgp_hour);
+          set.gust_hours |= hour_if_read(gust, hgp_hour);
+        }
       }
       if (selection.rain) {
         const double rain = record.reading(c + kRainOffset);
         j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
+        if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, hours.TempMaxJ);
       }
     } else if (kinds_[n] == StationKind::BAR && hgp != Target::None) {
       const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
       const double pressure = record.reading(c + kPressureOffset);
       update_min(set.pressure_min, pressure, time);
       update_max(set.pressure_max, pressure, time);
+      if constexpr (kCountCoverage) set.pressure_hours |= hour_if_read(pressure, hgp_hour);
     }
   }
 }
@@ -163,7 +240,12 @@ void Accumulators::roll_over() {
     j.RafMaxJ = jp1.RafMaxJP1;
     j.BarSeaMinJ = jp1.BarSeaMinJP1;
     j.BarSeaMaxJ = jp1.BarSeaMaXJP1;
+    j.coverage.TempMin = jp1.coverage.TempMin;
+    j.coverage.Hum = jp1.coverage.Hum;
+    j.coverage.Raf = jp1.coverage.Raf;
+    j.coverage.BarSea = jp1.coverage.BarSea;
   }
+  ++day_J_number_;
 }
 
 }  // namespace tavrolin

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export/station_table.hpp"
+#include "extremes/coverage.hpp"
 
 namespace tavrolin {
 
@@ -34,6 +36,7 @@ struct DayJSet {
   double PluieJour = 0.0;
   TimedExtreme BarSeaMinJ;
   TimedExtreme BarSeaMaxJ;
+  DayCoverage coverage;  // counted only when asked for
 };
 
 // The running extremes of day J+1, whose windows overlap those of day J.
@@ -44,6 +47,7 @@ struct DayJP1Set {
   TimedExtreme RafMaxJP1;
   TimedExtreme BarSeaMinJP1;
   TimedExtreme BarSeaMaXJP1;
+  DayJP1Coverage coverage;
 };
 
 // Which set each group of a record's readings goes to, in one phase of the walk.
@@ -60,6 +64,10 @@ struct Selection {
 class Accumulators {
  public:
   explicit Accumulators(const StationTable& stations);
+
+  // From now on, also counts the hours of each window that had a reading (DayJSet::coverage);
+  // `day_J` is the day being summarised, in days since 1970-01-01. Each roll-over moves it on.
+  void count_coverage(std::int64_t day_J);
 
   // Starts from the record's cells: a missing reading gives the sentinel.
   void start_TempMinJ(const Record& record);
@@ -90,17 +98,26 @@ class Accumulators {
     TimedExtreme& gust_max;
     TimedExtreme& pressure_min;
     TimedExtreme& pressure_max;
+    HourMask& humidity_hours;
+    HourMask& gust_hours;
+    HourMask& pressure_hours;
   };
   HumidityGustPressure humidity_gust_pressure(std::size_t n, Target target);
   void start_humidity_gust_pressure(const Record& record, Target target);
 
   template <class Start>
   void start_each(StationKind kind, const Record& record, Start start);
+  template <bool kCountCoverage>
+  void apply_each(const Record& record, const Selection& selection, std::string_view time);
+  RecordHours hours_of(const Record& record);
 
   std::vector<StationKind> kinds_;
   std::vector<std::size_t> columns_;
   std::vector<DayJSet> day_J_;
   std::vector<DayJP1Set> day_JP1_;
+  bool counting_ = false;
+  std::int64_t day_J_number_ = 0;
+  HourFinder hour_finder_;
 };
 
 }  // namespace tavrolin

@@ -31,7 +31,7 @@ constexpr int kPrevious18UTC = 1080;
 class DayWalk {
  public:
   DayWalk(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-          const DaySink& sink)
+          const DaySink& sink, std::optional<std::int64_t> coverage_from)
       : files_(files),
         NbJourLect_(NbJourLect),
         NbJourMois_(NbJourMois),
@@ -39,6 +39,7 @@ class DayWalk {
         accumulators_(stations),
         current_(&files.previous) {
     record_.select_columns(accumulators_.columns_read());
+    if (coverage_from) accumulators_.count_coverage(*coverage_from);
   }
 
   WalkResult run() {
@@ -215,8 +216,8 @@ class DayWalk {
 }  // namespace
 
 WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-                     const DaySink& sink) {
-  return DayWalk(stations, files, NbJourLect, NbJourMois, sink).run();
+                     const DaySink& sink, std::optional<std::int64_t> coverage_from) {
+  return DayWalk(stations, files, NbJourLect, NbJourMois, sink, coverage_from).run();
 }
 
 }  // namespace tavrolin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +36,11 @@ struct WalkResult {
 
 // Cuts the records into climatological days 1 to NbJourLect of the reference month and hands
 // each finished day to `sink`. NbJourMois is the number of days of the previous month (not of the
-// reference month, which the run calls NbJourMoisPrec).
+// reference month, which the run calls NbJourMoisPrec). With `coverage_from`, day 1 of the
+// reference month in days since 1970-01-01, the walk also counts the hours of each window that
+// had a reading (DayJSet::coverage).
 // Throws RunError, located at the file and line being read, when a cell does not convert.
 WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-                     const DaySink& sink);
+                     const DaySink& sink, std::optional<std::int64_t> coverage_from = std::nullopt);
 
 }  // namespace tavrolin

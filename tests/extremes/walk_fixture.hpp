@@ -81,9 +81,11 @@ struct WalkOutcome {
 };
 
 // Walks the exports' text as the run walks its files; no next-month text is a next-month export
-// that did not open.
+// that did not open. With `coverage_from` (day 1 in days since 1970) the walk counts the hours
+// each daily value covers.
 inline WalkOutcome walk(const std::string& previous, const std::string& reference,
-                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois) {
+                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
+                        std::optional<std::int64_t> coverage_from = std::nullopt) {
   ExportFile previous_file("previous.txt", ByteSource(previous));
   ExportFile reference_file("reference.txt", ByteSource(reference));
   ExportFile next_file =
@@ -92,9 +94,11 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   WalkOutcome outcome;
   outcome.result = walk_days(
       stations, {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr},
-      NbJourLect, NbJourMois, [&](std::string_view date, std::span<const DayJSet> day) {
+      NbJourLect, NbJourMois,
+      [&](std::string_view date, std::span<const DayJSet> day) {
         outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
-      });
+      },
+      coverage_from);
   return outcome;
 }
 

@@ -1,0 +1,58 @@
+#include "extremes/coverage.hpp"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "base/calendar.hpp"
+#include "base/legal_time.hpp"
+#include "base/record_time.hpp"
+#include "export/record.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::int64_t kHoursPerDay = 24;
+
+// The bit of `hour` in the window that starts at hour `start`, both since 1970.
+HourMask bit_in_window(std::int64_t hour, std::int64_t start) {
+  const std::int64_t index = hour - start;
+  if (index < 0 || index >= kHoursPerWindow) return 0;
+  return HourMask{1} << index;
+}
+
+}  // namespace
+
+int hours_covered(HourMask hours) {
+  return std::popcount(hours);
+}
+
+std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
+  const std::string_view stamp = record.DateHeure();
+  const std::optional<CivilDateTime> t = read_date_time(field_of(stamp, kDateTimeField));
+  if (!t) return std::nullopt;
+  const std::string_view date = field_of(stamp, kDateField);
+  if (!have_date_ || std::memcmp(date_, date.data(), sizeof date_) != 0) {
+    day_ = days_from_civil(t->year, t->month, t->day);
+    offset_ = HiverEteDate(date);
+    std::memcpy(date_, date.data(), sizeof date_);
+    have_date_ = true;
+  }
+  return day_ * kHoursPerDay + t->hour - offset_;
+}
+
+RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {
+  const std::optional<std::int64_t> hour = utc_hour(record);
+  if (!hour) return {};
+  const std::int64_t midnight = day_J * kHoursPerDay;
+  return {
+      .TempMinJ = bit_in_window(*hour, midnight - 6),
+      .TempMinJP1 = bit_in_window(*hour, midnight + 18),
+      .TempMaxJ = bit_in_window(*hour, midnight + 6),
+      .HumGustPressureJ = bit_in_window(*hour, midnight),
+      .HumGustPressureJP1 = bit_in_window(*hour, midnight + kHoursPerDay),
+  };
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,73 @@
+#pragma once
+
+// Completeness of the daily values: in which UTC clock hours of its 24-hour window each value
+// had a reading, counted while the walk applies the records.
+
+#include <cstdint>
+#include <optional>
+
+#include "base/record_time.hpp"
+
+namespace tavrolin {
+
+class Record;
+
+// Bit h stands for hour h of a 24-hour window, counted in UTC from the window's start.
+using HourMask = std::uint32_t;
+
+inline constexpr int kHoursPerWindow = 24;
+
+// The number of hours a mask covers, 0 to 24.
+int hours_covered(HourMask hours);
+
+// The hours of one station's windows of day J in which a record applied to the day carried a
+// reading of the quantity. Counted only when the walk is asked to (all zero otherwise).
+struct DayCoverage {
+  HourMask TempMin = 0;  // 18 UTC of the day before to 18 UTC
+  HourMask TempMax = 0;  // 06 UTC to 06 UTC of the next day
+  HourMask Pluie = 0;    // 06 UTC to 06 UTC of the next day, like the maximum temperature
+  HourMask Hum = 0;      // 00 to 24 UTC; both humidity extremes read the same cell
+  HourMask Raf = 0;      // 00 to 24 UTC
+  HourMask BarSea = 0;   // 00 to 24 UTC; both pressure extremes read the same cell
+
+  bool operator==(const DayCoverage&) const = default;
+};
+
+// The same for the windows of day J+1 that open before day J is finished.
+struct DayJP1Coverage {
+  HourMask TempMin = 0;
+  HourMask Hum = 0;
+  HourMask Raf = 0;
+  HourMask BarSea = 0;
+};
+
+// The bit of each window of day J and day J+1 that one record falls in; 0 for a window it lies
+// outside, as the limit record that opens a day does for the day before.
+struct RecordHours {
+  HourMask TempMinJ = 0;
+  HourMask TempMinJP1 = 0;
+  HourMask TempMaxJ = 0;  // and the rain
+  HourMask HumGustPressureJ = 0;
+  HourMask HumGustPressureJP1 = 0;
+};
+
+// Places records in the windows of day J, a day given as days since 1970-01-01. A record's
+// legal stamp is taken back to UTC with the walk's own offset (HiverEteDate of its date), so
+// that the hours counted are those of the windows the walk cut.
+class HourFinder {
+ public:
+  // Hours since 1970-01-01 00:00 UTC of the record's stamp; nullopt when its first cell holds no
+  // real "dd/mm/yyyy hh:nn" date and time (an empty line, say), which then covers no hour.
+  std::optional<std::int64_t> utc_hour(const Record& record);
+
+  RecordHours hours_of(const Record& record, std::int64_t day_J);
+
+ private:
+  // The last date seen, its day number and its offset: records of one date come in a row.
+  char date_[kDateField.length] = {};
+  bool have_date_ = false;
+  std::int64_t day_ = 0;
+  int offset_ = 0;
+};
+
+}  // namespace tavrolin
