@@ -1,0 +1,113 @@
+#include "report/daily_values.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+#include "summary/format.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::array kIssQuantities = {Quantity::TempMin, Quantity::TempMax, Quantity::HumMin,
+                                       Quantity::HumMax,  Quantity::GustMax, Quantity::Rain};
+constexpr std::array kBarQuantities = {Quantity::PressureMin, Quantity::PressureMax};
+
+// The text the summary's day row shows for a sentinel.
+constexpr std::string_view kMissingText = "9999.0";
+
+struct Source {
+  double value;
+  std::string_view time;
+  HourMask hours;
+};
+
+Source source_of(const DayJSet& day, Quantity quantity) {
+  const DayCoverage& c = day.coverage;
+  switch (quantity) {
+    case Quantity::TempMin:
+      return {day.TempMinJ.value, day.TempMinJ.time, c.TempMin};
+    case Quantity::TempMax:
+      return {day.TempMaxJ.value, day.TempMaxJ.time, c.TempMax};
+    case Quantity::HumMin:
+      return {day.HumMinJ.value, day.HumMinJ.time, c.Hum};
+    case Quantity::HumMax:
+      return {day.HumMaxJ.value, day.HumMaxJ.time, c.Hum};
+    case Quantity::GustMax:
+      return {day.RafMaxJ.value, day.RafMaxJ.time, c.Raf};
+    case Quantity::Rain:
+      return {day.PluieJour, {}, c.Pluie};
+    case Quantity::PressureMin:
+      return {day.BarSeaMinJ.value, day.BarSeaMinJ.time, c.BarSea};
+    case Quantity::PressureMax:
+      return {day.BarSeaMaxJ.value, day.BarSeaMaxJ.time, c.BarSea};
+  }
+  return {kSentinelValue, kSentinelTime, 0};
+}
+
+// The "0.0" text in tenths, read back exactly.
+long long tenths_of(std::string_view text) {
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  long long whole = 0;
+  const std::size_t point = text.find('.');
+  std::from_chars(text.data(), text.data() + point, whole);
+  const long long magnitude = whole * 10 + (text[point + 1] - '0');
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+std::string_view quantity_name(Quantity quantity) {
+  static constexpr std::string_view kNames[] = {"temp_min",     "temp_max",    "hum_min",
+                                                "hum_max",      "gust_max",    "rain",
+                                                "pressure_min", "pressure_max"};
+  return kNames[static_cast<int>(quantity)];
+}
+
+std::span<const Quantity> quantities_of(StationKind kind) {
+  if (kind == StationKind::ISS) return kIssQuantities;
+  if (kind == StationKind::BAR) return kBarQuantities;
+  return {};
+}
+
+DailyValue daily_value(const DayJSet& day, Quantity quantity) {
+  const Source source = source_of(day, quantity);
+  DailyValue daily;
+  daily.hours_covered = hours_covered(source.hours);
+  std::string text = format_value(source.value);
+  if (text == kMissingText) return daily;
+  daily.tenths = tenths_of(text);
+  daily.text = std::move(text);
+  if (source.time != kSentinelTime) daily.time.assign(source.time);
+  return daily;
+}
+
+bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
+  for (const ReportDay& day : days) {
+    if (daily_value(day.stations[station], quantity).tenths) return true;
+  }
+  return false;
+}
+
+std::string iso_date(std::string_view date) {
+  if (date.size() < 10) return std::string(date);
+  std::string iso(date.substr(6, 4));
+  iso += '-';
+  iso += date.substr(3, 2);
+  iso += '-';
+  iso += date.substr(0, 2);
+  return iso;
+}
+
+std::string tenths_text(long long tenths) {
+  const long long magnitude = std::llabs(tenths);
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+}  // namespace tavrolin

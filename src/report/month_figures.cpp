@@ -1,0 +1,234 @@
+#include "report/month_figures.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace tavrolin {
+
+namespace {
+
+// Degree days are counted from this base, in tenths of a degree.
+constexpr long long kDegreeDayBaseTenths = 180;
+
+// One station's daily values of one quantity, day by day.
+using Series = std::vector<DailyValue>;
+
+Series series_of(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
+  Series series;
+  series.reserve(days.size());
+  for (const ReportDay& day : days) series.push_back(daily_value(day.stations[station], quantity));
+  return series;
+}
+
+// Whole numbers rounded half away from zero.
+long long divide_rounded(long long numerator, long long denominator) {
+  const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
+  return numerator < 0 ? -magnitude : magnitude;
+}
+
+int longest_run(const std::vector<bool>& missing) {
+  int longest = 0;
+  int run = 0;
+  for (const bool m : missing) {
+    run = m ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// A figure's bookkeeping: the missing days and the verdict.
+Figure judged(std::string_view name, FigureRule rule, const std::vector<bool>& missing) {
+  Figure figure;
+  figure.name = name;
+  figure.rule = rule;
+  figure.missing_days = static_cast<int>(std::count(missing.begin(), missing.end(), true));
+  figure.valid = is_valid(rule, missing);
+  return figure;
+}
+
+std::vector<bool> missing_of(const Series& series) {
+  std::vector<bool> missing;
+  missing.reserve(series.size());
+  for (const DailyValue& v : series) missing.push_back(!v.counts());
+  return missing;
+}
+
+std::vector<bool> missing_either(const Series& a, const Series& b) {
+  std::vector<bool> missing = missing_of(a);
+  for (std::size_t d = 0; d < b.size(); ++d) missing[d] = missing[d] || !b[d].counts();
+  return missing;
+}
+
+// With no day to use, a figure has no value and is not valid.
+Figure without_value(Figure figure) {
+  figure.value.clear();
+  figure.valid = false;
+  return figure;
+}
+
+Figure mean(std::string_view name, const Series& series) {
+  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_of(series));
+  long long sum = 0;
+  long long count = 0;
+  for (const DailyValue& v : series) {
+    if (!v.counts()) continue;
+    sum += *v.tenths;
+    ++count;
+  }
+  if (count == 0) return without_value(figure);
+  figure.value = tenths_text(divide_rounded(sum, count));
+  return figure;
+}
+
+// The mean of (a + b) / 2 over the days having both.
+Figure mid_range_mean(std::string_view name, const Series& a, const Series& b) {
+  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_either(a, b));
+  long long sum = 0;
+  long long count = 0;
+  for (std::size_t d = 0; d < a.size(); ++d) {
+    if (!a[d].counts() || !b[d].counts()) continue;
+    sum += *a[d].tenths + *b[d].tenths;
+    ++count;
+  }
+  if (count == 0) return without_value(figure);
+  figure.value = tenths_text(divide_rounded(sum, 2 * count));
+  return figure;
+}
+
+// The first day of the month whose value beats every other: `beats(a, b)` is strict, so a tie
+// keeps the earlier day.
+Figure extreme(std::string_view name, const Series& series, std::span<const ReportDay> days,
+               const std::function<bool(long long, long long)>& beats, bool with_time = true) {
+  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_of(series));
+  std::optional<std::size_t> best;
+  for (std::size_t d = 0; d < series.size(); ++d) {
+    if (!series[d].counts()) continue;
+    if (!best || beats(*series[d].tenths, *series[*best].tenths)) best = d;
+  }
+  if (!best) return without_value(figure);
+  figure.value = series[*best].text;
+  figure.date = iso_date(days[*best].date);
+  if (with_time) figure.time = series[*best].time;
+  return figure;
+}
+
+Figure total(std::string_view name, const Series& series) {
+  Figure figure = judged(name, FigureRule::TotalOrCount, missing_of(series));
+  long long sum = 0;
+  bool any = false;
+  for (const DailyValue& v : series) {
+    if (!v.counts()) continue;
+    sum += *v.tenths;
+    any = true;
+  }
+  if (!any) return without_value(figure);
+  figure.value = tenths_text(sum);
+  return figure;
+}
+
+Figure count(std::string_view name, const Series& series,
+             const std::function<bool(long long)>& holds) {
+  Figure figure = judged(name, FigureRule::TotalOrCount, missing_of(series));
+  int days = 0;
+  bool any = false;
+  for (const DailyValue& v : series) {
+    if (!v.counts()) continue;
+    any = true;
+    if (holds(*v.tenths)) ++days;
+  }
+  if (!any) return without_value(figure);
+  figure.value = std::to_string(days);
+  return figure;
+}
+
+// Degree days over the days having both extremes: the sum of max(0, gap) where `gap` is given
+// the day's (Tn + Tx) in tenths and answers in twentieths of a degree, which hold every half
+// tenth exactly.
+Figure degree_days(std::string_view name, const Series& tn, const Series& tx,
+                   const std::function<long long(long long)>& gap) {
+  Figure figure = judged(name, FigureRule::TotalOrCount, missing_either(tn, tx));
+  long long twentieths = 0;
+  bool any = false;
+  for (std::size_t d = 0; d < tn.size(); ++d) {
+    if (!tn[d].counts() || !tx[d].counts()) continue;
+    any = true;
+    twentieths += std::max(0LL, gap(*tn[d].tenths + *tx[d].tenths));
+  }
+  if (!any) return without_value(figure);
+  figure.value = tenths_text(divide_rounded(twentieths, 2));
+  return figure;
+}
+
+bool higher(long long a, long long b) {
+  return a > b;
+}
+bool lower(long long a, long long b) {
+  return a < b;
+}
+
+std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) {
+  const Series tn = series_of(days, n, Quantity::TempMin);
+  const Series tx = series_of(days, n, Quantity::TempMax);
+  const Series rain = series_of(days, n, Quantity::Rain);
+  const Series hum = series_of(days, n, Quantity::HumMin);
+  const Series gust = series_of(days, n, Quantity::GustMax);
+  // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
+  const long long base = 2 * kDegreeDayBaseTenths;
+  return {
+      mean("temp_min_mean", tn),
+      mean("temp_max_mean", tx),
+      mid_range_mean("temp_mean", tn, tx),
+      extreme("temp_max_highest", tx, days, higher),
+      extreme("temp_min_lowest", tn, days, lower),
+      extreme("temp_min_highest", tn, days, higher),
+      extreme("temp_max_lowest", tx, days, lower),
+      total("rain_total", rain),
+      extreme("rain_wettest", rain, days, higher, false),
+      count("rain_days_1mm", rain, [](long long t) { return t >= 10; }),
+      count("rain_days_10mm", rain, [](long long t) { return t >= 100; }),
+      count("days_tx_ge_25", tx, [](long long t) { return t >= 250; }),
+      count("days_tx_ge_30", tx, [](long long t) { return t >= 300; }),
+      count("days_tn_ge_20", tn, [](long long t) { return t >= 200; }),
+      count("days_tn_lt_0", tn, [](long long t) { return t < 0; }),
+      count("days_tx_lt_0", tx, [](long long t) { return t < 0; }),
+      degree_days("heating_degree_days", tn, tx, [base](long long sum) { return base - sum; }),
+      degree_days("cooling_degree_days", tn, tx, [base](long long sum) { return sum - base; }),
+      extreme("hum_min_lowest", hum, days, lower),
+      extreme("gust_max_highest", gust, days, higher),
+  };
+}
+
+std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) {
+  const Series low = series_of(days, n, Quantity::PressureMin);
+  const Series high = series_of(days, n, Quantity::PressureMax);
+  return {
+      extreme("pressure_min_lowest", low, days, lower),
+      extreme("pressure_max_highest", high, days, higher),
+      mid_range_mean("pressure_mean", low, high),
+  };
+}
+
+}  // namespace
+
+bool is_valid(FigureRule rule, const std::vector<bool>& missing) {
+  const long missing_days = std::count(missing.begin(), missing.end(), true);
+  if (rule == FigureRule::TotalOrCount) return missing_days == 0;
+  return missing_days <= kMostMissingDays && longest_run(missing) <= kMostMissingDaysInARow;
+}
+
+std::vector<StationFigures> month_figures(const StationTable& stations,
+                                          std::span<const ReportDay> days) {
+  std::vector<StationFigures> result;
+  for (std::size_t n = 0; n < stations.nbstations(); ++n) {
+    if (stations.kinds[n] == StationKind::ISS) {
+      result.push_back({n, iss_figures(days, n)});
+    } else if (stations.kinds[n] == StationKind::BAR) {
+      result.push_back({n, bar_figures(days, n)});
+    }
+  }
+  return result;
+}
+
+}  // namespace tavrolin

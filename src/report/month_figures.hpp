@@ -1,0 +1,47 @@
+#pragma once
+
+// The monthly figures of each station over the days summarised, each with its verdict: a mean
+// or an extreme is valid with at most 5 missing days in all and at most 3 in a row, a total or a
+// count only with none missing.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/station_table.hpp"
+#include "report/daily_values.hpp"
+
+namespace tavrolin {
+
+inline constexpr int kMostMissingDays = 5;
+inline constexpr int kMostMissingDaysInARow = 3;
+
+// How a figure is judged: a mean or an extreme tolerates a few missing days, a total or a count
+// none.
+enum class FigureRule { MeanOrExtreme, TotalOrCount };
+
+struct Figure {
+  std::string_view name;  // "temp_min_mean", ...
+  FigureRule rule = FigureRule::MeanOrExtreme;
+  std::string value;  // one decimal, a count as a whole number; empty with no day to use
+  std::string date;   // "yyyy-mm-dd" of an extreme or the wettest day, else empty
+  std::string time;   // legal "hh:nn" of an extreme, else empty
+  int missing_days = 0;
+  bool valid = false;
+};
+
+struct StationFigures {
+  std::size_t station = 0;  // index in the station table
+  std::vector<Figure> figures;
+};
+
+// The figures of every ISS and BAR station, in the table's order, over `days` (days 1 to N of
+// the month, N being all the days summarised).
+std::vector<StationFigures> month_figures(const StationTable& stations,
+                                          std::span<const ReportDay> days);
+
+// The verdict of a figure whose quantity is missing on the days flagged.
+bool is_valid(FigureRule rule, const std::vector<bool>& missing);
+
+}  // namespace tavrolin

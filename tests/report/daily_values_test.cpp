@@ -1,0 +1,59 @@
+#include "report/daily_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report_fixture.hpp"
+
+namespace tavrolin::report_test {
+namespace {
+
+// A value as the summary shows it, and whether its window's hours let it count.
+TEST(DailyValues, AValueIsWhatTheSummaryShowsAndCountsWithTwentyHours) {
+  struct Case {
+    double value;
+    HourMask hours;
+    std::optional<long long> tenths;
+    std::string text;
+    bool partial;
+  };
+  for (const Case& c : {
+           Case{12.34, kWholeDay, 123, "12.3", false}, Case{-0.04, kWholeDay, 0, "-0.0", false},
+           Case{2.25, kWholeDay, 23, "2.3", false},
+           Case{5.0, (HourMask{1} << 20) - 1, 50, "5.0", false},  // 20 hours count
+           Case{5.0, kPartialDay, 50, "5.0", true},               // 19 do not
+           Case{kSentinelValue, kWholeDay, std::nullopt, "", false},
+           Case{9999.04, kWholeDay, std::nullopt, "", false},  // shown as " ---- " too
+       }) {
+    SCOPED_TRACE(c.value);
+    DayJSet day;
+    day.TempMaxJ = {c.value, "14:05"};
+    day.coverage.TempMax = c.hours;
+    const DailyValue v = daily_value(day, Quantity::TempMax);
+    EXPECT_EQ(v.tenths, c.tenths);
+    EXPECT_EQ(v.text, c.text);
+    EXPECT_EQ(v.partial(), c.partial);
+    EXPECT_EQ(v.counts(), c.tenths.has_value() && !c.partial);
+    EXPECT_EQ(v.time, c.tenths ? "14:05" : "");
+  }
+}
+
+TEST(DailyValues, EachQuantityReadsItsOwnExtremeAndHours) {
+  const ReportDay day = report_day(
+      3, {"1.5 06:10", "9.0 14:00", "0.4", "45 13:00", "30 p", "1001.5 03:00", "1012.0 23:10"});
+  const DayJSet& iss = day.stations[0];
+  const DayJSet& bar = day.stations[2];
+  EXPECT_EQ(daily_value(iss, Quantity::TempMin).text, "1.5");
+  EXPECT_EQ(daily_value(iss, Quantity::TempMin).time, "06:10");
+  EXPECT_EQ(daily_value(iss, Quantity::TempMax).text, "9.0");
+  EXPECT_EQ(daily_value(iss, Quantity::HumMax).text, "45.0");
+  EXPECT_TRUE(daily_value(iss, Quantity::GustMax).partial());
+  EXPECT_EQ(daily_value(iss, Quantity::Rain).time, "");
+  EXPECT_EQ(daily_value(bar, Quantity::PressureMin).time, "03:00");
+  EXPECT_EQ(daily_value(bar, Quantity::PressureMax).text, "1012.0");
+  EXPECT_EQ(iso_date(day.date), "2024-02-03");
+}
+
+}  // namespace
+}  // namespace tavrolin::report_test

@@ -1,0 +1,93 @@
+#pragma once
+
+// Small months for the report tests: one ISS and one BAR station, days written as text.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/station_table.hpp"
+#include "extremes/accumulators.hpp"
+#include "report/daily_values.hpp"
+
+namespace tavrolin::report_test {
+
+inline StationTable iss_and_bar() {
+  StationTable table;
+  table.TabNomStations = {"ISS Nord", "AGR Champ", "BAR Abri"};
+  table.TabIdStations = {"A1", "G7", "B2"};
+  table.TabNumColStations = {1, 28, 30};
+  table.kinds = {StationKind::ISS, StationKind::AGR, StationKind::BAR};
+  return table;
+}
+
+inline constexpr HourMask kWholeDay = (HourMask{1} << 24) - 1;
+// 19 hours: one short of what a value needs to count.
+inline constexpr HourMask kPartialDay = (HourMask{1} << 19) - 1;
+
+// A daily value written "12.3", "12.3 14:05" (with its time), "12.3 p" (partial: 19 hours) or
+// "-" (missing, as the summary's " ---- ").
+struct Spec {
+  double value = kSentinelValue;
+  std::string time = std::string(kSentinelTime);
+  HourMask hours = kWholeDay;
+};
+
+inline Spec spec(std::string_view text) {
+  Spec s;
+  if (text == "-") return s;
+  const auto space = text.find(' ');
+  s.value = std::stod(std::string(text.substr(0, space)));
+  s.time = "12:00";
+  if (space != std::string_view::npos) {
+    const std::string_view rest = text.substr(space + 1);
+    if (rest == "p") {
+      s.hours = kPartialDay;
+    } else {
+      s.time = std::string(rest);
+    }
+  }
+  return s;
+}
+
+// One day of the ISS station (humidity minimum and maximum alike) and of the BAR station.
+struct DayText {
+  std::string tn = "-", tx = "-", rain = "-", hum = "-", gust = "-";
+  std::string pressure_min = "-", pressure_max = "-";
+};
+
+inline void set(TimedExtreme& extreme, HourMask& hours, const Spec& s) {
+  extreme = {s.value, s.time};
+  hours = s.hours;
+}
+
+inline ReportDay report_day(int day, const DayText& text) {
+  ReportDay report;
+  report.date = (day < 10 ? "0" : "") + std::to_string(day) + "/02/2024";
+  report.stations.resize(3);
+  DayJSet& iss = report.stations[0];
+  set(iss.TempMinJ, iss.coverage.TempMin, spec(text.tn));
+  set(iss.TempMaxJ, iss.coverage.TempMax, spec(text.tx));
+  set(iss.HumMinJ, iss.coverage.Hum, spec(text.hum));
+  iss.HumMaxJ = iss.HumMinJ;
+  set(iss.RafMaxJ, iss.coverage.Raf, spec(text.gust));
+  const Spec rain = spec(text.rain);
+  iss.PluieJour = rain.value;
+  iss.coverage.Pluie = rain.hours;
+  DayJSet& bar = report.stations[2];
+  set(bar.BarSeaMinJ, bar.coverage.BarSea, spec(text.pressure_min));
+  TimedExtreme& high = bar.BarSeaMaxJ;
+  HourMask ignored = 0;
+  set(high, ignored, spec(text.pressure_max));
+  return report;
+}
+
+inline std::vector<ReportDay> month_of(const std::vector<DayText>& days) {
+  std::vector<ReportDay> month;
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    month.push_back(report_day(static_cast<int>(d + 1), days[d]));
+  }
+  return month;
+}
+
+}  // namespace tavrolin::report_test
