@@ -18,7 +18,8 @@ tavrolin::LocalClock read_local_clock() {
 std::string executable_path(const char* argv0) {
   std::string path(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return argv0 ? argv0 : "";
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+    return argv0 != nullptr ? argv0 : "";
   path.resize(static_cast<std::size_t>(length));
   return path;
 }

@@ -47,7 +47,7 @@ bool is_valid(const CivilDateTime& t) {
 }
 
 std::int64_t seconds_since_1970(const CivilDateTime& t) {
-  return days_from_civil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  return ((days_from_civil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
 }
 
 }  // namespace tavrolin

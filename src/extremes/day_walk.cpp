@@ -187,7 +187,7 @@ class DayWalk {
     if (!read) {
       throw RunError('"' + std::string(record_.DateHeure()) + "\" is not a valid date and time");
     }
-    return *read >= TS24h00UTC_ + HiverEteDate(record_.DateLue()) * 3600;
+    return *read >= TS24h00UTC_ + std::int64_t{HiverEteDate(record_.DateLue())} * 3600;
   }
 
   std::int64_t end_of_DateCour() const {

@@ -88,8 +88,8 @@ bool is_missing_marker(std::string_view piece) {
 
 // A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
 // merely contains the sentinel's text.
-void append_cell(std::string& row, std::string text) {
-  std::string cell = ComplChamp(text);
+void append_cell(std::string& row, std::string_view text) {
+  const std::string cell = ComplChamp(text);
   if (cell == kSentinelTime) {
     row += kMissingCell;
   } else {

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "base/integer.hpp"
 #include "base/path.hpp"
 #include "base/run_error.hpp"
 
@@ -19,7 +21,7 @@ namespace tavrolin {
 namespace {
 
 // Large enough that a month's summary goes out in one or two write() calls.
-constexpr std::size_t kFlushThreshold = 64 * 1024;
+constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 constexpr int kMaxNameAttempts = 100;
 constexpr std::string_view kTempSuffix = ".tmp";
 
@@ -51,11 +53,7 @@ std::string temp_name_for(const std::string& final_path, int attempt) {
 }
 
 bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return !text.empty() && std::ranges::all_of(text, is_digit);
 }
 
 // "<prefix><pid>.tmp" or "<prefix><pid>-<attempt>.tmp", as temp_name_for() makes them.

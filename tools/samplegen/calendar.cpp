@@ -51,7 +51,7 @@ CivilTime civil_from_seconds(std::int64_t seconds) {
 
 std::int64_t seconds_from_civil(const CivilTime& t) {
   return days_from_civil(t.year, t.month, t.day) * kSecondsPerDay + t.hour * kSecondsPerHour +
-         t.minute * 60 + t.second;
+         std::int64_t{t.minute} * 60 + t.second;
 }
 
 int legal_offset_hours(std::int64_t utc_seconds) {

@@ -188,7 +188,8 @@ Command parse_command(int argc, char** argv) {
 
   Command command;
   command.options.stations = tavrolin::samplegen::station_mix(4, 2, 1);
-  bool has_year = false, has_month = false;
+  bool has_year = false;
+  bool has_month = false;
   for (;;) {
     const int found = getopt_long(argc, words.data(), "+h", kLongOptions, nullptr);
     if (found == -1) break;
