@@ -10,7 +10,7 @@ namespace tavrolin {
 namespace {
 
 [[noreturn]] void throw_invalid_integer(std::string_view text) {
-  throw RunError('"' + std::string(text) + "\" is an invalid integer");
+  throw RunError(quoted(text, " is an invalid integer"));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@ namespace tavrolin {
 
 std::string RunError::diagnostic() const {
   if (file_.empty()) return message_;
-  std::string text = file_;
+  std::string text;
+  text.reserve(file_.size() + 24 + message_.size());
+  text += file_;
   if (line_ > 0) {
     text += ':';
     text += std::to_string(line_);
@@ -12,6 +14,16 @@ std::string RunError::diagnostic() const {
   text += ": ";
   text += message_;
   return text;
+}
+
+std::string quoted(std::string_view text, std::string_view after) {
+  std::string result;
+  result.reserve(text.size() + 2 + after.size());
+  result += '"';
+  result += text;
+  result += '"';
+  result += after;
+  return result;
 }
 
 }  // namespace tavrolin

@@ -38,4 +38,8 @@ class RunError : public std::exception {
   long line_ = 0;
 };
 
+// The text between double quotes, then `after`: a diagnostic quoting a cell. Built in one piece,
+// since a cell may be megabytes long.
+std::string quoted(std::string_view text, std::string_view after);
+
 }  // namespace tavrolin

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -51,7 +52,7 @@ ExportFile::ExportFile(std::string path, ByteSource source)
 
 void ExportFile::close() {
   source_ = ByteSource();
-  buffer_ = {};
+  buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
   begin_ = end_ = 0;
   eof_ = true;
   pending_cr_ = false;
@@ -65,6 +66,10 @@ std::optional<std::string_view> ExportFile::read_line() {
     const std::size_t line_end = find_line_end(begin_ + searched);
     if (line_end < end_) return take_line(line_end);
     searched = end_ - begin_;
+    if (searched > kMaxLineLength) {
+      static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
+      throw RunError("line longer than 16 MiB", path_, line_number_ + 1);
+    }
     if (!fill()) break;
   }
   if (begin_ == end_) return std::nullopt;
@@ -122,6 +127,16 @@ std::string_view ExportFile::take_line(std::size_t line_end) {
   return line;
 }
 
+// Doubles the buffer up to one byte more than the longest line, which shows that a line is too
+// long. A doubling that would pass half of that goes there at once: the old and the new buffer
+// are held together while the bytes move, and two of nearly the limit would double the peak.
+void ExportFile::grow_buffer() {
+  constexpr std::size_t kLargest = kMaxLineLength + 1;
+  std::size_t size = std::min(buffer_.size() * 2, kLargest);
+  if (size * 2 > kLargest) size = kLargest;
+  buffer_.resize(size);
+}
+
 // Moves the unread bytes to the front, grows the buffer only when they fill it (a line longer
 // than the buffer), and reads more. False at the end of the file.
 bool ExportFile::fill() {
@@ -131,7 +146,7 @@ bool ExportFile::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == buffer_.size()) grow_buffer();
   lf_from_ = kNoSearch;
   lf_at_ = 0;
   std::size_t count = 0;

@@ -20,11 +20,14 @@ struct OpenResult {
   bool operator==(const OpenResult&) const = default;
 };
 
-// An export file read forwards through one fixed buffer, a line at a time. Lines end at CR LF, a
-// lone LF or a lone CR; bytes pass unchanged. A file is never held whole.
+// An export file read forwards through one buffer, a line at a time. Lines end at CR LF, a lone
+// LF or a lone CR; bytes pass unchanged. A file is never held whole, and a line of more than
+// kMaxLineLength bytes ends the run, so the buffer never outgrows that.
 class ExportFile {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Far above any real export's line, which holds a few kilobytes.
+  static constexpr std::size_t kMaxLineLength = 16 * 1024 * 1024;
 
   // Opens `path` read-only. Never throws for an open failure: see open_result().
   explicit ExportFile(std::string path);
@@ -38,7 +41,8 @@ class ExportFile {
   long line_number() const { return line_number_; }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
-  // Throws RunError (with this file's path and line) on a read error.
+  // Throws RunError (with this file's path and line) on a read error or a line longer than
+  // kMaxLineLength.
   std::optional<std::string_view> read_line();
   // Reads past up to `count` lines, empty or not.
   void skip_lines(int count);
@@ -51,6 +55,7 @@ class ExportFile {
   static constexpr std::size_t kNoSearch = static_cast<std::size_t>(-1);
 
   bool fill();
+  void grow_buffer();
   void skip_lf_after_cr();
   std::size_t find_line_end(std::size_t from);
   std::string_view take_line(std::size_t line_end);

@@ -148,7 +148,7 @@ double read_unusual_cell(std::string_view cell) {
   if (cleaned == kMissingMarker) return std::numeric_limits<double>::quiet_NaN();
   double value = 0.0;
   if (parse_decimal(trim_blanks(cleaned), value)) return value;
-  throw RunError('"' + std::string(cleaned) + "\" is an invalid float");
+  throw RunError(quoted(cleaned, " is an invalid float"));
 }
 
 }  // namespace detail

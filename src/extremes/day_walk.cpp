@@ -106,7 +106,9 @@ class DayWalk {
       accumulators_.start_TempMinJ(record_);
     } else if (any) {
       // Without a limit record the file's last record stands as one.
+      // Cut like the walk's records: a full cut of a long line would hold an offset per cell.
       Record last;
+      last.select_columns(accumulators_.columns_read());
       last.assign(last_line_);
       accumulators_.start_TempMinJ(last);
     } else {

@@ -72,8 +72,8 @@ void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
 Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
                   ExportFile& next, Console& console, SystemCalls& calls) {
   SummaryWriter writer(period.NomFichEcrit, calls);
-  const StationTable stations = read_station_line(previous);
-  SummaryTable table(stations);
+  SummaryTable table(read_station_line(previous));
+  const StationTable& stations = table.stations();
   const WalkResult walk =
       walk_days(stations, {previous, reference, next.is_open() ? &next : nullptr},
                 period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),

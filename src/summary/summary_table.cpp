@@ -4,6 +4,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxDayRows = 31;
 
 constexpr std::string_view kMissingCell = " ---- ";
+constexpr std::string_view kFirstNameCell = "          ;";
 constexpr std::string_view kFiller = "      ;";
 constexpr std::string_view kDash = "------;";
 
@@ -123,7 +125,7 @@ void append_bar_cells(std::string& row, const DayJSet& day) {
 
 }  // namespace
 
-SummaryTable::SummaryTable(const StationTable& stations) : stations_(stations) {
+SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations)) {
   LigTir_ = "----------;";
   Ligne2_ = "   Date   ;";
   Ligne3_ = "          ;";
@@ -186,7 +188,10 @@ bool SummaryTable::is_kept_column(std::size_t index) const {
 }
 
 std::string SummaryTable::station_name_row() const {
-  std::string LigneRaccourcie = "          ;";
+  // Kept columns per station, counted first so that the row is built in one allocation: a name
+  // may be megabytes long, and a string grown append by append doubles its room.
+  std::vector<std::size_t> kept(stations_.nbstations());
+  std::size_t length = kFirstNameCell.size();
   std::size_t numcol = 1;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     const std::size_t nbcol = column_count(stations_.kinds[n]);
@@ -194,11 +199,19 @@ std::string SummaryTable::station_name_row() const {
     for (std::size_t i = numcol; i < numcol + nbcol; ++i) {
       if (TabColVide_[i]) ++nbvides;
     }
-    if (nbcol > nbvides) {
-      LigneRaccourcie += stations_.TabNomStations[n] + ';';
-      for (std::size_t filler = 1; filler < nbcol - nbvides; ++filler) LigneRaccourcie += kFiller;
-    }
+    kept[n] = nbcol - nbvides;
+    if (kept[n] > 0)
+      length += stations_.TabNomStations[n].size() + 1 + (kept[n] - 1) * kFiller.size();
     numcol += nbcol;
+  }
+  std::string LigneRaccourcie;
+  LigneRaccourcie.reserve(length);
+  LigneRaccourcie += kFirstNameCell;
+  for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
+    if (kept[n] == 0) continue;
+    LigneRaccourcie += stations_.TabNomStations[n];
+    LigneRaccourcie += ';';
+    for (std::size_t filler = 1; filler < kept[n]; ++filler) LigneRaccourcie += kFiller;
   }
   return LigneRaccourcie;
 }

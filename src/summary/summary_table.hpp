@@ -14,7 +14,10 @@ namespace tavrolin {
 // day, and one emptiness flag per column.
 class SummaryTable {
  public:
-  explicit SummaryTable(const StationTable& stations);
+  // Takes the table over: a station cell may be long, and the run needs no second copy.
+  explicit SummaryTable(StationTable stations);
+
+  const StationTable& stations() const { return stations_; }
 
   // Builds the row of a finished day from its date and its day-J set (one entry per station of
   // the table, in its order), stores it and updates the column flags.

@@ -200,6 +200,8 @@ void SummaryWriter::give_name() {
 
 void SummaryWriter::write_line(std::string_view line) {
   if (fd_ < 0) throw RunError("the summary is already closed", final_path_);
+  // Room for the line end too: appending it to a long line would double the buffer.
+  pending_.reserve(pending_.size() + line.size() + 2);
   pending_ += line;
   pending_ += "\r\n";
   if (pending_.size() >= kFlushThreshold) flush_pending();

@@ -78,6 +78,39 @@ TEST(ExportFile, LineLongerThanTheBuffer) {
   EXPECT_EQ(read_all(longest), (Lines{longest}));
 }
 
+// A line may hold up to 16 MiB; one byte more ends the run, wherever the reads cut the bytes.
+TEST(ExportFile, LineLimit) {
+  constexpr std::size_t kLimit = 16 * 1024 * 1024;
+  const std::string longest(kLimit, ';');
+  for (const std::size_t chunk : {ByteSource::kWhole, std::size_t{100'003}}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(read_all("first\r\n" + longest + "\r\nlast", chunk),
+              (Lines{"first", longest, "last"}));
+    EXPECT_EQ(read_all(longest + "\r", chunk), (Lines{longest}));
+    EXPECT_EQ(read_all(longest, chunk), (Lines{longest}));
+    for (const std::string& content :
+         {"first\r\n" + longest + ";\r\nlast", "first\n" + longest + ";"}) {
+      ExportFile file = from_text(content, chunk);
+      ASSERT_EQ(file.read_line(), "first");
+      try {
+        file.read_line();
+        ADD_FAILURE() << "no error";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.diagnostic(), "Quarn_2024-03.txt:2: line longer than 16 MiB");
+      }
+    }
+  }
+  // Lines read past count too: a header line, an empty record line.
+  ExportFile header = from_text(longest + "xx\r\n");
+  EXPECT_THROW(header.skip_lines(7), RunError);
+  ExportFile records = from_text("h\r\n" + longest + "\r\n\r\n" + longest + "1");
+  header.close();
+  records.skip_lines(1);
+  Record record;
+  ASSERT_TRUE(records.read_record(record));
+  EXPECT_THROW(records.read_record(record), RunError);
+}
+
 // Line ends of every style at random places, several buffers long, against a plain walk; the
 // bytes come whole or in short reads that end anywhere, a CR LF cut in two included.
 TEST(ExportFile, RandomContentMatchesAPlainWalk) {
