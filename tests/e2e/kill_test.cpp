@@ -36,13 +36,13 @@ class Killed : public test::Installed {
     for (const int month : {2, 3, 4}) write_export(month);
   }
 
-  // Two-minute records of 16 stations: some 20 MB a month.
+  // Two-minute records of 8 stations: some 10 MB a month.
   void write_export(int month) const {
     samplegen::Options options;
     options.year = 2024;
     options.month = month;
     options.interval_seconds = 120;
-    options.stations = samplegen::station_mix(8, 4, 4);
+    options.stations = samplegen::station_mix(4, 2, 2);
     options.end_utc = samplegen::month_start_utc(2024, month) + (month == 4 ? 86400 : 31 * 86400);
     std::ofstream out(install_ / ("Quarn_2024-0" + std::to_string(month) + ".txt"),
                       std::ios::binary);
