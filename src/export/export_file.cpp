@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/run_error.hpp"
+#include "export/structural_scan.hpp"
 
 namespace tavrolin {
 namespace {
@@ -42,18 +43,26 @@ ExportFile::ExportFile(std::string path) : path_(std::move(path)) {
   open_result_ = check_regular_file(fd.get());
   if (open_result_.status != OpenStatus::Found) return;
   source_ = ByteSource(std::move(fd));
-  buffer_.resize(kBufferSize);
+  allocate_buffer();
 }
 
 ExportFile::ExportFile(std::string path, ByteSource source)
     : path_(std::move(path)), source_(std::move(source)) {
+  allocate_buffer();
+}
+
+void ExportFile::allocate_buffer() {
   buffer_.resize(kBufferSize);
+  separators_.resize(words_for(kBufferSize) + 1);
+  line_ends_.resize(separators_.size());
 }
 
 void ExportFile::close() {
   source_ = ByteSource();
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
-  begin_ = end_ = 0;
+  separators_ = std::vector<std::uint64_t>();
+  line_ends_ = std::vector<std::uint64_t>();
+  begin_ = end_ = scanned_ = 0;
   eof_ = true;
   pending_cr_ = false;
 }
@@ -73,6 +82,7 @@ std::optional<std::string_view> ExportFile::read_line() {
     if (!fill()) break;
   }
   if (begin_ == end_) return std::nullopt;
+  find_line_end(begin_);  // the last line, without a line end, scanned for its separators
   return take_line(end_);
 }
 
@@ -84,7 +94,8 @@ void ExportFile::skip_lines(int count) {
 bool ExportFile::read_record(Record& record) {
   while (const auto line = read_line()) {
     if (line->empty()) continue;
-    record.assign(*line);
+    const auto first_bit = static_cast<std::size_t>(line->data() - buffer_.data());
+    record.assign(*line, {separators_.data(), first_bit});
     return true;
   }
   return false;
@@ -97,17 +108,20 @@ void ExportFile::skip_lf_after_cr() {
   if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
 }
 
+// The buffer is scanned a block at a time as the lines are read, so that the bytes a record is
+// cut from are still in the nearest cache when it is cut.
 std::size_t ExportFile::find_line_end(std::size_t from) {
-  const char* const data = buffer_.data();
-  // The next LF is remembered: in a file whose lines end with a lone CR the search for an LF
-  // would otherwise run to the end of the buffer for every line.
-  if (from < lf_from_ || from > lf_at_) {
-    const void* lf = std::memchr(data + from, '\n', end_ - from);
-    lf_from_ = from;
-    lf_at_ = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end_;
+  for (;;) {
+    const std::size_t at = next_set_bit(line_ends_.data(), from, scanned_);
+    if (at < scanned_) return at;
+    if (scanned_ == end_) return end_;
+    from = std::max(from, scanned_);
+    const std::size_t upto = std::min(end_, scanned_ + kScanBlock);
+    scan_structure(buffer_.data() + scanned_, upto - scanned_,
+                   separators_.data() + scanned_ / kBitsPerWord,
+                   line_ends_.data() + scanned_ / kBitsPerWord);
+    scanned_ = upto;
   }
-  const void* cr = std::memchr(data + from, '\r', lf_at_ - from);
-  return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : lf_at_;
 }
 
 std::string_view ExportFile::take_line(std::size_t line_end) {
@@ -135,6 +149,8 @@ void ExportFile::grow_buffer() {
   std::size_t size = std::min(buffer_.size() * 2, kLargest);
   if (size * 2 > kLargest) size = kLargest;
   buffer_.resize(size);
+  separators_.resize(words_for(size) + 1);
+  line_ends_.resize(separators_.size());
 }
 
 // Moves the unread bytes to the front, grows the buffer only when they fill it (a line longer
@@ -147,8 +163,9 @@ bool ExportFile::fill() {
     begin_ = 0;
   }
   if (end_ == buffer_.size()) grow_buffer();
-  lf_from_ = kNoSearch;
-  lf_at_ = 0;
+  // The bytes kept from before moved, so their bits are found again with the new ones: at most
+  // one line, against a buffer of new bytes.
+  scanned_ = 0;
   std::size_t count = 0;
   try {
     count = source_.read(std::span<char>(buffer_).subspan(end_));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,10 @@ class ExportFile {
   void close();
 
  private:
-  static constexpr std::size_t kNoSearch = static_cast<std::size_t>(-1);
+  // Bytes scanned for their structure at a time: a part of the nearest cache.
+  static constexpr std::size_t kScanBlock = 4096;
 
+  void allocate_buffer();
   bool fill();
   void grow_buffer();
   void skip_lf_after_cr();
@@ -69,8 +72,11 @@ class ExportFile {
   std::size_t end_ = 0;    // one past the last valid byte
   bool eof_ = false;
   bool pending_cr_ = false;  // the last line ended with CR at the buffer's end: skip a following LF
-  std::size_t lf_from_ = kNoSearch;  // the first LF at or after lf_from_ is at lf_at_ (end_: none)
-  std::size_t lf_at_ = 0;
+  // The separators and line ends of [0, scanned_), one bit a byte; scanned_ is a multiple of 64
+  // or end_.
+  std::vector<std::uint64_t> separators_;
+  std::vector<std::uint64_t> line_ends_;
+  std::size_t scanned_ = 0;
 };
 
 }  // namespace tavrolin

@@ -5,21 +5,33 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
 
 namespace tavrolin {
-using detail::semicolon_bytes;
-using detail::separator_count;
 
 void Record::assign(std::string_view line) {
+  own_separators_.resize(words_for(line.size()) + 1);
+  own_line_ends_.resize(own_separators_.size());
+  scan_structure(line.data(), line.size(), own_separators_.data(), own_line_ends_.data());
+  assign(line, {own_separators_.data(), 0});
+}
+
+void Record::assign(std::string_view line, BufferScan separators) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw RunError("line of " + std::to_string(line.size()) + " bytes is too long");
   }
   line_ = line;
-  first_cell_size_ = std::min(line.find(';'), line.size());
+  separators_ = separators;
+  first_cell_size_ =
+      next_set_bit(separators.words, separators.first_bit, separators.first_bit + line.size()) -
+      separators.first_bit;
   cut_ = false;
 }
 
@@ -27,6 +39,7 @@ void Record::select_columns(std::span<const std::size_t> columns) {
   selected_.assign(columns.begin(), columns.end());
   std::erase(selected_, std::size_t{0});  // the first cell is found without cutting
   next_needed_.clear();
+  if (separators_.words != nullptr) cut_ = false;
   if (selected_.empty()) return;
   const std::size_t last = *std::max_element(selected_.begin(), selected_.end());
   constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -36,48 +49,125 @@ void Record::select_columns(std::span<const std::size_t> columns) {
     if (next_needed_[k] == kNone) next_needed_[k] = next_needed_[k + 1];
   }
   ends_.resize(std::max(ends_.size(), last));
+  readings_.resize(std::max(readings_.size(), last + 1));
+  parsed_.resize(readings_.size());
+  // The line in hand is cut again for the new selection when a reading asks.
+  if (separators_.words != nullptr) cut_ = false;
 }
 
-// Only the ends of the cells before selected ones are stored. Eight bytes whose separators end
-// none of them cost a count; in the others the separators before the next one needed are dropped
-// one by one.
+namespace {
+
+// What cutting the selected cells of one line takes and fills.
+struct SelectedCut {
+  BufferScan separators;
+  std::string_view line;
+  const std::size_t* next_needed;  // see Record::next_needed_
+  std::size_t last;                // the last index of next_needed
+  std::uint32_t* ends;
+  double* readings;
+  std::uint8_t* parsed;
+};
+
+struct CutEnd {
+  std::size_t cells_seen;
+  bool whole_line;
+};
+
+// A plain number or the missing marker that fills its cell is read here, at once; anything else
+// is left for the reading to look at, which raises its error only if some reading asks for it.
+[[gnu::always_inline]] inline void read_cell_at_cut(const char* p, const char* end, double& reading,
+                                                    std::uint8_t& parsed) {
+  const char* stop = nullptr;
+  if (detail::read_short_decimal(p, end, reading, stop) && (stop == end || *stop == ';')) {
+    parsed = 1;
+  } else if (end - p >= 4 && std::memcmp(p, "----", 4) == 0 && (p + 4 == end || p[4] == ';')) {
+    reading = std::numeric_limits<double>::quiet_NaN();
+    parsed = 1;
+  } else {
+    parsed = 0;
+  }
+}
+
+// Only the ends of the cells before selected ones are stored, each followed by reading the
+// selected cell it begins. 64 bytes whose separators end none of them cost a count; in the
+// others the separators before the next one needed are dropped one by one.
+template <class DropLowest>
+[[gnu::always_inline]] inline CutEnd cut_selected_cells(const SelectedCut& cut,
+                                                        DropLowest drop_lowest) {
+  const std::size_t first_bit = cut.separators.first_bit;
+  const std::size_t end_bit = first_bit + cut.line.size();
+  const std::uint64_t* const words = cut.separators.words;
+  const char* const data = cut.line.data();
+  const char* const line_end = data + cut.line.size();
+  std::size_t w = first_bit / kBitsPerWord;
+  std::uint64_t word = words[w] & (~std::uint64_t{0} << (first_bit % kBitsPerWord));
+  std::size_t count = 0;  // index of the cell being read; at most `last` inside the loop
+  std::size_t next = cut.next_needed[0];  // the next cell whose end is needed
+  for (;;) {
+    const std::size_t base = w * kBitsPerWord;
+    if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
+    const std::size_t after_word = count + static_cast<std::size_t>(std::popcount(word));
+    // `last` is needed, so a word that ends no needed cell leaves `count` at most `last`.
+    while (next < after_word) {
+      word = drop_lowest(word, next - count);
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(word)) - first_bit;
+      cut.ends[next] = static_cast<std::uint32_t>(at);
+      read_cell_at_cut(data + at + 1, line_end, cut.readings[next + 1], cut.parsed[next + 1]);
+      word &= word - 1;
+      count = next + 1;
+      if (count > cut.last) return {count + 1, false};
+      next = cut.next_needed[count];
+    }
+    count = after_word;
+    if (base + kBitsPerWord >= end_bit) return {count + 1, true};
+    word = words[++w];
+  }
+}
+
+// The `count` lowest set bits of `word` cleared, one by one.
+std::uint64_t drop_lowest_bits(std::uint64_t word, std::size_t count) {
+  for (; count != 0; --count) word &= word - 1;
+  return word;
+}
+
+CutEnd cut_selected_cells_portable(const SelectedCut& cut) {
+  return cut_selected_cells(cut, drop_lowest_bits);
+}
+
+#ifdef __x86_64__
+// The same code where the processor counts and finds bits in one instruction each.
+__attribute__((target("popcnt,bmi"))) CutEnd cut_selected_cells_simd(const SelectedCut& cut) {
+  return cut_selected_cells(cut, drop_lowest_bits);
+}
+
+// The count-th set bit found at once, whatever the count, where depositing bits is fast.
+__attribute__((target("bmi2"))) inline std::uint64_t drop_lowest_bits_at_once(std::uint64_t word,
+                                                                              std::size_t count) {
+  return word & ~(_pdep_u64(std::uint64_t{1} << count, word) - 1);
+}
+
+__attribute__((target("popcnt,bmi,bmi2"))) CutEnd cut_selected_cells_pdep(const SelectedCut& cut) {
+  return cut_selected_cells(cut, drop_lowest_bits_at_once);
+}
+#endif
+
+CutEnd cut_selected_cells_on(CutPath path, const SelectedCut& cut) {
+#ifdef __x86_64__
+  if (path == CutPath::SimdWithDeposit) return cut_selected_cells_pdep(cut);
+  if (path == CutPath::Simd) return cut_selected_cells_simd(cut);
+#endif
+  (void)path;
+  return cut_selected_cells_portable(cut);
+}
+
+}  // namespace
+
 void Record::cut_selected() const {
-  const std::size_t last = next_needed_.size() - 1;
-  const char* const data = line_.data();
-  std::uint32_t* const ends = ends_.data();
-  std::size_t count = 0;  // index of the cell being read; at most `last` inside the loops
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::size_t next = next_needed_[0];  // the next cell whose end is needed
-    for (; i + 8 <= line_.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      std::uint64_t hits = semicolon_bytes(word);
-      const std::size_t after_word = count + separator_count(hits);
-      // `last` is needed, so a word that ends no needed cell leaves `count` at most `last`.
-      while (next < after_word) {
-        for (std::size_t skip = next - count; skip != 0; --skip) hits &= hits - 1;
-        ends[next] = static_cast<std::uint32_t>(i + (std::countr_zero(hits) >> 3));
-        hits &= hits - 1;
-        count = next + 1;
-        if (count > last) {
-          finish_selected_cut(count + 1, false);
-          return;
-        }
-        next = next_needed_[count];
-      }
-      count = after_word;
-    }
-  }
-  for (; i < line_.size(); ++i) {
-    if (data[i] != ';') continue;
-    if (next_needed_[count] == count) ends[count] = static_cast<std::uint32_t>(i);
-    if (++count > last) {
-      finish_selected_cut(count + 1, false);
-      return;
-    }
-  }
-  finish_selected_cut(count + 1, true);
+  const SelectedCut cut{
+      separators_,      line_,         next_needed_.data(), next_needed_.size() - 1, ends_.data(),
+      readings_.data(), parsed_.data()};
+  const CutEnd end = cut_selected_cells_on(cut_path_, cut);
+  finish_selected_cut(end.cells_seen, end.whole_line);
 }
 
 void Record::finish_selected_cut(std::size_t cells_seen, bool whole_line) const {

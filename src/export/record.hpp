@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/station_value.hpp"
+#include "export/structural_scan.hpp"
 
 namespace tavrolin {
 
@@ -23,13 +24,16 @@ inline constexpr std::size_t kPressureOffset = 0;
 // other than the first is asked for, so a record read only for its date costs no cutting.
 class Record {
  public:
-  // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds.
+  // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds. The line's
+  // separators are found here.
   void assign(std::string_view line);
+  // The same for a line whose separators the reader's scan of its buffer has found already.
+  void assign(std::string_view line, BufferScan separators);
 
   // The cells past the first that the reader will ask for. Cutting then only finds where each of
-  // them begins, stops at the last of them and passes over every eight bytes that begin none of
-  // them: a wide record has hundreds of cells, of which a walk reads a few. Other cells stay
-  // available, at the cost of a full cut.
+  // them begins, reads it as a number there, stops at the last of them and passes over every 64
+  // bytes that begin none of them: a wide record has hundreds of cells, of which a walk reads a
+  // few. Other cells stay available, at the cost of a full cut.
   void select_columns(std::span<const std::size_t> columns);
 
   std::size_t cell_count() const {
@@ -63,15 +67,10 @@ class Record {
   // double stays in a register where a std::optional in the hot loop goes through memory.
   double reading(std::size_t column) const {
     cut_if_needed();
-    if (partial_ && is_selected(column) && column < cell_count_) {
-      // The usual number ends where its cell does, so it is read without looking for that end.
-      const char* const end = line_.data() + line_.size();
-      double number = 0.0;
-      const char* stop = nullptr;
-      if (detail::read_short_decimal(line_.data() + ends_[column - 1] + 1, end, number, stop) &&
-          (stop == end || *stop == ';')) {
-        return number;
-      }
+    // The selected cells were read as they were cut; a cell that was not a plain number or the
+    // missing marker is read again here, so that its error is raised only when a reading asks.
+    if (partial_ && column < cell_count_ && is_selected(column) && parsed_[column] != 0) {
+      return readings_[column];
     }
     return other_reading(column);
   }
@@ -100,6 +99,10 @@ class Record {
   }
 
   std::string_view line_;
+  BufferScan separators_;
+  std::vector<std::uint64_t> own_separators_;  // for a line given without them
+  std::vector<std::uint64_t> own_line_ends_;
+  CutPath cut_path_ = cut_path();
   std::size_t first_cell_size_ = 0;  // found once: every field is taken from the first cell
   // The cutting is a cache of the line, filled on first use: hence mutable. Each cell's end is
   // an offset into the line; a wide record has hundreds of cells, and four bytes a cell keep
@@ -109,6 +112,9 @@ class Record {
   mutable bool cut_ = true;             // a record never assigned has no cells
   mutable bool partial_ = false;        // only where the selected cells begin is known
   mutable bool count_exact_ = true;     // the cut reached the end of the line
+  // The readings of the selected cells, by cell index, and whether each was read at the cut.
+  mutable std::vector<double> readings_;
+  mutable std::vector<std::uint8_t> parsed_;
 
   std::vector<std::size_t> selected_;
   // For each cell index before the last selected cell: the first index at or after it whose end

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,13 @@ namespace detail {
 inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The sign bit set by arithmetic: a branch on the sign of readings around zero, as winter
+// temperatures are, is mispredicted every other cell.
+inline double with_sign(double magnitude, bool negative) noexcept {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                               static_cast<std::uint64_t>(negative) << 63);
+}
 
 // The usual reading at the start of [p, end): a sign, at most 15 digits around an optional
 // point. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so
@@ -53,7 +61,7 @@ inline bool read_short_decimal(const char* p, const char* const end, double& val
   }
   if (digits == 0 || digits > 15) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
-  value = negative ? -magnitude : magnitude;
+  value = with_sign(magnitude, negative);
   stop = p;
   return true;
 }

@@ -230,6 +230,26 @@ std::vector<std::size_t> Accumulators::columns_read() const {
   return columns;
 }
 
+std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) const {
+  const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
+  std::vector<std::size_t> columns;
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      columns.push_back(c + kTemperatureOffset);
+      if (humidity_gust_pressure)
+        columns.insert(columns.end(), {c + kHumidityOffset, c + kGustOffset});
+      // Counting the coverage looks at the rain cell wherever the maximum temperature is kept.
+      if (selection.rain || (counting_ && selection.max_temperature)) {
+        columns.push_back(c + kRainOffset);
+      }
+    } else if (kinds_[n] == StationKind::BAR && humidity_gust_pressure) {
+      columns.push_back(c + kPressureOffset);
+    }
+  }
+  return columns;
+}
+
 void Accumulators::roll_over() {
   for (std::size_t n = 0; n < day_J_.size(); ++n) {
     DayJSet& j = day_J_[n];

@@ -86,6 +86,9 @@ class Accumulators {
 
   // The record cells the stations' readings stand in.
   std::vector<std::size_t> columns_read() const;
+  // Those that applying a record with `selection` reads, and the starts that open the phase;
+  // asked after count_coverage() when the coverage is counted.
+  std::vector<std::size_t> columns_read(const Selection& selection) const;
 
   std::span<const DayJSet> day_J() const { return day_J_; }
   std::span<const DayJP1Set> day_JP1() const { return day_JP1_; }

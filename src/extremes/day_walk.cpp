@@ -38,8 +38,10 @@ class DayWalk {
         sink_(sink),
         accumulators_(stations),
         current_(&files.previous) {
-    record_.select_columns(accumulators_.columns_read());
     if (coverage_from) accumulators_.count_coverage(*coverage_from);
+    lead_in_columns_ = accumulators_.columns_read(kLeadIn);
+    day_columns_ = accumulators_.columns_read(kDay);
+    night_columns_ = accumulators_.columns_read(kNight);
   }
 
   WalkResult run() {
@@ -59,6 +61,7 @@ class DayWalk {
     current_ = &files_.reference;
     current_->skip_lines(7);
     if (!lead_in()) return ended_early(0);
+    select_cells(kFirstNight);
     accumulators_.start_day_J_humidity_gust_pressure(record_);
     if (!phase(kFirstNight, &DayWalk::reached_06UTC)) return ended_early(0);
     for (int K = 1; K <= NbJourLect_; ++K) {
@@ -73,13 +76,16 @@ class DayWalk {
   // the input ended first.
   bool close_day(int K) {
     DateCour_.assign(record_.DateLue());
+    select_cells(kDay);
     accumulators_.start_TempMaxJ(record_);
     if (!phase(kDay, &DayWalk::reached_18UTC)) return false;
     accumulators_.start_TempMinJP1(record_);
     TS24h00UTC_ = end_of_DateCour();
     const bool last_day = K == NbJourLect_;
     lacking_next_ = last_day && files_.next == nullptr;
-    if (evening()) {
+    const bool evening_complete = evening();
+    select_cells(kNight);
+    if (evening_complete) {
       accumulators_.start_day_JP1_humidity_gust_pressure(record_);
     } else if (!last_day || files_.next == nullptr) {
       return false;
@@ -102,13 +108,14 @@ class DayWalk {
       }
       last_line_.assign(record_.line());
     }
+    select_cells(kLeadIn);
     if (found) {
       accumulators_.start_TempMinJ(record_);
     } else if (any) {
       // Without a limit record the file's last record stands as one.
       // Cut like the walk's records: a full cut of a long line would hold an offset per cell.
       Record last;
-      last.select_columns(accumulators_.columns_read());
+      last.select_columns(lead_in_columns_);
       last.assign(last_line_);
       accumulators_.start_TempMinJ(last);
     } else {
@@ -131,6 +138,7 @@ class DayWalk {
   // Applies the record that opened the phase and every later one up to, not including, the limit
   // record. False when the file ended before the limit.
   bool phase(const Selection& selection, LimitTest reached) {
+    select_cells(selection);
     for (;;) {
       accumulators_.apply(record_, selection);
       if (!current_->read_record(record_)) return false;
@@ -149,6 +157,20 @@ class DayWalk {
       HeureLue_.assign(record_.HeureLue());
       if (reached_24UTC()) return true;
     }
+  }
+
+  // Only the cells that the phase reads are cut and read as numbers: a cell that no phase reads
+  // costs nothing, and ends nothing when it does not convert.
+  void select_cells(const Selection& selection) {
+    const std::vector<std::size_t>* columns = &lead_in_columns_;
+    if (selection.rain) {
+      columns = &night_columns_;
+    } else if (selection.humidity_gust_pressure != Target::None) {
+      columns = &day_columns_;
+    }
+    if (columns == selected_) return;
+    record_.select_columns(*columns);
+    selected_ = columns;
   }
 
   bool hand_over() {
@@ -212,6 +234,10 @@ class DayWalk {
   std::string DateCour_;
   std::string HeureLue_;
   std::string last_line_;
+  std::vector<std::size_t> lead_in_columns_;  // the minimum temperature alone
+  std::vector<std::size_t> day_columns_;      // and the humidity, gust and pressure
+  std::vector<std::size_t> night_columns_;    // and the rain
+  const std::vector<std::size_t>* selected_ = nullptr;
   std::int64_t TS24h00UTC_ = 0;
 };
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "export/record.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -131,6 +133,49 @@ TEST(ExportFile, RandomContentMatchesAPlainWalk) {
     }
     ASSERT_EQ(read_all(content), expected) << round;
     ASSERT_EQ(read_all(content, 1 + random() % 700), expected) << round;
+  }
+}
+
+// Records cut from the reader's scan of its buffer: lines across buffer edges, every line-end
+// style, a last line without one; their selected readings and their cells must be those of the
+// line cut on its own.
+TEST(ExportFile, RecordsAcrossBufferEdgesCutAsTheirLines) {
+  std::mt19937 random(3);
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  std::string content;
+  std::vector<std::string> expected;
+  while (content.size() < 3 * kBuffer) {
+    std::string line = "01/04/2024 00:05";
+    const std::size_t cells = random() % 8 == 0 ? 2000 : random() % 60;
+    for (std::size_t i = 1; i < cells; ++i) {
+      line += ';';
+      line += random() % 3 == 0 ? "----" : std::to_string(static_cast<int>(random() % 2000) - 1000);
+    }
+    expected.push_back(line);
+    content += line + ends[random() % 3];
+  }
+  content.resize(content.find_last_not_of("\r\n") + 1);  // the last line has no line end
+  for (const std::size_t chunk : {ByteSource::kWhole, std::size_t{777}}) {
+    ExportFile file = from_text(content, chunk);
+    Record record;
+    const std::vector<std::size_t> selection = {1, 2, 7, 40, 41};
+    record.select_columns(selection);
+    Record alone;
+    for (const std::string& line : expected) {
+      ASSERT_TRUE(file.read_record(record));
+      ASSERT_EQ(record.line(), line);
+      alone.assign(line);
+      for (const std::size_t column : selection) {
+        const double reading = record.reading(column);
+        const double expected_reading = alone.reading(column);
+        EXPECT_TRUE(reading == expected_reading ||
+                    (std::isnan(reading) && std::isnan(expected_reading)))
+            << file.line_number() << " " << column;
+      }
+      EXPECT_EQ(record.cell_count(), alone.cell_count()) << file.line_number();
+      EXPECT_EQ(record.cell(record.cell_count() - 1), alone.cell(alone.cell_count() - 1));
+    }
+    EXPECT_FALSE(file.read_record(record));
   }
 }
 

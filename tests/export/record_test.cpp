@@ -188,6 +188,29 @@ TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
   EXPECT_EQ(record.cell_count(), 4u);
 }
 
+// Selected cells are read as numbers when the record is cut; one that does not convert keeps its
+// error for the reading that asks for it, and a selection made on the record in hand cuts it
+// again.
+TEST(Record, ABadSelectedCellFailsOnlyWhenItsReadingIsAsked) {
+  Record record;
+  record.select_columns(std::vector<std::size_t>{1, 2, 3, 4});
+  record.assign("01/04/2024 00:05;-3.5;12,5;----;9 87.6;x");
+  EXPECT_EQ(record.reading(1), -3.5);
+  EXPECT_TRUE(std::isnan(record.reading(3)));
+  EXPECT_EQ(record.reading(4), 987.6);
+  try {
+    record.reading(2);
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(std::string_view(error.what()), "\"12,5\" is an invalid float");
+  }
+  record.select_columns(std::vector<std::size_t>{5});
+  EXPECT_THROW(record.reading(5), RunError);
+  record.assign("01/04/2024 00:06;1;2;3;4;5");
+  EXPECT_EQ(record.reading(5), 5.0);
+  EXPECT_EQ(record.reading(2), 2.0);  // no longer selected: read through a full cut
+}
+
 TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
   Record record;
   record.assign("01/04/2024 00:05; 12.5 ;----;oops;");
