@@ -32,6 +32,10 @@ constexpr std::array kOptionSpecs = {
                "after a run that wrote the summary, name it, its days\n"
                "and its stations on standard output",
                [](Options& options, const char*) { options.verbose = true; }},
+    OptionSpec{"report", "",
+               "also write the month's report beside the summary: a page\n"
+               "(.html) and two tables (.month.csv, .tidy.csv)",
+               [](Options& options, const char*) { options.report = true; }},
     OptionSpec{"help", "", "show this help and exit",
                [](Options& options, const char*) { options.help = true; }},
     OptionSpec{"version", "", "show the version and the licence and exit",
@@ -181,6 +185,9 @@ std::string help_text() {
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
+         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv\n"
+         "                            written with --report, after the summary: the\n"
+         "                            month's figures, charts and covered hours\n"
          "\n"
          "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
          "month before is summarised; on any other day the current month, up to yesterday\n"
@@ -190,7 +197,8 @@ std::string help_text() {
          "Exit status:\n"
          "  0   the summary was written (also after --help and --version)\n"
          "  1   abnormal end: a cell or date that does not convert, a read or write error,\n"
-         "      or a DIR that is not a folder; no summary written\n"
+         "      or a DIR that is not a folder; no summary written. Also a report that could\n"
+         "      not be written, the summary being in place\n"
          "  2   the export of the month before or of the month summarised did not open\n"
          "      (reported in French on the console); no summary written\n"
          "  3   the summary was written, but an export ended before the last day was\n"

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -15,6 +17,8 @@
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
+#include "report/month_report.hpp"
+#include "report/report_files.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
@@ -50,6 +54,7 @@ struct Written {
   int status = kExitSuccess;
   int days = 0;
   std::size_t stations = 0;
+  std::optional<ReportPaths> report;  // the report's files, when written
 };
 
 // The line that tells where the input ran out. When the last day of the month needed the
@@ -69,22 +74,66 @@ void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
                 << " is complete; the summary holds the days before it only\n";
 }
 
+// The report's frame: the reference month and its stations; the walk adds the days.
+MonthReport month_report_of(const ReferencePeriod& period, const StationTable& stations) {
+  MonthReport month;
+  month.year = period.AnRef;
+  month.month = period.MoisRef;
+  month.days_in_month = period.NbJourMoisPrec;
+  month.stations = stations;
+  return month;
+}
+
+// Writes the report once the summary is in place; a failure is told and ends the run with 1,
+// the summary staying as written.
+int write_month_report(MonthReport& month, const WalkResult& walk, const ReportPaths& paths,
+                       Console& console, SystemCalls& calls) {
+  month.complete = walk.complete;
+  month.ended_early = walk.ended_early;
+  try {
+    write_report(month, paths, calls);
+  } catch (const RunError& error) {
+    console.err() << error.diagnostic() << '\n';
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
 Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
-                  ExportFile& next, Console& console, SystemCalls& calls) {
+                  ExportFile& next, bool with_report, Console& console, SystemCalls& calls) {
   SummaryWriter writer(period.NomFichEcrit, calls);
   SummaryTable table(read_station_line(previous));
   const StationTable& stations = table.stations();
-  const WalkResult walk =
-      walk_days(stations, {previous, reference, next.is_open() ? &next : nullptr},
-                period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),
-                [&table](std::string_view DateCour, std::span<const DayJSet> day) {
-                  table.add_day(DateCour, day);
-                });
+  std::optional<MonthReport> month;
+  std::optional<std::int64_t> coverage_from;
+  if (with_report) {
+    month = month_report_of(period, stations);
+    coverage_from = days_from_civil(period.AnRef, period.MoisRef, 1);
+  }
+  const WalkResult walk = walk_days(
+      stations, {previous, reference, next.is_open() ? &next : nullptr}, period.NbJourLect,
+      days_in_month(period.AnPrec, period.MoisPrec),
+      [&](std::string_view DateCour, std::span<const DayJSet> day) {
+        table.add_day(DateCour, day);
+        if (month) month->days.push_back({std::string(DateCour), {day.begin(), day.end()}});
+      },
+      coverage_from);
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   writer.commit();
-  if (walk.complete) return {kExitSuccess, period.NbJourLect, stations.nbstations()};
-  report_incomplete(period, walk, next.open_result(), console);
-  return {kExitIncomplete, walk.days_closed, stations.nbstations()};
+  Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
+  if (!walk.complete) {
+    report_incomplete(period, walk, next.open_result(), console);
+    written = {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt};
+  }
+  if (month) {
+    const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
+    if (write_month_report(*month, walk, paths, console, calls) != kExitSuccess) {
+      written.status = kExitFailure;
+    } else {
+      written.report = paths;
+    }
+  }
+  return written;
 }
 
 void report_written(const std::string& path, const Written& written, Console& console) {
@@ -100,6 +149,10 @@ void report_written(const std::string& path, const Written& written, Console& co
     out << "days 1-" << written.days;
   }
   out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
+  if (written.report) {
+    out << "wrote " << written.report->page << ", " << written.report->month_table << ", "
+        << written.report->tidy_table << '\n';
+  }
 }
 
 // A --dir that is not a folder ends the run before anything is read or written.
@@ -136,7 +189,8 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
     return report_open_failure(period.NomFichLect, reference.open_result(), console);
   }
 
-  const Written written = summarise(period, previous, reference, next, console, calls);
+  const Written written =
+      summarise(period, previous, reference, next, options.report, console, calls);
   if (options.verbose) report_written(period.NomFichEcrit, written, console);
   return written.status;
 }

@@ -121,8 +121,8 @@ void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) 
   ::closedir(folder);
 }
 
-SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls)
-    : calls_(calls), final_path_(std::move(final_path)) {
+SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls, std::string what)
+    : calls_(calls), final_path_(std::move(final_path)), what_(std::move(what)) {
   remove_stale_temp_files(final_path_, calls_);
   if (!open_unnamed()) open_named();
 }
@@ -141,7 +141,7 @@ bool SummaryWriter::open_unnamed() {
   if (fd_ < 0) {
     // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
     if (errno == EOPNOTSUPP || errno == EISDIR) return false;
-    fail("cannot create the summary", errno, final_path_);
+    fail("cannot create " + what_, errno, final_path_);
   }
   lock_or_fail();
   return true;
@@ -164,7 +164,7 @@ void SummaryWriter::open_named() {
     calls_.close(std::exchange(fd_, -1));
     temp_path_.clear();
   }
-  fail("cannot create the summary", error, final_path_);
+  fail("cannot create " + what_, error, final_path_);
 }
 
 void SummaryWriter::lock_or_fail() {
@@ -173,7 +173,7 @@ void SummaryWriter::lock_or_fail() {
   if (!temp_path_.empty()) calls_.unlink(temp_path_.c_str());
   calls_.close(std::exchange(fd_, -1));
   temp_path_.clear();
-  fail("cannot create the summary", error, final_path_);
+  fail("cannot create " + what_, error, final_path_);
 }
 
 // Links the unnamed file into the folder under a temporary name: through /proc, which needs no
@@ -193,13 +193,13 @@ void SummaryWriter::give_name() {
       temp_path_ = name;
       return;
     }
-    if (errno != EEXIST) fail("cannot write the summary", errno, final_path_);
+    if (errno != EEXIST) fail("cannot write " + what_, errno, final_path_);
   }
-  fail("cannot write the summary", EEXIST, final_path_);
+  fail("cannot write " + what_, EEXIST, final_path_);
 }
 
 void SummaryWriter::write_line(std::string_view line) {
-  if (fd_ < 0) throw RunError("the summary is already closed", final_path_);
+  if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   // Room for the line end too: appending it to a long line would double the buffer.
   pending_.reserve(pending_.size() + line.size() + 2);
   pending_ += line;
@@ -209,20 +209,20 @@ void SummaryWriter::write_line(std::string_view line) {
 
 void SummaryWriter::flush_pending() {
   const int error = write_all(calls_, fd_, pending_);
-  if (error != 0) fail("cannot write the summary", error, final_path_);
+  if (error != 0) fail("cannot write " + what_, error, final_path_);
   pending_.clear();
 }
 
 void SummaryWriter::commit() {
-  if (fd_ < 0) throw RunError("the summary is already closed", final_path_);
+  if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   flush_pending();
   if (retry_interrupted([&] { return calls_.fsync(fd_); }) != 0) {
-    fail("cannot write the summary", errno, final_path_);
+    fail("cannot write " + what_, errno, final_path_);
   }
   if (temp_path_.empty()) give_name();
   if (retry_interrupted([&] { return calls_.rename(temp_path_.c_str(), final_path_.c_str()); }) !=
       0) {
-    fail("cannot replace the summary", errno, final_path_);
+    fail("cannot replace " + what_, errno, final_path_);
   }
   committed_ = true;
   // Closed only now, so that the lock covers the file as long as it has a temporary name. Its

@@ -19,8 +19,10 @@ namespace tavrolin {
 // every writer first removes the temporary files of its summary that no live writer holds.
 class SummaryWriter {
  public:
-  // Creates the temporary file beside `final_path`. Throws RunError when it cannot.
-  explicit SummaryWriter(std::string final_path, SystemCalls& calls = operating_system());
+  // Creates the temporary file beside `final_path`. Throws RunError when it cannot; its messages
+  // call the file `what` ("cannot write the summary").
+  explicit SummaryWriter(std::string final_path, SystemCalls& calls = operating_system(),
+                         std::string what = "the summary");
   // Removes the temporary file unless commit() succeeded.
   ~SummaryWriter();
   SummaryWriter(const SummaryWriter&) = delete;
@@ -43,6 +45,7 @@ class SummaryWriter {
 
   SystemCalls& calls_;
   std::string final_path_;
+  std::string what_;
   std::string temp_path_;
   int fd_ = -1;
   std::string pending_;  // bytes not yet handed to the file

@@ -67,8 +67,12 @@ class RunFolder {
   }
 
   InProcessResult run_at(const LocalClock& clock, SystemCalls& calls = operating_system()) const {
+    return run_with({}, clock, calls);
+  }
+  InProcessResult run_with(std::vector<std::string> arguments, const LocalClock& clock,
+                           SystemCalls& calls = operating_system()) const {
     CapturedConsole console;
-    const RunInputs inputs{{}, clock, path_of("tavrolin").string()};
+    const RunInputs inputs{std::move(arguments), clock, path_of("tavrolin").string()};
     const int status = run(inputs, console, calls);
     return {status, console.out_text(), console.err_text()};
   }

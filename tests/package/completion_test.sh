@@ -59,7 +59,7 @@ expect() {
 
 expect "--month= " tavrolin --mo
 expect "--verbose --version " tavrolin --ver
-expect "--dir= --help --month= --verbose --version " tavrolin --
+expect "--dir= --help --month= --report --verbose --version " tavrolin --
 expect "2023-12 " tavrolin --month ""
 expect "2024-01 2024-02 " tavrolin --dir "$work/data" --month 2024
 expect "2024-02 " tavrolin --dir = "$work/data" --month 2024-02
@@ -67,6 +67,7 @@ expect "2024-01 2024-02 " tavrolin --dir "$work/data" --month = ""
 expect "2024-01 " tavrolin --dir "$work/data" --month = 2024-01
 expect "$work/data/sub " tavrolin --dir "$work/data/"
 expect "" tavrolin --verbose x
+expect "--report " tavrolin --rep
 
 ((failures == 0)) && echo "completion: every case completes as expected"
 exit $((failures > 0))

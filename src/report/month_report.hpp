@@ -1,0 +1,43 @@
+#pragma once
+
+// What the report describes: the reference month, its stations, the days the walk finished and
+// how the run ended. The report reads the finished days and never changes the summary.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "export/station_table.hpp"
+#include "report/daily_values.hpp"
+#include "report/month_figures.hpp"
+
+namespace tavrolin {
+
+struct MonthReport {
+  int year = 0;
+  int month = 0;          // 1-12
+  int days_in_month = 0;  // of the reference month
+  StationTable stations;
+  std::vector<ReportDay> days;  // days 1 to N, N the days summarised
+  bool complete = true;         // false: an export ended before day N + 1 was complete
+  std::string ended_early;      // the export that ran out, when not complete
+
+  int days_summarised() const { return static_cast<int>(days.size()); }
+  // All the month's days are summarised.
+  bool whole_month() const { return days_summarised() == days_in_month; }
+};
+
+// "2024-03"
+std::string month_text(int year, int month);
+
+// The ISS and BAR stations of the table, in its order: the stations the report is about.
+std::vector<std::size_t> reported_stations(const StationTable& stations);
+
+// "ISS" or "BAR".
+std::string_view kind_text(StationKind kind);
+
+// The bytes of a text that form valid UTF-8, every other byte replaced by U+FFFD: the exports'
+// station names are bytes of an unknown character set, the report's files are UTF-8.
+std::string as_utf8(std::string_view bytes);
+
+}  // namespace tavrolin

@@ -1,0 +1,80 @@
+#include "report/tables.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+std::string csv_row(std::initializer_list<std::string_view> fields) {
+  std::string row;
+  bool first = true;
+  for (const std::string_view field : fields) {
+    if (!first) row += ',';
+    row += csv_field(field);
+    first = false;
+  }
+  return row;
+}
+
+// The station's name, identifier and kind, the first columns of both tables.
+struct StationCells {
+  std::string name, id;
+  std::string_view kind;
+};
+
+StationCells station_cells(const StationTable& stations, std::size_t n) {
+  return {as_utf8(stations.TabNomStations[n]), as_utf8(stations.TabIdStations[n]),
+          kind_text(stations.kinds[n])};
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::vector<std::string> tidy_table(const MonthReport& report) {
+  std::vector<std::string> lines = {
+      "date,station,station_id,kind,quantity,value,time,hours_covered"};
+  const std::vector<std::size_t> stations = reported_stations(report.stations);
+  // The quantities each station keeps, in the order of its kind.
+  std::vector<std::vector<Quantity>> kept(stations.size());
+  for (std::size_t s = 0; s < stations.size(); ++s) {
+    for (const Quantity q : quantities_of(report.stations.kinds[stations[s]])) {
+      if (has_any_value(report.days, stations[s], q)) kept[s].push_back(q);
+    }
+  }
+  for (const ReportDay& day : report.days) {
+    const std::string date = iso_date(day.date);
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+      const StationCells cells = station_cells(report.stations, stations[s]);
+      for (const Quantity q : kept[s]) {
+        const DailyValue v = daily_value(day.stations[stations[s]], q);
+        lines.push_back(csv_row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text,
+                                 v.time, std::to_string(v.hours_covered)}));
+      }
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> month_table(const MonthReport& report,
+                                     const std::vector<StationFigures>& figures) {
+  std::vector<std::string> lines = {
+      "station,station_id,kind,figure,value,date,time,missing_days,valid"};
+  for (const StationFigures& station : figures) {
+    const StationCells cells = station_cells(report.stations, station.station);
+    for (const Figure& f : station.figures) {
+      lines.push_back(csv_row({cells.name, cells.id, cells.kind, f.name, f.value, f.date, f.time,
+                               std::to_string(f.missing_days), f.valid ? "true" : "false"}));
+    }
+  }
+  return lines;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,117 @@
+// The whole run in process with --report: the report's three files come after the summary and
+// never change it; a report that cannot be written is told and ends with 1, the summary in
+// place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "e2e/run_in_process.hpp"
+#include "support/faulty_calls.hpp"
+#include "support/files.hpp"
+
+namespace tavrolin {
+namespace {
+
+using test::Call;
+using test::read_file;
+
+const LocalClock kMidMarch{2024, 3, 15, 10};
+const std::vector<std::string> kReportFiles = {
+    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv"};
+
+class ReportRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write_export(2024, 2);
+    folder_.write_export(2024, 3);
+  }
+  std::string path(const std::string& name) const { return folder_.path_of(name).string(); }
+  std::string summary() const { return read_file(path("Tavrolin_2024-03.csv")); }
+
+  test::RunFolder folder_;
+};
+
+TEST_F(ReportRun, TheReportComesBesideTheSummaryWhichStaysTheSame) {
+  const auto plain = folder_.run_at(kMidMarch);
+  ASSERT_EQ(plain.status, kExitSuccess) << plain.err;
+  const std::string without = summary();
+  const std::vector<std::string> entries = folder_.entries();
+
+  const auto with = folder_.run_with({"--report"}, kMidMarch);
+  EXPECT_EQ(with.status, kExitSuccess) << with.err;
+  EXPECT_EQ(with.err, "");
+  EXPECT_EQ(with.out, "");
+  EXPECT_EQ(summary(), without);
+  std::vector<std::string> expected = entries;
+  expected.insert(expected.end(), kReportFiles.begin(), kReportFiles.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_.entries(), expected);
+  EXPECT_NE(read_file(path(kReportFiles[0]))
+                .find("month in progress, days 1\xE2\x80\x93"
+                      "14"),
+            std::string::npos);
+}
+
+TEST_F(ReportRun, VerboseNamesTheReportToo) {
+  const auto result = folder_.run_with({"--report", "--verbose"}, kMidMarch);
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(result.out, "wrote " + path("Tavrolin_2024-03.csv") + ": days 1-14, 4 stations\n" +
+                            "wrote " + path(kReportFiles[0]) + ", " + path(kReportFiles[1]) + ", " +
+                            path(kReportFiles[2]) + "\n");
+}
+
+// Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.
+TEST_F(ReportRun, AnIncompleteRunStillWritesTheReportOfItsDays) {
+  folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + 9 * 86400 + 12 * 3600);
+  const auto plain = folder_.run_at(kMidMarch);
+  ASSERT_EQ(plain.status, kExitIncomplete);
+  const std::string without = summary();
+  const auto with = folder_.run_with({"--report"}, kMidMarch);
+  EXPECT_EQ(with.status, kExitIncomplete);
+  EXPECT_EQ(with.err, plain.err);
+  EXPECT_EQ(summary(), without);
+  const std::string page = read_file(path(kReportFiles[0]));
+  EXPECT_NE(page.find("Incomplete: the records end before day 10 is complete"), std::string::npos);
+  EXPECT_NE(page.find("exit status 3"), std::string::npos);
+  const std::string tidy = read_file(path(kReportFiles[2]));
+  EXPECT_NE(tidy.find("\r\n2024-03-09,"), std::string::npos);
+  EXPECT_EQ(tidy.find("\r\n2024-03-10,"), std::string::npos);
+}
+
+// Each call the writing of the report makes, failed in turn: the summary is already in place
+// and stays whole; the run names the report file and ends with 1, leaving no temporary file.
+TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
+  test::FaultyCalls summary_only;
+  ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
+  const std::string complete = summary();
+  const std::vector<std::string> entries = folder_.entries();
+  test::FaultyCalls counting;
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, counting).status, kExitSuccess);
+
+  struct Case {
+    Call kind;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{Call::Open, "cannot create the report"}, Case{Call::Write, "cannot write the report"},
+        Case{Call::Rename, "cannot replace the report"}}) {
+    // The first call of the kind after the summary's: the page's.
+    const int nth = summary_only.count(c.kind) + 1;
+    ASSERT_GT(counting.count(c.kind), summary_only.count(c.kind)) << test::call_name(c.kind);
+    SCOPED_TRACE(std::string(test::call_name(c.kind)));
+    for (const std::string& name : kReportFiles) std::filesystem::remove(path(name));
+    test::FaultyCalls calls;
+    calls.fail(c.kind, nth, EIO);
+    const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.err, path(kReportFiles[0]) + ": " + c.message + ": Input/output error\n");
+    EXPECT_EQ(summary(), complete);
+    EXPECT_EQ(folder_.entries(), entries);
+  }
+}
+
+}  // namespace
+}  // namespace tavrolin

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""The report files of a real run, read by real parsers and opened in a real browser.
+
+A month of generated exports with hourly records and gaps, so that some daily values are partial,
+is summarised with --report. ReportFiles: the page must parse as HTML5 without a single parse
+error and show every figure of the month table and one chart point per daily value; the tidy and
+month tables must read with the csv module and with pandas, their numbers as numbers and their
+dates as dates. PageInChromium: headless Chromium loads the page without a failed request, draws
+a screenshot that is not blank at a phone's width and a desktop's, and prints it on A4.
+
+usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
+"""
+
+import csv
+import io
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+import html5lib
+import pandas
+
+TAVROLIN = SAMPLEGEN = None
+
+MONTH = "2024-02"
+STEM = "Tavrolin_" + MONTH
+TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "time",
+               "hours_covered"]
+MONTH_HEADER = ["station", "station_id", "kind", "figure", "value", "date", "time",
+                "missing_days", "valid"]
+ISS_FIGURES = ["temp_min_mean", "temp_max_mean", "temp_mean", "temp_max_highest",
+               "temp_min_lowest", "temp_min_highest", "temp_max_lowest", "rain_total",
+               "rain_wettest", "rain_days_1mm", "rain_days_10mm", "days_tx_ge_25",
+               "days_tx_ge_30", "days_tn_ge_20", "days_tn_lt_0", "days_tx_lt_0",
+               "heating_degree_days", "cooling_degree_days", "hum_min_lowest",
+               "gust_max_highest"]
+BAR_FIGURES = ["pressure_min_lowest", "pressure_max_highest", "pressure_mean"]
+CHART_QUANTITIES = {"ISS": ["temp_min", "temp_max", "rain"],
+                    "BAR": ["pressure_min", "pressure_max"]}
+NS = "{http://www.w3.org/1999/xhtml}"
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def generate(folder):
+    for year, month in ((2024, 1), (2024, 2), (2024, 3)):
+        subprocess.run([SAMPLEGEN, "--year", str(year), "--month", str(month),
+                        "--interval", "3600", "--stations", "ISS:2,AGR:1,BAR:1",
+                        "--seed", "11", "--gaps", "0.1", "--missing", "0.01",
+                        "--output", os.path.join(folder, "Quarn_%d-%02d.txt" % (year, month))],
+                       check=True)
+
+
+def run(folder, *options):
+    return subprocess.run([TAVROLIN, "--month", MONTH, "--dir", folder, *options],
+                          capture_output=True, text=True)
+
+
+def pixels(png):
+    """The rows of an 8-bit RGB or RGBA PNG, as bytes of its samples."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n"
+    at, data, header = 8, b"", None
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        body = png[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            data += body
+        at += 12 + length
+    width, height, depth, colour = header[:4]
+    assert depth == 8 and colour in (2, 6), header
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(data)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up = previous[x]
+            corner = previous[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[x] = (line[x] + predictor) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, step, rows
+
+
+def text_of(element):
+    return "".join(element.itertext()).strip()
+
+
+class ReportFiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.folder = os.path.join(cls.temp.name, "with")
+        plain = os.path.join(cls.temp.name, "without")
+        os.mkdir(cls.folder)
+        os.mkdir(plain)
+        generate(cls.folder)
+        generate(plain)
+        cls.result = run(cls.folder, "--report")
+        cls.plain_result = run(plain)
+        cls.plain_folder = plain
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def path(self, suffix):
+        return os.path.join(self.folder, STEM + suffix)
+
+    def read_bytes(self, suffix):
+        with open(self.path(suffix), "rb") as f:
+            return f.read()
+
+    def tidy_rows(self):
+        return list(csv.DictReader(io.StringIO(self.read_bytes(".tidy.csv").decode("utf-8"),
+                                               newline="")))
+
+    def month_rows(self):
+        return list(csv.DictReader(io.StringIO(self.read_bytes(".month.csv").decode("utf-8"),
+                                               newline="")))
+
+    def page(self):
+        parser = html5lib.HTMLParser(strict=True)
+        return parser.parse(self.read_bytes(".html"))
+
+    def test_the_run_writes_the_three_files_and_leaves_the_summary_as_without_them(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stderr)
+        self.assertEqual(self.result.stderr, "")
+        self.assertEqual(self.plain_result.returncode, 0, self.plain_result.stderr)
+        with open(os.path.join(self.plain_folder, STEM + ".csv"), "rb") as f:
+            self.assertEqual(self.read_bytes(".csv"), f.read())
+        self.assertEqual(sorted(n for n in os.listdir(self.plain_folder) if "Tavrolin" in n),
+                         [STEM + ".csv"])
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if "Tavrolin" in n),
+                         sorted(STEM + s for s in (".csv", ".html", ".month.csv", ".tidy.csv")))
+
+    def test_tables_are_rfc4180_with_crlf_and_the_named_columns(self):
+        for suffix, header in ((".tidy.csv", TIDY_HEADER), (".month.csv", MONTH_HEADER)):
+            data = self.read_bytes(suffix)
+            self.assertTrue(data.endswith(b"\r\n"), suffix)
+            self.assertNotIn(b"\n", data.replace(b"\r\n", b""), suffix)
+            rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+            self.assertEqual(rows[0], header, suffix)
+            self.assertTrue(all(len(r) == len(header) for r in rows), suffix)
+
+    def test_pandas_reads_numbers_as_numbers_and_dates_as_dates(self):
+        tidy = pandas.read_csv(self.path(".tidy.csv"), parse_dates=["date"],
+                               dtype={"time": str})
+        self.assertTrue(pandas.api.types.is_datetime64_any_dtype(tidy["date"]))
+        self.assertTrue(pandas.api.types.is_float_dtype(tidy["value"]))
+        self.assertTrue(pandas.api.types.is_integer_dtype(tidy["hours_covered"]))
+        self.assertEqual(tidy["date"].dt.month.unique().tolist(), [2])
+        self.assertEqual(tidy["date"].dt.day.nunique(), 29)
+        # Every ISS quantity of the two ISS stations and both of the BAR station, every day.
+        self.assertEqual(len(tidy), 29 * (2 * 6 + 2))
+        self.assertTrue(((tidy["hours_covered"] >= 0) & (tidy["hours_covered"] <= 24)).all())
+
+        month = pandas.read_csv(self.path(".month.csv"), parse_dates=["date"],
+                                dtype={"time": str})
+        self.assertTrue(pandas.api.types.is_datetime64_any_dtype(month["date"]))
+        self.assertTrue(pandas.api.types.is_float_dtype(month["value"]))
+        self.assertTrue(pandas.api.types.is_integer_dtype(month["missing_days"]))
+        self.assertTrue(pandas.api.types.is_bool_dtype(month["valid"]))
+        self.assertEqual(len(month), 2 * len(ISS_FIGURES) + len(BAR_FIGURES))
+
+    def test_the_month_has_partial_days_and_full_ones(self):
+        hours = [int(r["hours_covered"]) for r in self.tidy_rows() if r["value"]]
+        self.assertTrue(any(h < 20 for h in hours), "no partial day: the fixture shows nothing")
+        self.assertTrue(any(h == 24 for h in hours))
+
+    def test_the_month_table_follows_the_tidy_table(self):
+        tidy = self.tidy_rows()
+        figures = {(r["station"], r["figure"]): r for r in self.month_rows()}
+        for station in sorted({r["station"] for r in tidy if r["kind"] == "ISS"}):
+            counted = [r for r in tidy if r["station"] == station and r["quantity"] == "temp_max"
+                       and r["value"] and int(r["hours_covered"]) >= 20]
+            figure = figures[(station, "temp_max_highest")]
+            self.assertEqual(float(figure["value"]), max(float(r["value"]) for r in counted))
+            self.assertEqual(int(figure["missing_days"]), 29 - len(counted))
+            missing = 29 - len(counted)
+            if missing > 5:
+                self.assertEqual(figure["valid"], "false")
+            rain = [r for r in tidy if r["station"] == station and r["quantity"] == "rain"]
+            total = figures[(station, "rain_total")]
+            self.assertEqual(total["valid"], "true" if all(
+                r["value"] and int(r["hours_covered"]) >= 20 for r in rain) else "false")
+
+    def test_the_page_shows_every_figure_of_the_month_table(self):
+        page = self.page()
+        tables = {t.get("data-station"): t for t in page.iter(NS + "table")
+                  if t.get("class") == "figures"}
+        self.assertEqual(len(tables), 3)
+        names = {}
+        for section in page.iter(NS + "section"):
+            if section.get("class") == "station":
+                heading = section.find(NS + "h2")
+                names[heading.text.strip()] = section
+        rows = self.month_rows()
+        self.assertEqual({r["station"] for r in rows}, set(names))
+        for r in rows:
+            section = names[r["station"]]
+            table = next(t for t in section.iter(NS + "table") if t.get("class") == "figures")
+            row = next((tr for tr in table.iter(NS + "tr") if tr.get("data-figure") == r["figure"]),
+                       None)
+            self.assertIsNotNone(row, r["figure"])
+            cells = {(td.get("class") or "-").split()[-1]: text_of(td) for td in row.iter(NS + "td")}
+            self.assertEqual(cells["value"], r["value"] or "\u2014", r)
+            self.assertEqual(cells["date"], r["date"], r)
+            self.assertEqual(cells["time"], r["time"], r)
+            self.assertEqual(row.get("class"), "valid" if r["valid"] == "true" else "invalid")
+            self.assertEqual(row.get("data-missing-days"), r["missing_days"])
+            if r["valid"] == "false" and r["value"]:
+                self.assertIn("%s day" % r["missing_days"], cells["verdict"])
+
+    def test_each_chart_has_one_point_per_day_with_a_value(self):
+        page = self.page()
+        tidy = self.tidy_rows()
+        sections = [s for s in page.iter(NS + "section") if s.get("class") == "station"]
+        self.assertEqual(len(sections), 3)
+        for section in sections:
+            station = section.find(NS + "h2").text.strip()
+            kind = text_of(section.find(NS + "h2")).split(", ")[-1]
+            svg = section.find(".//" + SVG + "svg")
+            self.assertIsNotNone(svg)
+            for quantity in CHART_QUANTITIES[kind]:
+                expected = {int(r["date"][-2:]): r["value"] for r in tidy
+                            if r["station"] == station and r["quantity"] == quantity
+                            and r["value"]}
+                marks = {int(e.get("data-day")): e.get("data-value") for e in svg.iter()
+                         if e.get("data-quantity") == quantity}
+                self.assertEqual(marks, expected, (station, quantity))
+                self.assertLess(len(expected), 29 + 1)
+            texts = " ".join(text_of(t) for t in svg.iter(SVG + "text"))
+            self.assertIn("Day of the month", texts)
+            self.assertIn("hPa" if kind == "BAR" else "\u00b0C", texts)
+
+    def test_the_completeness_table_shows_every_hour_count_and_marks_partial_days(self):
+        page = self.page()
+        tidy = self.tidy_rows()
+        for section in (s for s in page.iter(NS + "section") if s.get("class") == "station"):
+            station = section.find(NS + "h2").text.strip()
+            table = next(t for t in section.iter(NS + "table") if t.get("class") == "completeness")
+            body = [tr for tr in table.iter(NS + "tr") if tr.find(NS + "td") is not None]
+            self.assertEqual(len(body), 29)
+            quantity = "pressure_min" if "BAR" in text_of(section.find(NS + "h2")) else "temp_min"
+            for day, tr in enumerate(body, start=1):
+                row = next(r for r in tidy if r["station"] == station
+                           and r["quantity"] == quantity and int(r["date"][-2:]) == day)
+                cell = tr.findall(NS + "td")[1]
+                self.assertEqual(text_of(cell), row["hours_covered"])
+                partial = row["value"] != "" and int(row["hours_covered"]) < 20
+                self.assertEqual("partial" in cell.get("class", ""), partial, (station, day))
+
+    def test_the_page_is_self_contained(self):
+        page = self.page()
+        self.assertEqual(self.read_bytes(".html")[:15], b"<!DOCTYPE html>")
+        for element in page.iter():
+            tag = element.tag.split("}")[-1]
+            self.assertNotIn(tag, ("script", "img", "link", "iframe", "object", "embed"))
+            for attribute in ("src", "href"):
+                value = element.get(attribute)
+                if value is not None:
+                    self.assertTrue(value.startswith("#"), value)
+        style = text_of(next(page.iter(NS + "style")))
+        self.assertNotIn("url(", style)
+        self.assertNotIn("@import", style)
+        self.assertIn("@page", style)
+        head = page.find(NS + "head")
+        metas = [m.get("charset") for m in head.iter(NS + "meta")]
+        self.assertIn("utf-8", metas)
+        self.read_bytes(".html").decode("utf-8")  # strictly UTF-8
+
+
+class PageInChromium(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.folder = cls.temp.name
+        generate(cls.folder)
+        result = run(cls.folder, "--report")
+        assert result.returncode == 0, result.stderr
+        cls.page = os.path.join(cls.folder, STEM + ".html")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def chromium(self, *arguments):
+        # As root Chromium needs --no-sandbox; its own profile keeps runs apart. Every host name
+        # resolves to nothing, so that its background requests leave no trace on the network,
+        # and --v=1 logs every file the page loads.
+        command = ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--disable-default-apps", "--disable-domain-reliability",
+                   "--host-resolver-rules=MAP * ~NOTFOUND", "--hide-scrollbars",
+                   "--enable-logging=stderr", "--v=1",
+                   "--user-data-dir=" + os.path.join(self.folder, "profile"), *arguments,
+                   "file://" + self.page]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=180)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        loads = re.findall(r"FileURLLoader::Start: (\S+)", result.stderr)
+        self.assertEqual(loads, ["file://" + self.page], "the page loads nothing but itself")
+        failures = [line for line in result.stderr.splitlines()
+                    if "CONSOLE" in line or "Failed to load resource" in line]
+        self.assertEqual(failures, [])
+        return result
+
+    def test_screenshots_at_phone_and_desktop_width_are_not_blank(self):
+        for width, height in ((412, 1400), (1280, 1400)):
+            shot = os.path.join(self.folder, "shot-%d.png" % width)
+            self.chromium("--window-size=%d,%d" % (width, height), "--screenshot=" + shot)
+            with open(shot, "rb") as f:
+                w, h, step, rows = pixels(f.read())
+            self.assertEqual((w, h), (width, height))
+            inked = sum(1 for row in rows for x in range(0, len(row), step)
+                        if min(row[x:x + 3]) < 200)
+            colours = {row[x:x + 3] for row in rows[::7] for x in range(0, len(row), step * 7)}
+            self.assertGreater(inked / (w * h), 0.03, "a blank page at width %d" % width)
+            # The charts' red and blue, not text alone.
+            self.assertTrue(any(c[0] > 150 and c[1] < 100 and c[2] < 100 for c in colours))
+            self.assertTrue(any(c[2] > 130 and c[0] < 80 for c in colours))
+
+    def test_the_page_prints_on_a4(self):
+        pdf = os.path.join(self.folder, "page.pdf")
+        self.chromium("--print-to-pdf=" + pdf, "--no-pdf-header-footer")
+        with open(pdf, "rb") as f:
+            data = f.read()
+        boxes = re.findall(rb"/MediaBox\s*\[\s*0 0 ([0-9.]+) ([0-9.]+)\s*\]", data)
+        self.assertTrue(boxes)
+        for width, height in boxes:
+            # A4 is 210 x 297 mm, 595.3 x 841.9 points.
+            self.assertAlmostEqual(float(width), 595.3, delta=1.5)
+            self.assertAlmostEqual(float(height), 841.9, delta=1.5)
+
+
+if __name__ == "__main__":
+    TAVROLIN, SAMPLEGEN = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

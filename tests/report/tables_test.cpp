@@ -1,0 +1,80 @@
+#include "report/tables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/page.hpp"
+#include "report_fixture.hpp"
+
+namespace tavrolin::report_test {
+namespace {
+
+MonthReport two_days() {
+  MonthReport report;
+  report.year = 2024;
+  report.month = 2;
+  report.days_in_month = 29;
+  report.stations = iss_and_bar();
+  // No gust on either day: the summary leaves its columns out, and so does the tidy table.
+  report.days =
+      month_of({{"-3.5 06:10", "4.0 14:00", "0.0", "80 15:00", "-", "1001.0 03:00", "1010.0 22:00"},
+                {"-", "5.5 13:00", "2.4 p", "75 p", "-", "1003.0 01:00", "1009.0 23:00"}});
+  return report;
+}
+
+TEST(Tables, FieldsAreQuotedAsRfc4180Says) {
+  EXPECT_EQ(csv_field("ISS Nord"), "ISS Nord");
+  EXPECT_EQ(csv_field("Nord, jardin"), "\"Nord, jardin\"");
+  EXPECT_EQ(csv_field("le \"haut\""), "\"le \"\"haut\"\"\"");
+  EXPECT_EQ(csv_field("a\r\nb"), "\"a\r\nb\"");
+  EXPECT_EQ(csv_field(""), "");
+}
+
+TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {
+  EXPECT_EQ(tidy_table(two_days()),
+            (std::vector<std::string>{
+                "date,station,station_id,kind,quantity,value,time,hours_covered",
+                "2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24",
+                "2024-02-01,ISS Nord,A1,ISS,temp_max,4.0,14:00,24",
+                "2024-02-01,ISS Nord,A1,ISS,hum_min,80.0,15:00,24",
+                "2024-02-01,ISS Nord,A1,ISS,hum_max,80.0,15:00,24",
+                "2024-02-01,ISS Nord,A1,ISS,rain,0.0,,24",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_min,1001.0,03:00,24",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_max,1010.0,22:00,24",
+                "2024-02-02,ISS Nord,A1,ISS,temp_min,,,24",
+                "2024-02-02,ISS Nord,A1,ISS,temp_max,5.5,13:00,24",
+                "2024-02-02,ISS Nord,A1,ISS,hum_min,75.0,12:00,19",
+                "2024-02-02,ISS Nord,A1,ISS,hum_max,75.0,12:00,19",
+                "2024-02-02,ISS Nord,A1,ISS,rain,2.4,,19",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_min,1003.0,01:00,24",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_max,1009.0,23:00,24",
+            }));
+}
+
+TEST(Tables, TheMonthTableHasOneRowPerStationAndFigure) {
+  const MonthReport report = two_days();
+  const std::vector<std::string> lines =
+      month_table(report, month_figures(report.stations, report.days));
+  ASSERT_EQ(lines.size(), 1u + 20u + 3u);
+  EXPECT_EQ(lines[0], "station,station_id,kind,figure,value,date,time,missing_days,valid");
+  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,temp_min_mean,-3.5,,,1,true");
+  EXPECT_EQ(lines[5], "ISS Nord,A1,ISS,temp_min_lowest,-3.5,2024-02-01,06:10,1,true");
+  EXPECT_EQ(lines[8], "ISS Nord,A1,ISS,rain_total,0.0,,,1,false");
+  EXPECT_EQ(lines[9], "ISS Nord,A1,ISS,rain_wettest,0.0,2024-02-01,,1,true");
+  EXPECT_EQ(lines[20], "ISS Nord,A1,ISS,gust_max_highest,,,,2,false");
+  EXPECT_EQ(lines[23], "BAR Abri,B2,BAR,pressure_mean,1005.8,,,0,true");
+}
+
+// Station names are bytes of an unknown character set; the files are UTF-8.
+TEST(Tables, NamesBecomeValidUtf8AndPageTextIsEscaped) {
+  EXPECT_EQ(as_utf8("Pr\xE9 haut"), "Pr\xEF\xBF\xBD haut");
+  EXPECT_EQ(as_utf8("Pr\xC3\xA9"), "Pr\xC3\xA9");
+  EXPECT_EQ(as_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+  EXPECT_EQ(as_utf8("\xF0\x9F\x8C\xA7"), "\xF0\x9F\x8C\xA7");
+  EXPECT_EQ(html_text("<ISS & \"co\">"), "&lt;ISS &amp; &quot;co&quot;&gt;");
+}
+
+}  // namespace
+}  // namespace tavrolin::report_test
