@@ -183,8 +183,10 @@ void Accumulators::apply_each(const Record& record, const Selection& selection,
             hour_if_read(temperature, min_hour);
         if (selection.max_temperature) {
           j.coverage.TempMax |= hour_if_read(temperature, hours.TempMaxJ);
-          // Rain belongs to the maximum's window, though only the night reads its value.
-          if (!selection.rain && carries_reading(record, c + kRainOffset)) {
+          // Rain belongs to the maximum's window, though only the night reads its value; its
+          // cell is looked at only until the hour is covered.
+          if (!selection.rain && (j.coverage.Pluie & hours.TempMaxJ) != hours.TempMaxJ &&
+              carries_reading(record, c + kRainOffset)) {
             j.coverage.Pluie |= hours.TempMaxJ;
           }
         }

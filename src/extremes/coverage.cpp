@@ -30,16 +30,18 @@ int hours_covered(HourMask hours) {
 
 std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
   const std::string_view stamp = record.DateHeure();
+  constexpr std::size_t kPrefix = sizeof date_and_hour_;
+  if (have_hour_ && stamp.size() >= kPrefix &&
+      std::memcmp(date_and_hour_, stamp.data(), kPrefix) == 0) {
+    return utc_hour_;
+  }
   const std::optional<CivilDateTime> t = read_date_time(field_of(stamp, kDateTimeField));
   if (!t) return std::nullopt;
-  const std::string_view date = field_of(stamp, kDateField);
-  if (!have_date_ || std::memcmp(date_, date.data(), sizeof date_) != 0) {
-    day_ = days_from_civil(t->year, t->month, t->day);
-    offset_ = HiverEteDate(date);
-    std::memcpy(date_, date.data(), sizeof date_);
-    have_date_ = true;
-  }
-  return day_ * kHoursPerDay + t->hour - offset_;
+  utc_hour_ = days_from_civil(t->year, t->month, t->day) * kHoursPerDay + t->hour -
+              HiverEteDate(field_of(stamp, kDateField));
+  std::memcpy(date_and_hour_, stamp.data(), kPrefix);
+  have_hour_ = true;
+  return utc_hour_;
 }
 
 RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {

@@ -63,11 +63,11 @@ class HourFinder {
   RecordHours hours_of(const Record& record, std::int64_t day_J);
 
  private:
-  // The last date seen, its day number and its offset: records of one date come in a row.
-  char date_[kDateField.length] = {};
-  bool have_date_ = false;
-  std::int64_t day_ = 0;
-  int offset_ = 0;
+  // The last date and hour seen, and that hour in UTC: records of one hour come in a row, and
+  // the date and the offset are worked out once for all of them.
+  char date_and_hour_[kHourField.first + kHourField.length] = {};
+  bool have_hour_ = false;
+  std::int64_t utc_hour_ = 0;
 };
 
 }  // namespace tavrolin
