@@ -26,9 +26,9 @@ struct OpenResult {
 // kMaxLineLength bytes ends the run, so the buffer never outgrows that.
 class ExportFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   // Far above any real export's line, which holds a few kilobytes.
-  static constexpr std::size_t kMaxLineLength = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxLineLength = std::size_t{16} * 1024 * 1024;
 
   // Opens `path` read-only. Never throws for an open failure: see open_result().
   explicit ExportFile(std::string path);

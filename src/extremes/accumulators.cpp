@@ -165,56 +165,88 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
 template <bool kCountCoverage>
 void Accumulators::apply_each(const Record& record, const Selection& selection,
                               std::string_view time) {
-  const Target hgp = selection.humidity_gust_pressure;
-  const bool min_JP1 = selection.min_temperature == Target::JP1;
-  RecordHours hours;
-  if constexpr (kCountCoverage) hours = hour_finder_.hours_of(record, day_J_number_);
-  const HourMask min_hour = min_JP1 ? hours.TempMinJP1 : hours.TempMinJ;
-  const HourMask hgp_hour = hgp == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
+  Application application{record, selection, time, {}, 0, 0};
+  if constexpr (kCountCoverage) {
+    RecordHours& hours = application.hours;
+    hours = hour_finder_.hours_of(record, day_J_number_);
+    application.min_temperature_hour =
+        selection.min_temperature == Target::JP1 ? hours.TempMinJP1 : hours.TempMinJ;
+    application.humidity_gust_pressure_hour = selection.humidity_gust_pressure == Target::JP1
+                                                  ? hours.HumGustPressureJP1
+                                                  : hours.HumGustPressureJ;
+  }
+  const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
+  // A station's temperature is read first and its rain last: of two bad cells, the first one
+  // read ends the run.
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
-      DayJSet& j = day_J_[n];
-      const double temperature = record.reading(c + kTemperatureOffset);
-      update_min(min_JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ, temperature, time);
-      if (selection.max_temperature) update_max(j.TempMaxJ, temperature, time);
-      if constexpr (kCountCoverage) {
-        (min_JP1 ? day_JP1_[n].coverage.TempMin : j.coverage.TempMin) |=
-            hour_if_read(temperature, min_hour);
-        if (selection.max_temperature) {
-          j.coverage.TempMax |= hour_if_read(temperature, hours.TempMaxJ);
-          // Rain belongs to the maximum's window, though only the night reads its value; its
-          // cell is looked at only until the hour is covered.
-          if (!selection.rain && (j.coverage.Pluie & hours.TempMaxJ) != hours.TempMaxJ &&
-              carries_reading(record, c + kRainOffset)) {
-            j.coverage.Pluie |= hours.TempMaxJ;
-          }
-        }
-      }
-      if (hgp != Target::None) {
-        const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
-        const double humidity = record.reading(c + kHumidityOffset);
-        update_min(set.humidity_min, humidity, time);
-        update_max(set.humidity_max, humidity, time);
-        const double gust = record.reading(c + kGustOffset);
-        update_max(set.gust_max, gust, time);
-        if constexpr (kCountCoverage) {
-          set.humidity_hours |= hour_if_read(humidity, hgp_hour);
-          set.gust_hours |= hour_if_read(gust, hgp_hour);
-        }
-      }
-      if (selection.rain) {
-        const double rain = record.reading(c + kRainOffset);
-        j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
-        if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, hours.TempMaxJ);
-      }
-    } else if (kinds_[n] == StationKind::BAR && hgp != Target::None) {
-      const HumidityGustPressure set = humidity_gust_pressure(n, hgp);
-      const double pressure = record.reading(c + kPressureOffset);
-      update_min(set.pressure_min, pressure, time);
-      update_max(set.pressure_max, pressure, time);
-      if constexpr (kCountCoverage) set.pressure_hours |= hour_if_read(pressure, hgp_hour);
+      apply_temperature<kCountCoverage>(n, application);
+      if (humidity_gust_pressure) apply_humidity_and_gust<kCountCoverage>(n, application);
+      if (selection.rain) apply_rain<kCountCoverage>(n, application);
+    } else if (kinds_[n] == StationKind::BAR && humidity_gust_pressure) {
+      apply_pressure<kCountCoverage>(n, application);
     }
+  }
+}
+
+template <bool kCountCoverage>
+void Accumulators::apply_temperature(std::size_t n, const Application& application) {
+  const Selection& selection = application.selection;
+  const std::size_t c = columns_[n];
+  DayJSet& j = day_J_[n];
+  const bool min_JP1 = selection.min_temperature == Target::JP1;
+  const double temperature = application.record.reading(c + kTemperatureOffset);
+  update_min(min_JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ, temperature, application.time);
+  if (selection.max_temperature) update_max(j.TempMaxJ, temperature, application.time);
+  if constexpr (kCountCoverage) {
+    (min_JP1 ? day_JP1_[n].coverage.TempMin : j.coverage.TempMin) |=
+        hour_if_read(temperature, application.min_temperature_hour);
+    if (selection.max_temperature) {
+      j.coverage.TempMax |= hour_if_read(temperature, application.hours.TempMaxJ);
+      // Rain belongs to the maximum's window, though only the night reads its value; its cell is
+      // looked at only until the hour is covered.
+      const HourMask hour = application.hours.TempMaxJ;
+      if (!selection.rain && (j.coverage.Pluie & hour) != hour &&
+          carries_reading(application.record, c + kRainOffset)) {
+        j.coverage.Pluie |= hour;
+      }
+    }
+  }
+}
+
+template <bool kCountCoverage>
+void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& application) {
+  const std::size_t c = columns_[n];
+  const HumidityGustPressure set =
+      humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
+  const double humidity = application.record.reading(c + kHumidityOffset);
+  update_min(set.humidity_min, humidity, application.time);
+  update_max(set.humidity_max, humidity, application.time);
+  const double gust = application.record.reading(c + kGustOffset);
+  update_max(set.gust_max, gust, application.time);
+  if constexpr (kCountCoverage) {
+    set.humidity_hours |= hour_if_read(humidity, application.humidity_gust_pressure_hour);
+    set.gust_hours |= hour_if_read(gust, application.humidity_gust_pressure_hour);
+  }
+}
+
+template <bool kCountCoverage>
+void Accumulators::apply_rain(std::size_t n, const Application& application) {
+  DayJSet& j = day_J_[n];
+  const double rain = application.record.reading(columns_[n] + kRainOffset);
+  j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
+  if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, application.hours.TempMaxJ);
+}
+
+template <bool kCountCoverage>
+void Accumulators::apply_pressure(std::size_t n, const Application& application) {
+  const HumidityGustPressure set =
+      humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
+  const double pressure = application.record.reading(columns_[n] + kPressureOffset);
+  update_min(set.pressure_min, pressure, application.time);
+  update_max(set.pressure_max, pressure, application.time);
+  if constexpr (kCountCoverage) {
+    set.pressure_hours |= hour_if_read(pressure, application.humidity_gust_pressure_hour);
   }
 }
 

@@ -110,8 +110,26 @@ class Accumulators {
 
   template <class Start>
   void start_each(StationKind kind, const Record& record, Start start);
+  // One record as it is applied to every station: the phase's selection, the time an extreme
+  // takes, and, when the coverage is counted, the record's hour in each window.
+  struct Application {
+    const Record& record;
+    const Selection& selection;
+    std::string_view time;
+    RecordHours hours;
+    HourMask min_temperature_hour;
+    HourMask humidity_gust_pressure_hour;
+  };
   template <bool kCountCoverage>
   void apply_each(const Record& record, const Selection& selection, std::string_view time);
+  template <bool kCountCoverage>
+  void apply_temperature(std::size_t n, const Application& application);
+  template <bool kCountCoverage>
+  void apply_humidity_and_gust(std::size_t n, const Application& application);
+  template <bool kCountCoverage>
+  void apply_rain(std::size_t n, const Application& application);
+  template <bool kCountCoverage>
+  void apply_pressure(std::size_t n, const Application& application);
   RecordHours hours_of(const Record& record);
 
   std::vector<StationKind> kinds_;

@@ -1,5 +1,6 @@
 #include "report/daily_values.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -85,10 +86,9 @@ DailyValue daily_value(const DayJSet& day, Quantity quantity) {
 }
 
 bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
-  for (const ReportDay& day : days) {
-    if (daily_value(day.stations[station], quantity).tenths) return true;
-  }
-  return false;
+  return std::ranges::any_of(days, [&](const ReportDay& day) {
+    return daily_value(day.stations[station], quantity).tenths.has_value();
+  });
 }
 
 std::string iso_date(std::string_view date) {

@@ -175,7 +175,7 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
   const Series hum = series_of(days, n, Quantity::HumMin);
   const Series gust = series_of(days, n, Quantity::GustMax);
   // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
-  const long long base = 2 * kDegreeDayBaseTenths;
+  constexpr long long base = 2 * kDegreeDayBaseTenths;
   return {
       mean("temp_min_mean", tn),
       mean("temp_max_mean", tx),
@@ -193,8 +193,8 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
       count("days_tn_ge_20", tn, [](long long t) { return t >= 200; }),
       count("days_tn_lt_0", tn, [](long long t) { return t < 0; }),
       count("days_tx_lt_0", tx, [](long long t) { return t < 0; }),
-      degree_days("heating_degree_days", tn, tx, [base](long long sum) { return base - sum; }),
-      degree_days("cooling_degree_days", tn, tx, [base](long long sum) { return sum - base; }),
+      degree_days("heating_degree_days", tn, tx, [](long long sum) { return base - sum; }),
+      degree_days("cooling_degree_days", tn, tx, [](long long sum) { return sum - base; }),
       extreme("hum_min_lowest", hum, days, lower),
       extreme("gust_max_highest", gust, days, higher),
   };
