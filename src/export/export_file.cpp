@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -58,6 +59,7 @@ void ExportFile::allocate_buffer() {
 }
 
 void ExportFile::close() {
+  keep_held_line();
   source_ = ByteSource();
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
   separators_ = std::vector<std::uint64_t>();
@@ -153,10 +155,21 @@ void ExportFile::grow_buffer() {
   line_ends_.resize(separators_.size());
 }
 
+void ExportFile::keep_held_line() {
+  const char* const buffer = buffer_.data();
+  const std::less<const char*> before;
+  if (!held_.empty() && !before(held_.data(), buffer) &&
+      before(held_.data(), buffer + buffer_.size())) {
+    held_copy_.assign(held_);
+    held_ = held_copy_;
+  }
+}
+
 // Moves the unread bytes to the front, grows the buffer only when they fill it (a line longer
 // than the buffer), and reads more. False at the end of the file.
 bool ExportFile::fill() {
   if (eof_) return false;
+  keep_held_line();
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;

@@ -50,6 +50,11 @@ class ExportFile {
   // The next data record: empty lines are no record and are read past. False at the end of file.
   bool read_record(Record& record);
 
+  // Keeps `line`, a line this file gave, readable across the next reads: it is copied only if a
+  // refill of the buffer would move or overwrite it. held_line() gives it back.
+  void hold_line(std::string_view line) { held_ = line; }
+  std::string_view held_line() const { return held_; }
+
   void close();
 
  private:
@@ -57,6 +62,7 @@ class ExportFile {
   static constexpr std::size_t kScanBlock = 4096;
 
   void allocate_buffer();
+  void keep_held_line();
   bool fill();
   void grow_buffer();
   void skip_lf_after_cr();
@@ -77,6 +83,8 @@ class ExportFile {
   std::vector<std::uint64_t> separators_;
   std::vector<std::uint64_t> line_ends_;
   std::size_t scanned_ = 0;
+  std::string_view held_;
+  std::string held_copy_;
 };
 
 }  // namespace tavrolin

@@ -216,15 +216,29 @@ std::string_view Record::HeureLue() const {
   return field_of(cell(0), kTimeField);
 }
 
+namespace {
+
+// The usual two digits read at once; anything else, a sign or a short field, by parse_integer.
+int two_digit_field(std::string_view text) {
+  if (text.size() == 2) {
+    const unsigned tens = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    const unsigned units = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+    if (tens <= 9 && units <= 9) return static_cast<int>(tens * 10 + units);
+  }
+  return parse_integer(text);
+}
+
+}  // namespace
+
 int Record::JourLu() const {
-  return parse_integer(field_of(cell(0), kDayField));
+  return two_digit_field(field_of(cell(0), kDayField));
 }
 
 int Record::TimeLu() const {
   const std::string_view date_time = cell(0);
   // A bad hour is reported before the minute.
-  const int hours = parse_integer(field_of(date_time, kHourField));
-  return hours * 60 + parse_integer(field_of(date_time, kMinuteField));
+  const int hours = two_digit_field(field_of(date_time, kHourField));
+  return hours * 60 + two_digit_field(field_of(date_time, kMinuteField));
 }
 
 }  // namespace tavrolin

@@ -104,9 +104,10 @@ class DayWalk {
       any = true;
       if (reached_previous_18UTC()) {
         found = true;
+        current_->hold_line({});
         break;
       }
-      last_line_.assign(record_.line());
+      current_->hold_line(record_.line());
     }
     select_cells(kLeadIn);
     if (found) {
@@ -116,7 +117,7 @@ class DayWalk {
       // Cut like the walk's records: a full cut of a long line would hold an offset per cell.
       Record last;
       last.select_columns(lead_in_columns_);
-      last.assign(last_line_);
+      last.assign(current_->held_line());
       accumulators_.start_TempMinJ(last);
     } else {
       accumulators_.start_TempMinJ(Record{});
@@ -185,7 +186,7 @@ class DayWalk {
     return {days_closed, false, current_->path(), lacking_next_};
   }
 
-  int offset_minutes() const { return HiverEteDate(record_.DateLue()) * 60; }
+  int offset_minutes() { return offsets_.offset(record_.DateLue()) * 60; }
 
   bool reached_00UTC() {
     const int minutes = record_.TimeLu();
@@ -211,7 +212,7 @@ class DayWalk {
     if (!read) {
       throw RunError('"' + std::string(record_.DateHeure()) + "\" is not a valid date and time");
     }
-    return *read >= TS24h00UTC_ + std::int64_t{HiverEteDate(record_.DateLue())} * 3600;
+    return *read >= TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * 3600;
   }
 
   std::int64_t end_of_DateCour() const {
@@ -233,7 +234,7 @@ class DayWalk {
   Record record_;
   std::string DateCour_;
   std::string HeureLue_;
-  std::string last_line_;
+  LegalTimeOffsets offsets_;
   std::vector<std::size_t> lead_in_columns_;  // the minimum temperature alone
   std::vector<std::size_t> day_columns_;      // and the humidity, gust and pressure
   std::vector<std::size_t> night_columns_;    // and the rain

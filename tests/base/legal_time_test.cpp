@@ -104,6 +104,32 @@ TEST(HiverEteDate, RejectsPiecesThatAreNotIntegers) {
   }
 }
 
+// The remembered offset answers as HiverEteDate does, errors included, whatever came before:
+// a date after a failed one, the same date again, a date that differs past its 10th character.
+TEST(LegalTimeOffsets, AnswerAsHiverEteDate) {
+  const char* const dates[] = {"30/03/2024", "31/03/2024", "31/03/2024 10:00", "31/03/2024",
+                               "31/0x/2024", "31/0x/2024", "31/03/2024",       "15/13/2024",
+                               "26/10/2024", "27/10/2024", "27/10/2024",       "01/11/2024",
+                               "31/03"};
+  LegalTimeOffsets offsets;
+  for (const char* const date : dates) {
+    SCOPED_TRACE(date);
+    std::string expected_error;
+    int expected = 0;
+    try {
+      expected = HiverEteDate(date);
+    } catch (const RunError& error) {
+      expected_error = error.what();
+    }
+    try {
+      EXPECT_EQ(offsets.offset(date), expected);
+      EXPECT_EQ(expected_error, "");
+    } catch (const RunError& error) {
+      EXPECT_EQ(std::string(error.what()), expected_error);
+    }
+  }
+}
+
 TEST(HiverEteDate, RejectsMonthsOutsideTheYear) {
   EXPECT_EQ(expect_error("15/00/2024"), "\"15/00/2024\" is not a valid date");
   EXPECT_EQ(expect_error("15/13/2024"), "\"15/13/2024\" is not a valid date");

@@ -179,6 +179,23 @@ TEST(ExportFile, RecordsAcrossBufferEdgesCutAsTheirLines) {
   }
 }
 
+// A held line survives the refills of the buffer that the next reads bring, reads of a few bytes
+// and a line longer than the buffer among them.
+TEST(ExportFile, AHeldLineStaysReadableAcrossRefills) {
+  std::string content = "first;1\n";
+  for (int i = 0; i < 40; ++i)
+    content += std::string(static_cast<std::size_t>(i) * 3000, 'x') + "\n";
+  for (const std::size_t chunk : {ByteSource::kWhole, std::size_t{100}}) {
+    ExportFile file = from_text(content, chunk);
+    file.hold_line(*file.read_line());
+    while (file.read_line()) {
+      ASSERT_EQ(file.held_line(), "first;1");
+    }
+    file.close();
+    EXPECT_EQ(file.held_line(), "first;1");
+  }
+}
+
 TEST(ExportFile, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
   ExportFile file = from_text("h1\n\nh3\nh4\nh5\nh6\nh7\n01;a\n\r\n\n02;b\r\n\r\n");
   file.skip_lines(3);
