@@ -131,12 +131,16 @@ TEST_F(FailurePaths, ANextExportThatDoesNotOpenIsNamedWhenTheLastDayNeedsIt) {
     fs::remove_all(next);
   }
 
-  // A reference export that runs out before the last day is still the one named.
-  folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + 10 * 86400);
+  // A reference export that runs out before the last day is still the one named, and so is one
+  // that runs out in the last evening of a run in the middle of the month.
   fs::create_directory(next);
-  const auto cut_short = folder_.run_at(first_of_april);
-  EXPECT_EQ(cut_short.status, kExitIncomplete);
-  EXPECT_EQ(cut_short.err.substr(0, export_path(3).size() + 1), export_path(3) + ":");
+  for (const auto& [clock, cut] :
+       {std::pair{first_of_april, 10 * 86400}, std::pair{kMidMarch, 13 * 86400 + 19 * 3600}}) {
+    folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + cut);
+    const auto cut_short = folder_.run_at(clock);
+    EXPECT_EQ(cut_short.status, kExitIncomplete);
+    EXPECT_EQ(cut_short.err.substr(0, export_path(3).size() + 1), export_path(3) + ":");
+  }
 }
 
 // What the failure of the first call of a kind gives; a later call of the kind syncs the folder

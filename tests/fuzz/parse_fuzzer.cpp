@@ -33,11 +33,6 @@ void check(bool holds, const char* what, std::string_view text) {
   if (!holds) mismatch(what, text);
 }
 
-// The message as far as the exception's C string carries it: up to a NUL byte of the cell.
-std::string as_carried(const std::string& message) {
-  return message.substr(0, message.find('\0'));
-}
-
 std::vector<std::string_view> reference_cells(std::string_view line) {
   std::vector<std::string_view> cells;
   std::size_t begin = 0;
@@ -117,8 +112,7 @@ void check_reading(std::string_view cell, const std::optional<double>& read,
   const Expected expected = reference_reading(cell);
   if (!expected.valid) {
     check(error != nullptr, "accepted a cell outside the grammar", cell);
-    check(*error == as_carried('"' + without_spaces(cell) + "\" is an invalid float"),
-          "float message", cell);
+    check(*error == ('"' + without_spaces(cell) + "\" is an invalid float"), "float message", cell);
     return;
   }
   check(error == nullptr, "refused a number of the grammar", cell);
@@ -138,7 +132,7 @@ void check_station_value(std::string_view cell) {
     read = tavrolin::read_station_value(cell);
   } catch (const RunError& e) {
     failed = true;
-    error = e.what();
+    error = e.message();
   }
   check_reading(cell, read, failed ? &error : nullptr);
 }
@@ -167,8 +161,8 @@ void check_integer(std::string_view text) {
     check(expected.has_value() && *expected == value, "integer", text);
   } catch (const RunError& e) {
     check(!expected.has_value(), "refused an integer", text);
-    check(e.what() == as_carried('"' + std::string(text) + "\" is an invalid integer"),
-          "integer message", text);
+    check(e.message() == ('"' + std::string(text) + "\" is an invalid integer"), "integer message",
+          text);
   }
 }
 
@@ -207,7 +201,7 @@ void check_record(const std::uint8_t* data, std::size_t size) {
       if (!std::isnan(reading)) read = reading;
     } catch (const RunError& e) {
       failed = true;
-      error = e.what();
+      error = e.message();
     }
     check_reading(cell, read, failed ? &error : nullptr);
   }

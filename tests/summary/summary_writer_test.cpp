@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,20 +74,21 @@ TEST_F(SummaryWriterTest, WithoutCommitCreatesNoSummary) {
 }
 
 // The writer on a file system with unnamed temporary files, and on one without.
-enum class TempFiles { Unnamed, Named };
+enum class TempFiles { Unnamed, Named, NamedOnAnOldKernel };
 
 class SummaryWriterModes : public SummaryWriterTest,
                            public ::testing::WithParamInterface<TempFiles> {
  protected:
   SummaryWriterModes() {
-    if (GetParam() == TempFiles::Named) calls_.refuse_unnamed_files();
+    if (GetParam() == TempFiles::Named) calls_.refuse_unnamed_files(EOPNOTSUPP);
+    if (GetParam() == TempFiles::NamedOnAnOldKernel) calls_.refuse_unnamed_files(EISDIR);
   }
 
   // What the folder shows while `writer` has not committed: nothing but the earlier summary
   // while the temporary file has no name, else that file too.
   std::vector<std::string> entries_while_writing(const SummaryWriter& writer) const {
     std::vector<std::string> entries = kOnlyTheSummary;
-    if (GetParam() == TempFiles::Named) {
+    if (GetParam() != TempFiles::Unnamed) {
       entries.push_back(fs::path(writer.temp_path()).filename().string());
       std::sort(entries.begin(), entries.end());
     }
@@ -97,9 +99,18 @@ class SummaryWriterModes : public SummaryWriterTest,
 };
 
 INSTANTIATE_TEST_SUITE_P(TempFiles, SummaryWriterModes,
-                         ::testing::Values(TempFiles::Unnamed, TempFiles::Named),
+                         ::testing::Values(TempFiles::Unnamed, TempFiles::Named,
+                                           TempFiles::NamedOnAnOldKernel),
                          [](const auto& info) {
-                           return info.param == TempFiles::Unnamed ? "Unnamed" : "Named";
+                           switch (info.param) {
+                             case TempFiles::Unnamed:
+                               return "Unnamed";
+                             case TempFiles::Named:
+                               return "Named";
+                             case TempFiles::NamedOnAnOldKernel:
+                               break;
+                           }
+                           return "NamedOnAnOldKernel";
                          });
 
 TEST_P(SummaryWriterModes, ReplacesAnEarlierSummaryOnlyAtCommit) {
@@ -150,18 +161,26 @@ TEST_P(SummaryWriterModes, RemovesTheStaleTemporaryFilesOfItsSummaryOnly) {
                                           ".Tavrolin_2024-03.csv.12-3.tmp"};
   const std::vector<std::string> kept = {
       ".Tavrolin_2024-03.csv.4242.tmp",  // held below, as a live writer holds its file
-      ".Tavrolin_2024-04.csv.99999.tmp", ".Tavrolin_2024-03.csv.x.tmp",
-      ".Tavrolin_2024-03.csv.1-.tmp",    ".Tavrolin_2024-03.csv..tmp",
-      ".Tavrolin_2024-03.csv.7.tmp.bak", "Tavrolin_2024-03.csv"};
+      ".Tavrolin_2024-04.csv.99999.tmp",
+      ".Tavrolin_2024-03.csv.x.tmp",
+      ".Tavrolin_2024-03.csv.1-.tmp",
+      ".Tavrolin_2024-03.csv..tmp",
+      ".Tavrolin_2024-03.csv.7.tmp.bak",
+      ".Tavrolin_2024-03.csv.x-1.tmp",
+      ".Tavrolin_2024-03.csv.77.tmp",  // a link, below: never followed
+      "Tavrolin_2024-03.csv"};
   for (const auto& name : stale) write_file(folder_ / name, "stale");
-  for (const auto& name : kept) write_file(folder_ / name, "kept");
+  for (const auto& name : kept) {
+    if (name != kept[kept.size() - 2]) write_file(folder_ / name, "kept");
+  }
+  fs::create_symlink(folder_ / kept[1], folder_ / kept[kept.size() - 2]);
   const int held = ::open((folder_ / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   SummaryWriter writer(final_path_, calls_);
   std::vector<std::string> expected = kept;
-  if (GetParam() == TempFiles::Named) {
+  if (GetParam() != TempFiles::Unnamed) {
     expected.push_back(fs::path(writer.temp_path()).filename().string());
   }
   std::sort(expected.begin(), expected.end());
@@ -197,6 +216,80 @@ TEST_F(SummaryWriterTest, ANamedTemporaryFileRemovedBeforeItsLockIsMadeAgain) {
   writer.write_line("made again");
   writer.commit();
   EXPECT_EQ(read_file(final_path_), "made again\r\n");
+}
+
+// A temporary name already taken (by a run in another process that had this one's id) is left
+// alone and the next name tried; when every name is taken the writer gives up.
+TEST_F(SummaryWriterTest, TakenTemporaryNamesAreSkippedUpToALimit) {
+  struct Case {
+    std::string name;
+    bool named;
+    test::Call kind;
+    int times;
+    std::string failure;  // empty: the summary is written
+  };
+  const std::string taken = "File exists";
+  for (const Case& c : {
+           Case{"a named file", true, test::Call::Open, 1, ""},
+           Case{"every named file", true, test::Call::Open, 1000,
+                "cannot create the summary: " + taken},
+           Case{"a link", false, test::Call::Linkat, 1, ""},
+           Case{"every link", false, test::Call::Linkat, 1000,
+                "cannot write the summary: " + taken},
+       }) {
+    SCOPED_TRACE(c.name);
+    test::FaultyCalls calls;
+    if (c.named) calls.refuse_unnamed_files();
+    // The first open is the unnamed file's, refused or not.
+    calls.fail(c.kind, c.kind == test::Call::Open ? 2 : 1, EEXIST, c.times);
+    try {
+      SummaryWriter writer(final_path_, calls);
+      writer.write_line("written");
+      writer.commit();
+      EXPECT_EQ(c.failure, "");
+      EXPECT_EQ(read_file(final_path_), "written\r\n");
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.message(), c.failure);
+    }
+    EXPECT_LE(calls.count(c.kind), 101);
+    fs::remove(final_path_);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{});
+  }
+}
+
+// Without /proc the unnamed file is linked through its descriptor, which needs a privilege that
+// not every user has: then the run ends with the error, the earlier summary kept.
+TEST_F(SummaryWriterTest, WithoutProcTheFileIsLinkedByItsDescriptor) {
+  write_file(final_path_, kEarlierSummary);
+  test::FaultyCalls calls;
+  calls.fail(test::Call::Linkat, 1, ENOENT);
+  try {
+    SummaryWriter writer(final_path_, calls);
+    writer.write_line("by descriptor");
+    writer.commit();
+    EXPECT_EQ(read_file(final_path_), "by descriptor\r\n");
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message(), "cannot write the summary: No such file or directory");
+    EXPECT_EQ(read_file(final_path_), kEarlierSummary);
+  }
+  EXPECT_EQ(calls.count(test::Call::Linkat), 2);
+  EXPECT_EQ(folder_entries(), kOnlyTheSummary);
+}
+
+TEST_F(SummaryWriterTest, NothingGoesInOnceCommitted) {
+  SummaryWriter writer(final_path_);
+  writer.write_line("once");
+  writer.commit();
+  for (const auto& late : std::vector<std::function<void()>>{[&] { writer.write_line("twice"); },
+                                                             [&] { writer.commit(); }}) {
+    try {
+      late();
+      ADD_FAILURE() << "accepted after the commit";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(), final_path_ + ": the summary is already closed");
+    }
+  }
+  EXPECT_EQ(read_file(final_path_), "once\r\n");
 }
 
 TEST_F(SummaryWriterTest, FailsToCreateInAMissingFolder) {

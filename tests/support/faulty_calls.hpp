@@ -44,19 +44,22 @@ class FaultyCalls : public SystemCalls {
  public:
   explicit FaultyCalls(SystemCalls& real = operating_system()) : real_(real) {}
 
-  // Fails the `nth` call of `kind` (counted from 1) with `error`.
-  void fail(Call kind, int nth, int error) {
+  // Fails the `nth` call of `kind` (counted from 1) and the `times` - 1 calls after it with
+  // `error`.
+  void fail(Call kind, int nth, int error, int times = 1) {
     fail_kind_ = kind;
     fail_nth_ = nth;
     fail_error_ = error;
+    fail_times_ = times;
   }
-  // Opens with O_TMPFILE fail with EOPNOTSUPP, as on a file system without unnamed files.
-  void refuse_unnamed_files() { refuse_unnamed_ = true; }
+  // Opens with O_TMPFILE fail with `error`: EOPNOTSUPP on a file system without unnamed files,
+  // EISDIR on a kernel without them.
+  void refuse_unnamed_files(int error = EOPNOTSUPP) { refuse_unnamed_ = error; }
   int count(Call kind) const { return counts_[static_cast<std::size_t>(kind)]; }
 
   int open(const char* path, int flags, mode_t mode) override {
     if (fails(Call::Open)) return -1;
-    if (refuse_unnamed_ && (flags & O_TMPFILE) == O_TMPFILE) return failure(EOPNOTSUPP);
+    if (refuse_unnamed_ != 0 && (flags & O_TMPFILE) == O_TMPFILE) return failure(refuse_unnamed_);
     return real_.open(path, flags, mode);
   }
   ssize_t write(int fd, const void* bytes, std::size_t count) override {
@@ -100,7 +103,7 @@ class FaultyCalls : public SystemCalls {
   }
   bool fails(Call kind) {
     const int nth = ++counts_[static_cast<std::size_t>(kind)];
-    if (kind != fail_kind_ || nth != fail_nth_) return false;
+    if (kind != fail_kind_ || nth < fail_nth_ || nth >= fail_nth_ + fail_times_) return false;
     errno = fail_error_;
     return true;
   }
@@ -110,7 +113,8 @@ class FaultyCalls : public SystemCalls {
   Call fail_kind_ = Call::Open;
   int fail_nth_ = 0;
   int fail_error_ = 0;
-  bool refuse_unnamed_ = false;
+  int fail_times_ = 0;
+  int refuse_unnamed_ = 0;
 };
 
 }  // namespace tavrolin::test
