@@ -76,6 +76,16 @@ TEST(CivilDateTime, OnlyRealDatesAndTimesAreValid) {
   EXPECT_FALSE(is_valid({2024, 4, 30, 24, 0, 0}));
   EXPECT_FALSE(is_valid({2024, 4, 30, 0, 60, 0}));
   EXPECT_FALSE(is_valid({0, 1, 1, 0, 0, 0}));
+  // Each field's other bound.
+  EXPECT_TRUE(is_valid({9999, 12, 31, 0, 0, 0}));
+  for (const CivilDateTime t :
+       {CivilDateTime{10000, 1, 1, 0, 0, 0}, CivilDateTime{2024, 0, 1, 0, 0, 0},
+        CivilDateTime{2024, 1, 0, 0, 0, 0}, CivilDateTime{2024, 1, 1, -1, 0, 0},
+        CivilDateTime{2024, 1, 1, 0, -1, 0}, CivilDateTime{2024, 1, 1, 0, 0, -1},
+        CivilDateTime{2024, 1, 1, 0, 0, 60}}) {
+    EXPECT_FALSE(is_valid(t)) << t.year << '-' << t.month << '-' << t.day << ' ' << t.hour << ':'
+                              << t.minute << ':' << t.second;
+  }
 }
 
 }  // namespace

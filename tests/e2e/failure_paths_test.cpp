@@ -135,7 +135,7 @@ TEST_F(FailurePaths, ANextExportThatDoesNotOpenIsNamedWhenTheLastDayNeedsIt) {
   // that runs out in the last evening of a run in the middle of the month.
   fs::create_directory(next);
   for (const auto& [clock, cut] :
-       {std::pair{first_of_april, 10 * 86400}, std::pair{kMidMarch, 13 * 86400 + 19 * 3600}}) {
+       {std::pair{first_of_april, 10 * 86400}, std::pair{kMidMarch, 13 * 86400 + 22 * 3600}}) {
     folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + cut);
     const auto cut_short = folder_.run_at(clock);
     EXPECT_EQ(cut_short.status, kExitIncomplete);

@@ -333,6 +333,9 @@ TEST(DayWalk, InputThatEndsEarlyClosesOnlyTheFinishedDays) {
            Case{"month_end_without_next_file", "01/04/2024 00:00", false, 31, 30, "reference.txt"},
            // The next-month file has its header only.
            Case{"next_file_without_records", "01/04/2024 00:00", true, 31, 30, "next.txt"},
+           // The reference file has its header only, or ends before 00 UTC of day 1.
+           Case{"reference_without_records", "01/03/2024 00:00", false, 4, 0, "reference.txt"},
+           Case{"reference_ends_before_00_utc", "01/03/2024 00:30", false, 4, 0, "reference.txt"},
        }) {
     SCOPED_TRACE(c.name);
     const auto outcome =
@@ -357,6 +360,22 @@ TEST(DayWalk, AHandOverHappensOnTheLastDayWhateverTheCalendar) {
   EXPECT_EQ(outcome.days[0].up().PluieJour, reading_at("02/02/2024 06:55"));
   EXPECT_EQ(outcome.days[1].up().PluieJour, 77);
   EXPECT_TRUE(set_by(outcome.days[1].up().TempMaxJ, "01/03/2024 06:55"));
+}
+
+// A record without a date in the evening cannot be the 24 UTC limit: it is applied like the
+// others, with the time of the record before it.
+TEST(DayWalk, AnEveningRecordWithoutADateTakesTheTimeOfTheOneBefore) {
+  const std::string reference =
+      kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300,
+                        [](std::int64_t utc, std::vector<std::string>& cells) {
+                          if (utc != utc_of("01/02/2024 21:00")) return;
+                          cells[0] = "";
+                          cells[kUp + kHumidityOffset] = "99999";
+                        });
+  const auto outcome = walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
+                            reference, std::nullopt, 1, 31);
+  ASSERT_EQ(outcome.days.size(), 1u);
+  EXPECT_EQ(outcome.days[0].up().HumMaxJ, (TimedExtreme{99999, "20:55"}));
 }
 
 TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ TEST(FormatValue, WritesEveryDigitOfTheLargestDouble) {
   EXPECT_EQ(text.size(), 309u + 2u);
   EXPECT_EQ(text.substr(0, 16), "1797693134862316");
   EXPECT_EQ(text.substr(16), std::string(309 - 16, '0') + ".0");
+}
+
+// No reading is infinite or NaN, but a formatter that met one must not print digits for it.
+TEST(FormatValue, NamesValuesThatAreNoNumber) {
+  EXPECT_EQ(format_value(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(format_value(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(format_value(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 TEST(ComplChamp, PadsToSixCharactersByLength) {
