@@ -24,6 +24,10 @@ inline constexpr std::size_t kPressureOffset = 0;
 // other than the first is asked for, so a record read only for its date costs no cutting.
 class Record {
  public:
+  Record() = default;
+  // Cuts with `path` instead of the processor's own, so that tests run every path there is.
+  explicit Record(CutPath path) : cut_path_(path) {}
+
   // Throws RunError for a line of 4 GiB or more, beyond what a cell position holds. The line's
   // separators are found here.
   void assign(std::string_view line);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,8 @@ TEST(ExportFile, MovedFileKeepsReading) {
   moved.close();
   EXPECT_FALSE(moved.is_open());
   EXPECT_FALSE(moved.read_line().has_value());
+  char byte = 0;
+  EXPECT_EQ(ByteSource().read(std::span<char>(&byte, 1)), 0u);  // a closed source yields nothing
 }
 
 TEST(ExportFile, OpenResultsKeepTheSystemError) {

@@ -158,26 +158,40 @@ TEST(Record, BadDateTimeIntegersNameTheirText) {
 
 // A record told which cells will be asked for cuts only up to the last of them, yet every cell,
 // selected or not, and the cell count must stay those of a full cut.
+// Every cutting path this processor can run, whichever it would choose.
+std::vector<CutPath> every_cut_path() {
+  std::vector<CutPath> paths = {CutPath::Portable};
+  if (detail::simd_supported()) paths.push_back(CutPath::Simd);
+  if (detail::simd_supported() && __builtin_cpu_supports("bmi2")) {
+    paths.push_back(CutPath::SimdWithDeposit);
+  }
+  return paths;
+}
+
 TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += (i % 3 == 0 || i % 7 == 0) ? ';' : char('a' + i % 26);
   const std::vector<std::vector<std::size_t>> selections = {
       {1}, {2, 3, 20}, {0, 5}, {19, 20, 37, 45}, {60}, {200}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
-  for (const auto& selection : selections) {
-    for (std::size_t shift : {0, 3, 8}) {
-      const std::string_view view = std::string_view(line).substr(shift);
-      const Cells expected = split_by_walking(view);
-      Record record;
-      record.select_columns(selection);
-      record.assign(view);
-      for (std::size_t column : selection) {
-        EXPECT_EQ(record.cell(column), column < expected.size() ? expected[column] : "") << column;
+  for (const CutPath path : every_cut_path()) {
+    SCOPED_TRACE(static_cast<int>(path));
+    for (const auto& selection : selections) {
+      for (std::size_t shift : {0, 3, 8}) {
+        const std::string_view view = std::string_view(line).substr(shift);
+        const Cells expected = split_by_walking(view);
+        Record record(path);
+        record.select_columns(selection);
+        record.assign(view);
+        for (std::size_t column : selection) {
+          EXPECT_EQ(record.cell(column), column < expected.size() ? expected[column] : "")
+              << column;
+        }
+        record.assign(view);
+        EXPECT_EQ(record.cell(selection.back() + 1),
+                  selection.back() + 1 < expected.size() ? expected[selection.back() + 1] : "");
+        record.assign(view);
+        EXPECT_EQ(cells_of(record), expected);
       }
-      record.assign(view);
-      EXPECT_EQ(record.cell(selection.back() + 1),
-                selection.back() + 1 < expected.size() ? expected[selection.back() + 1] : "");
-      record.assign(view);
-      EXPECT_EQ(cells_of(record), expected);
     }
   }
   // Beyond the end of a short line a selected cell is absent: a missing reading, not an error.
@@ -194,6 +208,18 @@ TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
 // error for the reading that asks for it, and a selection made on the record in hand cuts it
 // again.
 TEST(Record, ABadSelectedCellFailsOnlyWhenItsReadingIsAsked) {
+  for (const CutPath path : every_cut_path()) {
+    SCOPED_TRACE(static_cast<int>(path));
+    Record record(path);
+    record.select_columns(std::vector<std::size_t>{1, 2, 3, 4, 5, 6});
+    record.assign("01/04/2024 00:05;-3.5;12,5;----;9 87.6;----x;----");
+    EXPECT_EQ(record.reading(1), -3.5);
+    EXPECT_THROW(record.reading(2), RunError);
+    EXPECT_TRUE(std::isnan(record.reading(3)));
+    EXPECT_EQ(record.reading(4), 987.6);
+    EXPECT_THROW(record.reading(5), RunError);
+    EXPECT_TRUE(std::isnan(record.reading(6)));
+  }
   Record record;
   record.select_columns(std::vector<std::size_t>{1, 2, 3, 4});
   record.assign("01/04/2024 00:05;-3.5;12,5;----;9 87.6;x");
@@ -222,6 +248,9 @@ TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
   EXPECT_TRUE(std::isnan(record.reading(500)));
   EXPECT_THROW(record.reading(3), RunError);
   EXPECT_THROW(record.reading(4), RunError);  // present but empty
+  // The date cell is a cell like the others.
+  record.assign("7.5;1");
+  EXPECT_EQ(record.reading(0), 7.5);
 }
 
 }  // namespace

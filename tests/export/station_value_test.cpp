@@ -65,6 +65,7 @@ TEST(StationValue, NumberSyntaxAccepted) {
       {"4.9e-324", std::numeric_limits<double>::denorm_min()},
       {"1e-999", 0.0},
       {"0e999", 0.0},
+      {"1e-99999999999999999999", 0.0},  // an exponent past any integer type
   };
   for (const auto& [cell, expected] : cases) {
     const auto value = read_station_value(cell);
@@ -95,6 +96,8 @@ TEST(StationValue, NumberSyntaxRejectedWithTheCleanedText) {
       {"0x1p3", R"("0x1p3" is an invalid float)"},
       {"1e", R"("1e" is an invalid float)"},
       {"1e+", R"("1e+" is an invalid float)"},
+      {"1ex", R"("1ex" is an invalid float)"},
+      {"1e99999999999999999999", R"("1e99999999999999999999" is an invalid float)"},
       {"e5", R"("e5" is an invalid float)"},
       {".", R"("." is an invalid float)"},
       {"1.2.3", R"("1.2.3" is an invalid float)"},

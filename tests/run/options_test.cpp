@@ -120,8 +120,9 @@ TEST(ParseMonth, FourDigitsADashAndAMonthFrom01To12) {
   EXPECT_EQ(parse_month("2024-01").month, 1);
   EXPECT_EQ(parse_month("0999-12").year, 999);
   EXPECT_EQ(parse_month("0999-12").month, 12);
-  for (const char* bad : {"2024-00", "2024-13", "2024-1", "24-01", "20245-01", "2024/01", "2024-0a",
-                          "+024-01", "2024-01-01", "", "2024 01", " 2024-01"}) {
+  for (const char* bad :
+       {"2024-00", "2024-13", "2024-1", "24-01", "20245-01", "2024/01", "2024-0a", "+024-01",
+        "2+24-01", "20+4-01", "202+-01", "2024-+1", "2024-01-01", "", "2024 01", " 2024-01"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(parse_month(bad), UsageError);
   }
@@ -210,6 +211,33 @@ TEST_F(RunWithOptions, VerboseSaysWhenNoDayIsOverYetAndWhereAnIncompleteRunStopp
             "wrote " + in_data("Tavrolin_2024-04.csv") + ": days 1-8, 5 stations\n");
   EXPECT_NE(fresh.err_text().find("before day 09/04/2024 is complete"), std::string::npos)
       << fresh.err_text();
+}
+
+TEST_F(RunWithOptions, VerboseCountsOneDayAndOneStationInTheSingular) {
+  const auto write_one_station_export = [&](int month, std::optional<std::int64_t> end_utc) {
+    samplegen::Options options;
+    options.year = 2024;
+    options.month = month;
+    options.interval_seconds = 600;
+    options.stations = samplegen::station_mix(1, 0, 0);
+    options.end_utc = end_utc;
+    std::ostringstream text;
+    samplegen::write_export(text, options);
+    test::write_file(data_ / ("Quarn_2024-0" + std::to_string(month) + ".txt"), text.str());
+  };
+  write_one_station_export(2, std::nullopt);
+  write_one_station_export(3, std::nullopt);
+  const Arguments arguments = {"--verbose", "--dir", data_.path().string()};
+  EXPECT_EQ(run_with(arguments, {2024, 3, 2, 10}), 0);
+  EXPECT_EQ(console_.out_text(),
+            "wrote " + in_data("Tavrolin_2024-03.csv") + ": day 1, 1 station\n");
+
+  // The March export ends at noon on the 1st: day 1 is not complete.
+  write_one_station_export(3, samplegen::legal_to_utc_first({2024, 3, 1, 12, 0, 0}));
+  MemoryConsole fresh;
+  EXPECT_EQ(run({arguments, {2024, 3, 2, 10}, (program_folder_ / "tavrolin").string()}, fresh), 3);
+  EXPECT_EQ(fresh.out_text(),
+            "wrote " + in_data("Tavrolin_2024-03.csv") + ": no day complete, 1 station\n");
 }
 
 TEST_F(RunWithOptions, HelpVersionAndRefusalsOnTheConsole) {

@@ -188,6 +188,27 @@ TEST_P(SummaryWriterModes, RemovesTheStaleTemporaryFilesOfItsSummaryOnly) {
   ::close(held);
 }
 
+// A stale name that another run takes over while the cleaner locks the old file names a live
+// file by then: it stays.
+TEST_F(SummaryWriterTest, AStaleNameTakenOverWhileLockedIsLeftAlone) {
+  class TakenOverBeforeTheLock : public test::FaultyCalls {
+   public:
+    int flock(int fd, int operation) override {
+      if ((operation & LOCK_NB) != 0) {
+        write_file(taken_over + ".new", "live");
+        fs::rename(taken_over + ".new", taken_over);
+      }
+      return FaultyCalls::flock(fd, operation);
+    }
+    std::string taken_over;
+  } calls;
+  const std::string stale = (folder_ / ".Tavrolin_2024-03.csv.99999.tmp").string();
+  write_file(stale, "stale");
+  calls.taken_over = stale;
+  { SummaryWriter writer(final_path_, calls); }
+  EXPECT_EQ(read_file(stale), "live");
+}
+
 // Between the creation of a named temporary file and its lock, a cleaner may take it for stale
 // and remove it; the writer then starts again under another name.
 TEST_F(SummaryWriterTest, ANamedTemporaryFileRemovedBeforeItsLockIsMadeAgain) {
