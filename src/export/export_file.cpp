@@ -59,6 +59,7 @@ void ExportFile::allocate_buffer() {
 }
 
 void ExportFile::close() {
+  ahead_.reset();
   keep_held_line();
   source_ = ByteSource();
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
@@ -69,7 +70,22 @@ void ExportFile::close() {
   pending_cr_ = false;
 }
 
+void ExportFile::read_ahead(std::span<const std::size_t> columns,
+                            const ReadAheadSettings& settings) {
+  if (!is_open() || settings.workers == 0 || ahead_) return;
+  ahead_line_number_ = line_number_;
+  ahead_ = std::make_unique<ReadAhead>([this] { return read_buffered_line(); }, columns, settings);
+}
+
 std::optional<std::string_view> ExportFile::read_line() {
+  if (!ahead_) return read_buffered_line();
+  const auto line = ahead_->next();
+  if (!line) return std::nullopt;
+  ++ahead_line_number_;
+  return line->text;
+}
+
+std::optional<std::string_view> ExportFile::read_buffered_line() {
   if (!is_open()) return std::nullopt;
   if (pending_cr_) skip_lf_after_cr();
   std::size_t searched = 0;  // bytes after begin_ known to hold no line end
@@ -94,7 +110,16 @@ void ExportFile::skip_lines(int count) {
 }
 
 bool ExportFile::read_record(Record& record) {
-  while (const auto line = read_line()) {
+  if (ahead_) {
+    while (const auto line = ahead_->next()) {
+      ++ahead_line_number_;
+      if (line->text.empty()) continue;
+      record.assign(line->text, line->separators, line->readings);
+      return true;
+    }
+    return false;
+  }
+  while (const auto line = read_buffered_line()) {
     if (line->empty()) continue;
     const auto first_bit = static_cast<std::size_t>(line->data() - buffer_.data());
     record.assign(*line, {separators_.data(), first_bit});

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export/byte_source.hpp"
+#include "export/read_ahead.hpp"
 #include "export/record.hpp"
 
 namespace tavrolin {
@@ -39,7 +42,7 @@ class ExportFile {
   bool is_open() const { return source_.is_open(); }
   const std::string& path() const { return path_; }
   // Number of the line last read (1-based); 0 before the first read.
-  long line_number() const { return line_number_; }
+  long line_number() const { return ahead_ ? ahead_line_number_ : line_number_; }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
   // Throws RunError (with this file's path and line) on a read error or a line longer than
@@ -55,9 +58,16 @@ class ExportFile {
   void hold_line(std::string_view line) { held_ = line; }
   std::string_view held_line() const { return held_; }
 
+  // From here on the lines are read, and the records cut with `columns` read as numbers, ahead on
+  // other threads (nothing changes with no workers). The lines, line numbers, readings and
+  // errors stay those of reading here. Held lines are not kept then, and the file is not moved
+  // until it is closed.
+  void read_ahead(std::span<const std::size_t> columns, const ReadAheadSettings& settings);
+
   void close();
 
  private:
+  std::optional<std::string_view> read_buffered_line();
   // Bytes scanned for their structure at a time: a part of the nearest cache.
   static constexpr std::size_t kScanBlock = 4096;
 
@@ -85,6 +95,9 @@ class ExportFile {
   std::size_t scanned_ = 0;
   std::string_view held_;
   std::string held_copy_;
+  long ahead_line_number_ = 0;  // the lines taken from ahead_
+  // Last: its threads read through the members above, and stop before they go.
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 }  // namespace tavrolin

@@ -29,6 +29,7 @@ void Record::assign(std::string_view line, BufferScan separators) {
   }
   line_ = line;
   separators_ = separators;
+  ahead_ = {};
   first_cell_size_ =
       next_set_bit(separators.words, separators.first_bit, separators.first_bit + line.size()) -
       separators.first_bit;

@@ -19,6 +19,15 @@ inline constexpr std::size_t kGustOffset = 18;
 inline constexpr std::size_t kRainOffset = 26;
 inline constexpr std::size_t kPressureOffset = 0;
 
+// The readings of one line found ahead, on another thread: by slot, the index of a selected cell
+// in the list the cells were read for; a slot not read (no plain number, no such cell) is read
+// by the record itself when asked.
+struct LineReadings {
+  const double* readings = nullptr;
+  const std::uint8_t* read = nullptr;
+  const std::vector<std::int32_t>* slot_of_cell = nullptr;  // -1: not a selected cell
+};
+
 // The cells of the data record last read, as views into the reader's buffer: valid until the next
 // read. Fields are taken on demand, never up front; the line is cut into cells only when a cell
 // other than the first is asked for, so a record read only for its date costs no cutting.
@@ -33,6 +42,11 @@ class Record {
   void assign(std::string_view line);
   // The same for a line whose separators the reader's scan of its buffer has found already.
   void assign(std::string_view line, BufferScan separators);
+  // The same for a line whose plain readings were found ahead.
+  void assign(std::string_view line, BufferScan separators, LineReadings ahead) {
+    assign(line, separators);
+    ahead_ = ahead;
+  }
 
   // The cells past the first that the reader will ask for. Cutting then only finds where each of
   // them begins, reads it as a number there, stops at the last of them and passes over every 64
@@ -69,7 +83,24 @@ class Record {
   // The station reading in cell `column`, NaN (which no cell reads as) when missing ("----", or
   // the record has no such cell). Throws RunError `"<cleaned text>" is an invalid float`. A plain
   // double stays in a register where a std::optional in the hot loop goes through memory.
+  // For each of `columns`, selected cells: its reading when it was read at the cut, a plain
+  // number or the missing marker (NaN), with read 1; read 0 for any other cell, left for
+  // reading() to read.
+  void plain_readings(std::span<const std::size_t> columns, double* values,
+                      std::uint8_t* read) const {
+    cut_if_needed();
+    for (std::size_t s = 0; s < columns.size(); ++s) {
+      const std::size_t column = columns[s];
+      const bool plain = partial_ && column < cell_count_ && parsed_[column] != 0;
+      values[s] = plain ? readings_[column] : 0.0;
+      read[s] = plain ? 1 : 0;
+    }
+  }
   double reading(std::size_t column) const {
+    if (ahead_.readings != nullptr && column < ahead_.slot_of_cell->size()) {
+      const std::int32_t slot = (*ahead_.slot_of_cell)[column];
+      if (slot >= 0 && ahead_.read[slot] != 0) return ahead_.readings[slot];
+    }
     cut_if_needed();
     // The selected cells were read as they were cut; a cell that was not a plain number or the
     // missing marker is read again here, so that its error is raised only when a reading asks.
@@ -104,6 +135,7 @@ class Record {
 
   std::string_view line_;
   BufferScan separators_;
+  LineReadings ahead_;
   std::vector<std::uint64_t> own_separators_;  // for a line given without them
   std::vector<std::uint64_t> own_line_ends_;
   CutPath cut_path_ = cut_path();

@@ -37,6 +37,8 @@ struct DayJSet {
   TimedExtreme BarSeaMinJ;
   TimedExtreme BarSeaMaxJ;
   DayCoverage coverage;  // counted only when asked for
+
+  bool operator==(const DayJSet&) const = default;
 };
 
 // The running extremes of day J+1, whose windows overlap those of day J.

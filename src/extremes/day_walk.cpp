@@ -60,6 +60,8 @@ class DayWalk {
     previous_month_tail();
     current_ = &files_.reference;
     current_->skip_lines(7);
+    // Every cell that some phase reads is read ahead.
+    current_->read_ahead(accumulators_.columns_read(), files_.reference_ahead);
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
     accumulators_.start_day_J_humidity_gust_pressure(record_);

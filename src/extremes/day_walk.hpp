@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/read_ahead.hpp"
 #include "extremes/accumulators.hpp"
 
 namespace tavrolin {
@@ -21,6 +22,8 @@ struct WalkFiles {
   ExportFile& previous;   // standing just after its station line
   ExportFile& reference;  // unread
   ExportFile* next;       // unread; nullptr when it did not open
+  // How the reference export is read ahead on other threads; by default it is not.
+  ReadAheadSettings reference_ahead{};
 };
 
 struct WalkResult {

@@ -27,6 +27,14 @@ namespace tavrolin {
 
 namespace {
 
+// The size of the file at `path`, 0 when it cannot be known: the export is then read on the walk's
+// own thread.
+std::size_t file_size(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || status.st_size < 0) return 0;
+  return static_cast<std::size_t>(status.st_size);
+}
+
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 std::string day_text(const ReferencePeriod& period, int day) {
@@ -111,8 +119,12 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
     coverage_from = days_from_civil(period.AnRef, period.MoisRef, 1);
   }
   const WalkResult walk = walk_days(
-      stations, {previous, reference, next.is_open() ? &next : nullptr}, period.NbJourLect,
-      days_in_month(period.AnPrec, period.MoisPrec),
+      stations,
+      {previous,
+       reference,
+       next.is_open() ? &next : nullptr,
+       {read_ahead_workers(file_size(period.NomFichLect))}},
+      period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
         if (month) month->days.push_back({std::string(DateCour), {day.begin(), day.end()}});

@@ -180,6 +180,82 @@ TEST(ExportFile, RecordsAcrossBufferEdgesCutAsTheirLines) {
   }
 }
 
+// Read ahead on other threads, in chunks of a few lines or of many, an export gives the lines,
+// line numbers and readings of reading it here, bad cells included, and ends where it does.
+TEST(ExportFile, ReadAheadGivesWhatReadingHereGives) {
+  std::mt19937 random(5);
+  std::string content = "h1\nh2\n";
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = "01/04/2024 00:05";
+    const std::size_t cells = random() % 50 == 0 ? 5000 : random() % 40;
+    for (std::size_t c = 1; c < cells; ++c) {
+      const unsigned kind = random() % 10;
+      line += kind == 0   ? ";----"
+              : kind == 1 ? "; 1 2"
+              : kind == 2 ? ";x"
+                          : ";" + std::to_string(random() % 999);
+    }
+    content += random() % 20 == 0 ? "\r\n" : line + "\n";
+  }
+  const std::vector<std::size_t> columns = {1, 3, 4, 30};
+  for (const ReadAheadSettings settings :
+       {ReadAheadSettings{1, 1}, ReadAheadSettings{3, 500}, ReadAheadSettings{2, 1 << 20}}) {
+    ExportFile here = from_text(content, 333);
+    ExportFile ahead = from_text(content, 333);
+    here.skip_lines(2);
+    ahead.skip_lines(2);
+    ahead.read_ahead(columns, settings);
+    Record record_here;
+    Record record_ahead;
+    record_here.select_columns(columns);
+    record_ahead.select_columns(columns);
+    for (;;) {
+      const bool more = here.read_record(record_here);
+      ASSERT_EQ(ahead.read_record(record_ahead), more);
+      if (!more) break;
+      ASSERT_EQ(ahead.line_number(), here.line_number());
+      ASSERT_EQ(record_ahead.line(), record_here.line());
+      for (const std::size_t column : columns) {
+        std::string error_here;
+        std::string error_ahead;
+        double value_here = 0;
+        double value_ahead = 0;
+        try {
+          value_here = record_here.reading(column);
+        } catch (const RunError& error) {
+          error_here = error.what();
+        }
+        try {
+          value_ahead = record_ahead.reading(column);
+        } catch (const RunError& error) {
+          error_ahead = error.what();
+        }
+        ASSERT_EQ(error_ahead, error_here) << here.line_number();
+        ASSERT_TRUE(value_ahead == value_here ||
+                    (std::isnan(value_ahead) && std::isnan(value_here)))
+            << here.line_number() << " " << column;
+      }
+    }
+    EXPECT_EQ(ahead.line_number(), here.line_number());
+  }
+}
+
+// A line too long, read ahead, ends the reading after the lines before it, at its own line.
+TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
+  const std::string content =
+      "a;1\nb;2\n" + std::string(ExportFile::kMaxLineLength + 1, 'x') + "\nc\n";
+  ExportFile ahead = from_text(content);
+  ahead.read_ahead(std::vector<std::size_t>{1}, {2, 4});
+  EXPECT_EQ(ahead.read_line(), "a;1");
+  EXPECT_EQ(ahead.read_line(), "b;2");
+  try {
+    ahead.read_line();
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.diagnostic(), "Quarn_2024-03.txt:3: line longer than 16 MiB");
+  }
+}
+
 // A held line survives the refills of the buffer that the next reads bring, reads of a few bytes
 // and a line longer than the buffer among them.
 TEST(ExportFile, AHeldLineStaysReadableAcrossRefills) {

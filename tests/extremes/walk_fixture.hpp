@@ -3,6 +3,9 @@
 // Small exports for the day walk: records at a fixed UTC interval, stamped in legal time, whose
 // readings encode the instant, so that each extreme's value and time text tell which record set it.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
@@ -80,12 +84,10 @@ struct WalkOutcome {
   std::vector<FinishedDay> days;
 };
 
-// Walks the exports' text as the run walks its files; no next-month text is a next-month export
-// that did not open. With `coverage_from` (day 1 in days since 1970) the walk counts the hours
-// each daily value covers.
-inline WalkOutcome walk(const std::string& previous, const std::string& reference,
-                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
-                        std::optional<std::int64_t> coverage_from = std::nullopt) {
+inline WalkOutcome walk_once(const std::string& previous, const std::string& reference,
+                             const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
+                             std::optional<std::int64_t> coverage_from,
+                             const ReadAheadSettings& ahead) {
   ExportFile previous_file("previous.txt", ByteSource(previous));
   ExportFile reference_file("reference.txt", ByteSource(reference));
   ExportFile next_file =
@@ -93,12 +95,49 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   const StationTable stations = read_station_line(previous_file);
   WalkOutcome outcome;
   outcome.result = walk_days(
-      stations, {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr},
+      stations, {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr, ahead},
       NbJourLect, NbJourMois,
       [&](std::string_view date, std::span<const DayJSet> day) {
         outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
       },
       coverage_from);
+  return outcome;
+}
+
+// Walks the exports' text as the run walks its files; no next-month text is a next-month export
+// that did not open. With `coverage_from` (day 1 in days since 1970) the walk counts the hours
+// each daily value covers. Every walk runs twice: on the walk's own thread, and with the
+// reference export read ahead by two workers in chunks of a few lines, which must finish the
+// same days, or end with the same error at the same line.
+inline WalkOutcome walk(const std::string& previous, const std::string& reference,
+                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
+                        std::optional<std::int64_t> coverage_from = std::nullopt) {
+  const auto outcome_of = [&](const ReadAheadSettings& ahead, std::string& error) {
+    try {
+      return walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, ahead);
+    } catch (const RunError& e) {
+      error = e.diagnostic();
+      return WalkOutcome{};
+    }
+  };
+  std::string error;
+  std::string error_ahead;
+  const WalkOutcome outcome = outcome_of({}, error);
+  const WalkOutcome ahead = outcome_of({2, 200}, error_ahead);
+  EXPECT_EQ(error_ahead, error) << "read ahead";
+  EXPECT_EQ(ahead.result.days_closed, outcome.result.days_closed) << "read ahead";
+  EXPECT_EQ(ahead.result.complete, outcome.result.complete) << "read ahead";
+  EXPECT_EQ(ahead.result.ended_early, outcome.result.ended_early) << "read ahead";
+  EXPECT_EQ(ahead.result.lacked_next, outcome.result.lacked_next) << "read ahead";
+  EXPECT_EQ(ahead.days.size(), outcome.days.size()) << "read ahead";
+  for (std::size_t d = 0; d < std::min(ahead.days.size(), outcome.days.size()); ++d) {
+    EXPECT_EQ(ahead.days[d].date, outcome.days[d].date) << "read ahead";
+    EXPECT_TRUE(ahead.days[d].stations == outcome.days[d].stations) << "read ahead, day " << d;
+  }
+  if (!error.empty()) {
+    // The walk's own error again, for the test to look at.
+    walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, {});
+  }
   return outcome;
 }
 
