@@ -250,6 +250,20 @@ void Accumulators::apply_pressure(std::size_t n, const Application& application)
   }
 }
 
+std::vector<std::size_t> Accumulators::columns_read() const {
+  std::vector<std::size_t> columns;
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    const std::size_t c = columns_[n];
+    if (kinds_[n] == StationKind::ISS) {
+      columns.insert(columns.end(), {c + kTemperatureOffset, c + kHumidityOffset, c + kGustOffset,
+                                     c + kRainOffset});
+    } else if (kinds_[n] == StationKind::BAR) {
+      columns.push_back(c + kPressureOffset);
+    }
+  }
+  return columns;
+}
+
 std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) const {
   const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
   std::vector<std::size_t> columns;

@@ -86,8 +86,10 @@ class Accumulators {
   // Makes the day-J+1 set the day-J set; TempMaxJ and PluieJour stay as they are.
   void roll_over();
 
-  // The record cells that applying a record with `selection` reads, and the starts that open the
-  // phase; asked after count_coverage() when the coverage is counted.
+  // The record cells the stations' readings stand in.
+  std::vector<std::size_t> columns_read() const;
+  // Those that applying a record with `selection` reads, and the starts that open the phase;
+  // asked after count_coverage() when the coverage is counted.
   std::vector<std::size_t> columns_read(const Selection& selection) const;
 
   std::span<const DayJSet> day_J() const { return day_J_; }
