@@ -57,7 +57,8 @@ Accumulators::Accumulators(const StationTable& stations)
     : kinds_(stations.kinds),
       columns_(stations.TabNumColStations),
       day_J_(stations.nbstations()),
-      day_JP1_(stations.nbstations()) {}
+      day_JP1_(stations.nbstations()),
+      rain_probes_(stations.nbstations()) {}
 
 template <class Start>
 void Accumulators::start_each(StationKind kind, const Record& record, Start start_one) {
@@ -203,12 +204,9 @@ void Accumulators::apply_temperature(std::size_t n, const Application& applicati
         hour_if_read(temperature, application.min_temperature_hour);
     if (selection.max_temperature) {
       j.coverage.TempMax |= hour_if_read(temperature, application.hours.TempMaxJ);
-      // Rain belongs to the maximum's window, though only the night reads its value; its cell is
-      // looked at only until the hour is covered.
       const HourMask hour = application.hours.TempMaxJ;
-      if (!selection.rain && (j.coverage.Pluie & hour) != hour &&
-          carries_reading(application.record, c + kRainOffset)) {
-        j.coverage.Pluie |= hour;
+      if (!selection.rain && hour != 0 && (j.coverage.Pluie & hour) == 0) {
+        probe_rain(n, application.record, application.hours);
       }
     }
   }
@@ -250,6 +248,19 @@ void Accumulators::apply_pressure(std::size_t n, const Application& application)
   }
 }
 
+// Rain belongs to the maximum's window, though only the night reads its cell. In the day and
+// the evening the phase does not cut it, and reading it costs a whole cut of the record: it is
+// looked at, for an hour not yet covered, in at most a few records of each hour.
+void Accumulators::probe_rain(std::size_t n, const Record& record, const RecordHours& hours) {
+  RainProbe& probe = rain_probes_[n];
+  if (probe.utc_hour != hours.utc_hour) probe = {hours.utc_hour, 0};
+  if (probe.tries == kRainProbesPerHour) return;
+  ++probe.tries;
+  if (carries_reading(record, columns_[n] + kRainOffset)) {
+    day_J_[n].coverage.Pluie |= hours.TempMaxJ;
+  }
+}
+
 std::vector<std::size_t> Accumulators::columns_read() const {
   std::vector<std::size_t> columns;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
@@ -273,10 +284,7 @@ std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) 
       columns.push_back(c + kTemperatureOffset);
       if (humidity_gust_pressure)
         columns.insert(columns.end(), {c + kHumidityOffset, c + kGustOffset});
-      // Counting the coverage looks at the rain cell wherever the maximum temperature is kept.
-      if (selection.rain || (counting_ && selection.max_temperature)) {
-        columns.push_back(c + kRainOffset);
-      }
+      if (selection.rain) columns.push_back(c + kRainOffset);
     } else if (kinds_[n] == StationKind::BAR && humidity_gust_pressure) {
       columns.push_back(c + kPressureOffset);
     }

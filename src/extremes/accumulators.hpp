@@ -88,8 +88,7 @@ class Accumulators {
 
   // The record cells the stations' readings stand in.
   std::vector<std::size_t> columns_read() const;
-  // Those that applying a record with `selection` reads, and the starts that open the phase;
-  // asked after count_coverage() when the coverage is counted.
+  // Those that applying a record with `selection` reads, and the starts that open the phase.
   std::vector<std::size_t> columns_read(const Selection& selection) const;
 
   std::span<const DayJSet> day_J() const { return day_J_; }
@@ -133,11 +132,20 @@ class Accumulators {
   template <bool kCountCoverage>
   void apply_pressure(std::size_t n, const Application& application);
   RecordHours hours_of(const Record& record);
+  void probe_rain(std::size_t n, const Record& record, const RecordHours& hours);
+
+  // Records of an hour whose rain cell has been looked at outside the night.
+  struct RainProbe {
+    std::int64_t utc_hour = 0;
+    int tries = 0;
+  };
+  static constexpr int kRainProbesPerHour = 5;
 
   std::vector<StationKind> kinds_;
   std::vector<std::size_t> columns_;
   std::vector<DayJSet> day_J_;
   std::vector<DayJP1Set> day_JP1_;
+  std::vector<RainProbe> rain_probes_;
   bool counting_ = false;
   std::int64_t day_J_number_ = 0;
   HourFinder hour_finder_;

@@ -47,14 +47,19 @@ std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
 RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {
   const std::optional<std::int64_t> hour = utc_hour(record);
   if (!hour) return {};
+  if (have_hours_ && hours_.utc_hour == *hour && hours_day_J_ == day_J) return hours_;
   const std::int64_t midnight = day_J * kHoursPerDay;
-  return {
+  hours_ = {
       .TempMinJ = bit_in_window(*hour, midnight - 6),
       .TempMinJP1 = bit_in_window(*hour, midnight + 18),
       .TempMaxJ = bit_in_window(*hour, midnight + 6),
       .HumGustPressureJ = bit_in_window(*hour, midnight),
       .HumGustPressureJP1 = bit_in_window(*hour, midnight + kHoursPerDay),
+      .utc_hour = *hour,
   };
+  hours_day_J_ = day_J;
+  have_hours_ = true;
+  return hours_;
 }
 
 }  // namespace tavrolin

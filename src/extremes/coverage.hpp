@@ -49,6 +49,7 @@ struct RecordHours {
   HourMask TempMaxJ = 0;  // and the rain
   HourMask HumGustPressureJ = 0;
   HourMask HumGustPressureJP1 = 0;
+  std::int64_t utc_hour = 0;  // hours since 1970-01-01 00:00 UTC
 };
 
 // Places records in the windows of day J, a day given as days since 1970-01-01. A record's
@@ -68,6 +69,10 @@ class HourFinder {
   char date_and_hour_[kHourField.first + kHourField.length] = {};
   bool have_hour_ = false;
   std::int64_t utc_hour_ = 0;
+  // The bits of that hour for the day they were worked out for.
+  RecordHours hours_;
+  std::int64_t hours_day_J_ = 0;
+  bool have_hours_ = false;
 };
 
 }  // namespace tavrolin

@@ -183,6 +183,12 @@ constexpr std::array kBarColumns = {
                    "24"},
 };
 
+// Appends the pieces: a page is built from many small ones, and a chain of + would make a
+// string of each step.
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) text += piece;
+}
+
 std::string number_text(double value) {
   // Chart coordinates: two decimals are finer than a pixel.
   const double rounded = std::round(value * 100.0) / 100.0;
@@ -317,10 +323,10 @@ std::string grid_and_left_axis(const Scale& scale, std::string_view title) {
   std::string svg;
   for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
     const std::string y = number_text(scale.y(v));
-    svg += "<line class=\"grid\" x1=\"" + number_text(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
-           number_text(kWidth - kRight) + "\" y2=\"" + y + "\"/>\n";
-    svg += "<text x=\"" + number_text(kLeft - 6) + "\" y=\"" + number_text(scale.y(v) + 4) +
-           "\" text-anchor=\"end\">" + tick_text(v) + "</text>\n";
+    append(svg, {"<line class=\"grid\" x1=\"", number_text(kLeft), "\" y1=\"", y, "\" x2=\"",
+                 number_text(kWidth - kRight), "\" y2=\"", y, "\"/>\n"});
+    append(svg, {"<text x=\"", number_text(kLeft - 6), "\" y=\"", number_text(scale.y(v) + 4),
+                 "\" text-anchor=\"end\">", tick_text(v), "</text>\n"});
   }
   const double middle = (kTop + kHeight - kBottom) / 2;
   svg += "<text class=\"axis-title\" x=\"14\" y=\"" + number_text(middle) +
@@ -391,12 +397,12 @@ std::string line_and_points(const Series& series, const Scale& scale, int days_i
     if (!series.days[d]) continue;
     const DailyValue& v = *series.days[d];
     const int day = static_cast<int>(d + 1);
-    svg += "<circle class=\"point " + name + (v.partial() ? " partial" : "") +
-           "\" data-quantity=\"" + name + "\" data-day=\"" + std::to_string(day) +
-           "\" data-value=\"" + v.text + "\" cx=\"" + number_text(day_x(day, days_in_month)) +
-           "\" cy=\"" + number_text(scale.y(value_of(v))) + "\" r=\"3.5\"><title>Day " +
-           std::to_string(day) + ": " + v.text + (v.partial() ? ", partial" : "") +
-           "</title></circle>\n";
+    const std::string day_text = std::to_string(day);
+    append(svg, {"<circle class=\"point ", name, v.partial() ? " partial" : "",
+                 "\" data-quantity=\"", name, "\" data-day=\"", day_text, "\" data-value=\"",
+                 v.text, "\" cx=\"", number_text(day_x(day, days_in_month)), "\" cy=\"",
+                 number_text(scale.y(value_of(v))), "\" r=\"3.5\"><title>Day ", day_text, ": ",
+                 v.text, v.partial() ? ", partial" : "", "</title></circle>\n"});
   }
   return svg;
 }
@@ -447,11 +453,13 @@ std::string iss_chart(const MonthReport& report, std::size_t n) {
   const Series tn = series_of(report, n, Quantity::TempMin);
   const Series tx = series_of(report, n, Quantity::TempMax);
   const Series rain = series_of(report, n, Quantity::Rain);
-  std::optional<double> low, high;
+  std::optional<double> low;
+  std::optional<double> high;
   widen(low, high, tn);
   widen(low, high, tx);
   const Scale temperature = scale_around(low, high, 10);
-  std::optional<double> rain_low, rain_high;
+  std::optional<double> rain_low;
+  std::optional<double> rain_high;
   widen(rain_low, rain_high, rain);
   const Scale rain_scale = {0, std::max(5.0, std::ceil(rain_high.value_or(0) / 5) * 5),
                             std::max(5.0, std::ceil(rain_high.value_or(0) / 5) * 5) / 5};
@@ -472,7 +480,8 @@ std::string iss_chart(const MonthReport& report, std::size_t n) {
 std::string bar_chart(const MonthReport& report, std::size_t n) {
   const Series low_series = series_of(report, n, Quantity::PressureMin);
   const Series high_series = series_of(report, n, Quantity::PressureMax);
-  std::optional<double> low, high;
+  std::optional<double> low;
+  std::optional<double> high;
   widen(low, high, low_series);
   widen(low, high, high_series);
   const Scale pressure = scale_around(low, high, 10);
