@@ -107,8 +107,7 @@ void sync_folder_of(const std::string& path, SystemCalls& calls) {
   calls.close(fd);
 }
 
-}  // namespace
-
+// Removes the temporary files of the summary `final_path` that no live writer holds locked.
 void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
   DIR* const folder = ::opendir(folder_of(final_path).c_str());
   if (folder == nullptr) return;
@@ -120,6 +119,8 @@ void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) 
   }
   ::closedir(folder);
 }
+
+}  // namespace
 
 SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls, std::string what)
     : calls_(calls), final_path_(std::move(final_path)), what_(std::move(what)) {

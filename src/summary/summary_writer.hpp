@@ -52,8 +52,4 @@ class SummaryWriter {
   bool committed_ = false;
 };
 
-// Removes the temporary files of the summary `final_path` that no live writer holds locked.
-void remove_stale_temp_files(const std::string& final_path,
-                             SystemCalls& calls = operating_system());
-
 }  // namespace tavrolin
