@@ -219,5 +219,20 @@ TEST_P(EveryFailingCall, GivesOneDiagnosticOrACompleteSummary) {
   EXPECT_EQ(failures, 2 * static_cast<int>((named() ? kNamedFailures : kUnnamedFailures).size()));
 }
 
+// A write that hands over part of its bytes is no failure: the rest follows.
+TEST_F(FailurePaths, ShortWritesStillGiveTheWholeSummary) {
+  ASSERT_EQ(folder_.run_at(kMidMarch).status, kExitSuccess);
+  const std::string complete = read_file(summary_path());
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    SCOPED_TRACE(limit);
+    write_file(summary_path(), kEarlierSummary);
+    test::FaultyCalls calls;
+    calls.limit_writes(limit);
+    EXPECT_EQ(folder_.run_at(kMidMarch, calls).status, kExitSuccess);
+    EXPECT_EQ(read_file(summary_path()), complete);
+    EXPECT_GE(static_cast<std::size_t>(calls.count(Call::Write)), complete.size() / limit);
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin

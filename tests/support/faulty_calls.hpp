@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -55,6 +56,8 @@ class FaultyCalls : public SystemCalls {
   // Opens with O_TMPFILE fail with `error`: EOPNOTSUPP on a file system without unnamed files,
   // EISDIR on a kernel without them.
   void refuse_unnamed_files(int error = EOPNOTSUPP) { refuse_unnamed_ = error; }
+  // Each write hands over at most `bytes`, as a pipe or a file system under pressure may.
+  void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
   int count(Call kind) const { return counts_[static_cast<std::size_t>(kind)]; }
 
   int open(const char* path, int flags, mode_t mode) override {
@@ -63,7 +66,7 @@ class FaultyCalls : public SystemCalls {
     return real_.open(path, flags, mode);
   }
   ssize_t write(int fd, const void* bytes, std::size_t count) override {
-    return fails(Call::Write) ? -1 : real_.write(fd, bytes, count);
+    return fails(Call::Write) ? -1 : real_.write(fd, bytes, std::min(count, write_limit_));
   }
   ssize_t read(int fd, void* bytes, std::size_t count) override {
     return fails(Call::Read) ? -1 : real_.read(fd, bytes, count);
@@ -115,6 +118,7 @@ class FaultyCalls : public SystemCalls {
   int fail_error_ = 0;
   int fail_times_ = 0;
   int refuse_unnamed_ = 0;
+  std::size_t write_limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace tavrolin::test
