@@ -76,5 +76,28 @@ TEST(Tables, NamesBecomeValidUtf8AndPageTextIsEscaped) {
   EXPECT_EQ(html_text("<ISS & \"co\">"), "&lt;ISS &amp; &quot;co&quot;&gt;");
 }
 
+// Each way a sequence can be malformed costs its bytes one replacement each; the bounds of the
+// valid ranges stay.
+TEST(Tables, EveryMalformedSequenceIsReplacedAndEveryValidOneKept) {
+  const std::string_view bad = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+  };
+  for (const Case& c : {
+           Case{"\xE0\xA0\x80", "\xE0\xA0\x80"},  // U+0800, the first of three bytes
+           Case{"\xE0\x9F\xBF", std::string(bad) + bad.data() + bad.data()},  // overlong
+           Case{"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},                      // U+10000
+           Case{"\xF0\x8F\xBF\xBF", std::string(bad) + bad.data() + bad.data() + bad.data()},
+           Case{"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+           Case{"\xF4\x90\x80\x80", std::string(bad) + bad.data() + bad.data() + bad.data()},
+           Case{"\xF5\x80", std::string(bad) + bad.data()},                // no such lead byte
+           Case{"a\xE2\x82", std::string("a") + bad.data() + bad.data()},  // cut short
+           Case{"\xE2\x82\x41", std::string(bad) + bad.data() + "A"},      // not a continuation
+       }) {
+    EXPECT_EQ(as_utf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin::report_test
