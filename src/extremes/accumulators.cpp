@@ -78,6 +78,7 @@ RecordHours Accumulators::hours_of(const Record& record) {
 }
 
 void Accumulators::start_TempMinJ(const Record& record) {
+  covered_ = false;
   const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
     const double temperature = record.reading(c + kTemperatureOffset);
@@ -87,6 +88,7 @@ void Accumulators::start_TempMinJ(const Record& record) {
 }
 
 void Accumulators::start_TempMinJP1(const Record& record) {
+  covered_ = false;
   const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
     const double temperature = record.reading(c + kTemperatureOffset);
@@ -96,6 +98,7 @@ void Accumulators::start_TempMinJP1(const Record& record) {
 }
 
 void Accumulators::start_TempMaxJ(const Record& record) {
+  covered_ = false;
   const RecordHours hours = hours_of(record);
   start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
     const double temperature = record.reading(c + kTemperatureOffset);
@@ -107,6 +110,7 @@ void Accumulators::start_TempMaxJ(const Record& record) {
 }
 
 void Accumulators::start_humidity_gust_pressure(const Record& record, Target target) {
+  covered_ = false;
   const std::string_view time = record.HeureLue();
   const RecordHours hours = hours_of(record);
   const HourMask hour = target == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
@@ -155,12 +159,52 @@ void Accumulators::apply(const Record& record, const Selection& selection) {
 }
 
 void Accumulators::apply(const Record& record, const Selection& selection, std::string_view time) {
-  // Two copies of the loop, so that a run that counts no coverage pays nothing for it.
-  if (counting_) {
-    apply_each<true>(record, selection, time);
-  } else {
+  // Two copies of the loop, so that a run that counts no coverage pays nothing for it. Counting
+  // is needed only until every window holds the hour: then the rest of its records, most of
+  // them, take the plain loop too.
+  if (!counting_) {
     apply_each<false>(record, selection, time);
+    return;
   }
+  const RecordHours hours = hour_finder_.hours_of(record, day_J_number_);
+  if (covered_ && covered_hours_ == hours && covered_selection_ == selection) {
+    apply_each<false>(record, selection, time);
+    return;
+  }
+  apply_each<true>(record, selection, time);
+  covered_ = windows_hold(selection, hours);
+  covered_hours_ = hours;
+  covered_selection_ = selection;
+}
+
+bool Accumulators::windows_hold(const Selection& selection, const RecordHours& hours) const {
+  const Target hgp = selection.humidity_gust_pressure;
+  const WindowHours wanted{
+      selection.min_temperature == Target::JP1,
+      selection.min_temperature == Target::JP1 ? hours.TempMinJP1 : hours.TempMinJ,
+      selection.max_temperature ? hours.TempMaxJ : 0, hgp == Target::JP1,
+      hgp == Target::JP1 ? hours.HumGustPressureJP1
+      : hgp == Target::J ? hours.HumGustPressureJ
+                         : 0};
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    if (!station_holds(n, wanted)) return false;
+  }
+  return true;
+}
+
+bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const {
+  const auto holds = [](HourMask mask, HourMask hour) { return (mask & hour) == hour; };
+  const DayCoverage& j = day_J_[n].coverage;
+  const DayJP1Coverage& jp1 = day_JP1_[n].coverage;
+  const HourMask hgp = wanted.humidity_gust_pressure;
+  if (kinds_[n] == StationKind::ISS) {
+    return holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &&
+           holds(j.TempMax, wanted.max_temperature) && holds(j.Pluie, wanted.max_temperature) &&
+           holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp) &&
+           holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
+  }
+  if (kinds_[n] == StationKind::BAR) return holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
+  return true;
 }
 
 template <bool kCountCoverage>
@@ -191,7 +235,7 @@ void Accumulators::apply_each(const Record& record, const Selection& selection,
 }
 
 template <bool kCountCoverage>
-void Accumulators::apply_temperature(std::size_t n, const Application& application) {
+inline void Accumulators::apply_temperature(std::size_t n, const Application& application) {
   const Selection& selection = application.selection;
   const std::size_t c = columns_[n];
   DayJSet& j = day_J_[n];
@@ -213,7 +257,7 @@ void Accumulators::apply_temperature(std::size_t n, const Application& applicati
 }
 
 template <bool kCountCoverage>
-void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& application) {
+inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& application) {
   const std::size_t c = columns_[n];
   const HumidityGustPressure set =
       humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
@@ -229,7 +273,7 @@ void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& app
 }
 
 template <bool kCountCoverage>
-void Accumulators::apply_rain(std::size_t n, const Application& application) {
+inline void Accumulators::apply_rain(std::size_t n, const Application& application) {
   DayJSet& j = day_J_[n];
   const double rain = application.record.reading(columns_[n] + kRainOffset);
   j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
@@ -237,7 +281,7 @@ void Accumulators::apply_rain(std::size_t n, const Application& application) {
 }
 
 template <bool kCountCoverage>
-void Accumulators::apply_pressure(std::size_t n, const Application& application) {
+inline void Accumulators::apply_pressure(std::size_t n, const Application& application) {
   const HumidityGustPressure set =
       humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
   const double pressure = application.record.reading(columns_[n] + kPressureOffset);
@@ -293,6 +337,7 @@ std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) 
 }
 
 void Accumulators::roll_over() {
+  covered_ = false;
   for (std::size_t n = 0; n < day_J_.size(); ++n) {
     DayJSet& j = day_J_[n];
     const DayJP1Set& jp1 = day_JP1_[n];

@@ -59,6 +59,8 @@ struct Selection {
   bool max_temperature = false;        // TempMaxJ
   Target humidity_gust_pressure = Target::None;
   bool rain = false;
+
+  bool operator==(const Selection&) const = default;
 };
 
 // The running extremes of every station of the table, for day J and day J+1. Stations of kinds
@@ -124,15 +126,28 @@ class Accumulators {
   template <bool kCountCoverage>
   void apply_each(const Record& record, const Selection& selection, std::string_view time);
   template <bool kCountCoverage>
-  void apply_temperature(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_temperature(std::size_t n, const Application& application);
   template <bool kCountCoverage>
-  void apply_humidity_and_gust(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_humidity_and_gust(std::size_t n,
+                                                      const Application& application);
   template <bool kCountCoverage>
-  void apply_rain(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_rain(std::size_t n, const Application& application);
   template <bool kCountCoverage>
-  void apply_pressure(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_pressure(std::size_t n, const Application& application);
   RecordHours hours_of(const Record& record);
   void probe_rain(std::size_t n, const Record& record, const RecordHours& hours);
+  // Whether every window the selection names already holds the record's hour, for every
+  // station: counting the record would change nothing.
+  bool windows_hold(const Selection& selection, const RecordHours& hours) const;
+  // The bits a record's hour takes in the windows a selection names; 0 for none.
+  struct WindowHours {
+    bool min_JP1 = false;
+    HourMask min_temperature = 0;
+    HourMask max_temperature = 0;  // and the rain
+    bool hgp_JP1 = false;
+    HourMask humidity_gust_pressure = 0;
+  };
+  bool station_holds(std::size_t n, const WindowHours& wanted) const;
 
   // Records of an hour whose rain cell has been looked at outside the night.
   struct RainProbe {
@@ -147,6 +162,11 @@ class Accumulators {
   std::vector<DayJP1Set> day_JP1_;
   std::vector<RainProbe> rain_probes_;
   bool counting_ = false;
+  // The hours and selection of the last record found to need no counting; any start or the
+  // roll-over, which set windows afresh, forgets them.
+  bool covered_ = false;
+  RecordHours covered_hours_;
+  Selection covered_selection_;
   std::int64_t day_J_number_ = 0;
   HourFinder hour_finder_;
 };

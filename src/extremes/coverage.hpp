@@ -50,6 +50,8 @@ struct RecordHours {
   HourMask HumGustPressureJ = 0;
   HourMask HumGustPressureJP1 = 0;
   std::int64_t utc_hour = 0;  // hours since 1970-01-01 00:00 UTC
+
+  bool operator==(const RecordHours&) const = default;
 };
 
 // Places records in the windows of day J, a day given as days since 1970-01-01. A record's

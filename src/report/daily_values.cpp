@@ -85,10 +85,21 @@ DailyValue daily_value(const DayJSet& day, Quantity quantity) {
   return daily;
 }
 
+ReportDay report_day_of(std::string_view date, std::span<const DayJSet> stations) {
+  ReportDay day{std::string(date), {}};
+  day.values.reserve(stations.size());
+  for (const DayJSet& station : stations) {
+    std::array<DailyValue, kQuantityCount>& values = day.values.emplace_back();
+    for (std::size_t q = 0; q < kQuantityCount; ++q) {
+      values[q] = daily_value(station, static_cast<Quantity>(q));
+    }
+  }
+  return day;
+}
+
 bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
-  return std::ranges::any_of(days, [&](const ReportDay& day) {
-    return daily_value(day.stations[station], quantity).tenths.has_value();
-  });
+  return std::ranges::any_of(
+      days, [&](const ReportDay& day) { return day.value(station, quantity).tenths.has_value(); });
 }
 
 std::string iso_date(std::string_view date) {

@@ -3,6 +3,7 @@
 // The daily values of the finished days as the report reads them: each quantity of each station
 // as the summary shows it, with the hours its window covered and whether it counts for the month.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,13 +28,6 @@ std::string_view quantity_name(Quantity quantity);
 // The quantities a station of the kind gives: six for ISS, two for BAR, none for AGR and INT.
 std::span<const Quantity> quantities_of(StationKind kind);
 
-// A finished day: its date "dd/mm/yyyy" as the summary shows it, and its day-J set per station
-// of the table.
-struct ReportDay {
-  std::string date;
-  std::vector<DayJSet> stations;
-};
-
 struct DailyValue {
   // The value as the summary shows it, in tenths; nullopt when the summary shows " ---- ".
   std::optional<long long> tenths;
@@ -47,6 +41,23 @@ struct DailyValue {
 };
 
 DailyValue daily_value(const DayJSet& day, Quantity quantity);
+
+inline constexpr std::size_t kQuantityCount = 8;
+
+// A finished day: its date "dd/mm/yyyy" as the summary shows it, and the daily values of every
+// station of the table, worked out once since the figures, the page and the tables all read
+// them.
+struct ReportDay {
+  std::string date;
+  std::vector<std::array<DailyValue, kQuantityCount>> values;  // by station, then Quantity
+
+  const DailyValue& value(std::size_t station, Quantity quantity) const {
+    return values[station][static_cast<std::size_t>(quantity)];
+  }
+};
+
+// The day's values from its day-J set, one entry per station of the table.
+ReportDay report_day_of(std::string_view date, std::span<const DayJSet> stations);
 
 // True when some day shows a value of the quantity: the summary keeps its column.
 bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity);

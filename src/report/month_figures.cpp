@@ -18,7 +18,7 @@ using Series = std::vector<DailyValue>;
 Series series_of(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
   Series series;
   series.reserve(days.size());
-  for (const ReportDay& day : days) series.push_back(daily_value(day.stations[station], quantity));
+  for (const ReportDay& day : days) series.push_back(day.value(station, quantity));
   return series;
 }
 

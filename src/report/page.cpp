@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -189,10 +190,14 @@ void append(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces) text += piece;
 }
 
+// Chart coordinates: two decimals are finer than a pixel.
 std::string number_text(double value) {
-  // Chart coordinates: two decimals are finer than a pixel.
+  std::array<char, 32> buffer{};
   const double rounded = std::round(value * 100.0) / 100.0;
-  std::string text = std::to_string(rounded);
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded + 0.0,
+                                 std::chars_format::fixed, 2)
+                       .ptr;
+  std::string text(buffer.data(), end);
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
   if (text == "-0") text = "0";
@@ -292,9 +297,9 @@ struct Series {
 Series series_of(const MonthReport& report, std::size_t n, Quantity quantity) {
   Series series{quantity, {}};
   for (const ReportDay& day : report.days) {
-    DailyValue v = daily_value(day.stations[n], quantity);
+    const DailyValue& v = day.value(n, quantity);
     if (v.tenths) {
-      series.days.emplace_back(std::move(v));
+      series.days.emplace_back(v);
     } else {
       series.days.emplace_back(std::nullopt);
     }
@@ -554,7 +559,7 @@ std::string coverage_table(const MonthReport& report, std::size_t n) {
   for (const ReportDay& day : report.days) {
     html += "<tr><td>" + html_text(day.date) + "</td>";
     for (const CoverageColumn& c : columns) {
-      html += coverage_cell(daily_value(day.stations[n], c.quantity));
+      html += coverage_cell(day.value(n, c.quantity));
     }
     html += "</tr>\n";
   }

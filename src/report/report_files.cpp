@@ -19,16 +19,11 @@ void write_lines(const std::string& path, const std::vector<std::string>& lines,
   writer.commit();
 }
 
-// The page's lines, so that it has the CR LF line ends of the other files.
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+// The page as one text: HTML keeps its own line ends.
+void write_text(const std::string& path, std::string_view text, SystemCalls& calls) {
+  SummaryWriter writer(path, calls, "the report");
+  writer.write_text(text);
+  writer.commit();
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
 
 void write_report(const MonthReport& report, const ReportPaths& paths, SystemCalls& calls) {
   const std::vector<StationFigures> figures = month_figures(report.stations, report.days);
-  write_lines(paths.page, lines_of(report_page(report, figures)), calls);
+  write_text(paths.page, report_page(report, figures), calls);
   write_lines(paths.month_table, month_table(report, figures), calls);
   write_lines(paths.tidy_table, tidy_table(report), calls);
 }

@@ -54,7 +54,7 @@ std::vector<std::string> tidy_table(const MonthReport& report) {
     for (std::size_t s = 0; s < stations.size(); ++s) {
       const StationCells cells = station_cells(report.stations, stations[s]);
       for (const Quantity q : kept[s]) {
-        const DailyValue v = daily_value(day.stations[stations[s]], q);
+        const DailyValue& v = day.value(stations[s], q);
         lines.push_back(csv_row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text,
                                  v.time, std::to_string(v.hours_covered)}));
       }

@@ -127,7 +127,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
-        if (month) month->days.push_back({std::string(DateCour), {day.begin(), day.end()}});
+        if (month) month->days.push_back(report_day_of(DateCour, day));
       },
       coverage_from);
   for (const std::string& line : table.output_lines()) writer.write_line(line);

@@ -208,6 +208,12 @@ void SummaryWriter::write_line(std::string_view line) {
   if (pending_.size() >= kFlushThreshold) flush_pending();
 }
 
+void SummaryWriter::write_text(std::string_view text) {
+  if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
+  pending_ += text;
+  if (pending_.size() >= kFlushThreshold) flush_pending();
+}
+
 void SummaryWriter::flush_pending() {
   const int error = write_all(calls_, fd_, pending_);
   if (error != 0) fail("cannot write " + what_, error, final_path_);

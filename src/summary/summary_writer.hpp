@@ -33,6 +33,8 @@ class SummaryWriter {
 
   // Appends `line` and CR LF. Throws RunError on a write error.
   void write_line(std::string_view line);
+  // Appends `text` as it is, its line ends its own. Throws RunError on a write error.
+  void write_text(std::string_view text);
   // Flushes and syncs the file, names it and renames it over the final name. Throws RunError.
   void commit();
 

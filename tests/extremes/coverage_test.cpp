@@ -297,6 +297,32 @@ TEST(Coverage, ABadCellInAPhaseThatDoesNotReadItCoversNothingAndEndsNothing) {
   EXPECT_EQ(outcome.days[0].down().coverage.Pluie, kAllHours);
 }
 
+// Outside the night the walk does not read the rain cell, and the counting looks at it in the
+// first five records of an hour at most: a reading in the fifth covers the hour, one first in the
+// sixth does not. In the night every record's rain is read.
+TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInItsFirstFiveRecords) {
+  struct Case {
+    std::int64_t hour;  // UTC, of the 1st or the 2nd of February
+    int first_reading;  // minute of the hour's first rain reading, records every 5 minutes
+    int index;          // the hour in day 1's rain window, 06 UTC of the 1st to 06 UTC of the 2nd
+    bool covered;
+  };
+  for (const Case& c :
+       {Case{utc(2024, 2, 1, 12), 20, 6, true}, Case{utc(2024, 2, 1, 12), 25, 6, false},
+        Case{utc(2024, 2, 2, 2), 55, 20, true}}) {
+    SCOPED_TRACE(std::to_string(c.index) + " from minute " + std::to_string(c.first_reading));
+    const Edit rain_late = [&](std::int64_t at, std::vector<std::string>& cells) {
+      if (at >= c.hour && at < c.hour + c.first_reading * 60) cells[kUp + kRain] = "----";
+    };
+    const auto outcome = walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
+                              stretches("01/02/2024 00:00|04/02/2024 00:00", rain_late),
+                              std::nullopt, 1, 31, days_from_civil(2024, 2, 1));
+    ASSERT_EQ(outcome.days.size(), 1u);
+    const HourMask hour = HourMask{1} << c.index;
+    EXPECT_EQ(outcome.days[0].up().coverage.Pluie, c.covered ? kAllHours : kAllHours & ~hour);
+  }
+}
+
 TEST(Coverage, TheHourOfARecordIsItsLegalStampTakenBackByTheDaysOffset) {
   struct Case {
     std::string cell;

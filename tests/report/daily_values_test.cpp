@@ -42,16 +42,14 @@ TEST(DailyValues, AValueIsWhatTheSummaryShowsAndCountsWithTwentyHours) {
 TEST(DailyValues, EachQuantityReadsItsOwnExtremeAndHours) {
   const ReportDay day = report_day(
       3, {"1.5 06:10", "9.0 14:00", "0.4", "45 13:00", "30 p", "1001.5 03:00", "1012.0 23:10"});
-  const DayJSet& iss = day.stations[0];
-  const DayJSet& bar = day.stations[2];
-  EXPECT_EQ(daily_value(iss, Quantity::TempMin).text, "1.5");
-  EXPECT_EQ(daily_value(iss, Quantity::TempMin).time, "06:10");
-  EXPECT_EQ(daily_value(iss, Quantity::TempMax).text, "9.0");
-  EXPECT_EQ(daily_value(iss, Quantity::HumMax).text, "45.0");
-  EXPECT_TRUE(daily_value(iss, Quantity::GustMax).partial());
-  EXPECT_EQ(daily_value(iss, Quantity::Rain).time, "");
-  EXPECT_EQ(daily_value(bar, Quantity::PressureMin).time, "03:00");
-  EXPECT_EQ(daily_value(bar, Quantity::PressureMax).text, "1012.0");
+  EXPECT_EQ(day.value(0, Quantity::TempMin).text, "1.5");
+  EXPECT_EQ(day.value(0, Quantity::TempMin).time, "06:10");
+  EXPECT_EQ(day.value(0, Quantity::TempMax).text, "9.0");
+  EXPECT_EQ(day.value(0, Quantity::HumMax).text, "45.0");
+  EXPECT_TRUE(day.value(0, Quantity::GustMax).partial());
+  EXPECT_EQ(day.value(0, Quantity::Rain).time, "");
+  EXPECT_EQ(day.value(2, Quantity::PressureMin).time, "03:00");
+  EXPECT_EQ(day.value(2, Quantity::PressureMax).text, "1012.0");
   EXPECT_EQ(iso_date(day.date), "2024-02-03");
 }
 

@@ -61,11 +61,10 @@ inline void set(TimedExtreme& extreme, HourMask& hours, const Spec& s) {
   hours = s.hours;
 }
 
-inline ReportDay report_day(int day, const DayText& text) {
-  ReportDay report;
-  report.date = (day < 10 ? "0" : "") + std::to_string(day) + "/02/2024";
-  report.stations.resize(3);
-  DayJSet& iss = report.stations[0];
+// The day-J sets of the three stations (the AGR one untouched).
+inline std::vector<DayJSet> station_days(const DayText& text) {
+  std::vector<DayJSet> stations(3);
+  DayJSet& iss = stations[0];
   set(iss.TempMinJ, iss.coverage.TempMin, spec(text.tn));
   set(iss.TempMaxJ, iss.coverage.TempMax, spec(text.tx));
   set(iss.HumMinJ, iss.coverage.Hum, spec(text.hum));
@@ -74,12 +73,17 @@ inline ReportDay report_day(int day, const DayText& text) {
   const Spec rain = spec(text.rain);
   iss.PluieJour = rain.value;
   iss.coverage.Pluie = rain.hours;
-  DayJSet& bar = report.stations[2];
+  // Both pressure extremes read one cell: the minimum's hours stand for both.
+  DayJSet& bar = stations[2];
   set(bar.BarSeaMinJ, bar.coverage.BarSea, spec(text.pressure_min));
-  TimedExtreme& high = bar.BarSeaMaxJ;
   HourMask ignored = 0;
-  set(high, ignored, spec(text.pressure_max));
-  return report;
+  set(bar.BarSeaMaxJ, ignored, spec(text.pressure_max));
+  return stations;
+}
+
+inline ReportDay report_day(int day, const DayText& text) {
+  return report_day_of((day < 10 ? "0" : "") + std::to_string(day) + "/02/2024",
+                       station_days(text));
 }
 
 inline std::vector<ReportDay> month_of(const std::vector<DayText>& days) {
