@@ -70,7 +70,9 @@ void ReadAhead::stop() {
     stopping_ = true;
   }
   stop_asked_.store(true, std::memory_order_relaxed);
-  changed_.notify_all();
+  chunk_free_.notify_all();
+  chunk_filled_.notify_all();
+  chunk_ready_.notify_all();
   for (std::thread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
@@ -84,7 +86,7 @@ void ReadAhead::read_lines() {
     Chunk& chunk = slot(sequence);
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || chunk.state == State::Free; });
+      chunk_free_.wait(lock, [&] { return stopping_ || chunk.state == State::Free; });
       if (stopping_) return;
     }
     chunk.text.clear();
@@ -110,7 +112,7 @@ void ReadAhead::read_lines() {
       chunk.state = State::Filled;
       filled_ = sequence + 1;
     }
-    changed_.notify_all();
+    chunk_filled_.notify_one();
     if (chunk.last) return;
   }
 }
@@ -123,7 +125,7 @@ void ReadAhead::parse_chunks() {
     Chunk* chunk = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || next_to_parse_ < filled_; });
+      chunk_filled_.wait(lock, [&] { return stopping_ || next_to_parse_ < filled_; });
       if (stopping_) return;
       chunk = &slot(next_to_parse_++);
       chunk->state = State::Parsing;
@@ -133,7 +135,7 @@ void ReadAhead::parse_chunks() {
       const std::lock_guard lock(mutex_);
       chunk->state = State::Ready;
     }
-    changed_.notify_all();
+    chunk_ready_.notify_one();
   }
 }
 
@@ -164,7 +166,7 @@ std::optional<AheadLine> ReadAhead::next() {
     Chunk& chunk = slot(taking_);
     if (!holding_) {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return chunk.state == State::Ready; });
+      chunk_ready_.wait(lock, [&] { return chunk.state == State::Ready; });
       holding_ = true;
       line_ = 0;
     }
@@ -186,7 +188,7 @@ std::optional<AheadLine> ReadAhead::next() {
       const std::lock_guard lock(mutex_);
       chunk.state = State::Free;
     }
-    changed_.notify_all();
+    chunk_free_.notify_one();
     holding_ = false;
     ++taking_;
   }

@@ -81,7 +81,11 @@ class ReadAhead {
   std::vector<Chunk> chunks_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // One for each kind of waiter, so that a change wakes only the thread it lets go on: a wake-up
+  // that finds nothing to do costs two switches on a busy machine.
+  std::condition_variable chunk_free_;    // the reading thread
+  std::condition_variable chunk_filled_;  // the workers
+  std::condition_variable chunk_ready_;   // the walk
   bool stopping_ = false;
   std::atomic<bool> stop_asked_{false};  // read without the lock between lines
   std::uint64_t next_to_parse_ = 0;      // chunks before it are parsed or being parsed
