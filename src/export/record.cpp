@@ -51,7 +51,6 @@ void Record::select_columns(std::span<const std::size_t> columns) {
   }
   ends_.resize(std::max(ends_.size(), last));
   readings_.resize(std::max(readings_.size(), last + 1));
-  parsed_.resize(readings_.size());
   // The line in hand is cut again for the new selection when a reading asks.
   if (separators_.words != nullptr) cut_ = false;
 }
@@ -66,7 +65,7 @@ struct SelectedCut {
   std::size_t last;                // the last index of next_needed
   std::uint32_t* ends;
   double* readings;
-  std::uint8_t* parsed;
+  double not_read;  // what a cell left to reading() gets
 };
 
 struct CutEnd {
@@ -76,17 +75,17 @@ struct CutEnd {
 
 // A plain number or the missing marker that fills its cell is read here, at once; anything else
 // is left for the reading to look at, which raises its error only if some reading asks for it.
-[[gnu::always_inline]] inline void read_cell_at_cut(const char* p, const char* end, double& reading,
-                                                    std::uint8_t& parsed) {
+[[gnu::always_inline]] inline double read_cell_at_cut(const char* p, const char* end,
+                                                      double not_read) {
   const char* stop = nullptr;
+  double reading = 0.0;
   if (detail::read_short_decimal(p, end, reading, stop) && (stop == end || *stop == ';')) {
-    parsed = 1;
-  } else if (end - p >= 4 && std::memcmp(p, "----", 4) == 0 && (p + 4 == end || p[4] == ';')) {
-    reading = std::numeric_limits<double>::quiet_NaN();
-    parsed = 1;
-  } else {
-    parsed = 0;
+    return reading;
   }
+  if (end - p >= 4 && std::memcmp(p, "----", 4) == 0 && (p + 4 == end || p[4] == ';')) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return not_read;
 }
 
 // Only the ends of the cells before selected ones are stored, each followed by reading the
@@ -100,10 +99,15 @@ template <class DropLowest>
   const std::uint64_t* const words = cut.separators.words;
   const char* const data = cut.line.data();
   const char* const line_end = data + cut.line.size();
+  const std::size_t* const next_needed = cut.next_needed;
+  const std::size_t last = cut.last;
+  std::uint32_t* const ends = cut.ends;
+  double* const readings = cut.readings;
+  const double not_read = cut.not_read;
   std::size_t w = first_bit / kBitsPerWord;
   std::uint64_t word = words[w] & (~std::uint64_t{0} << (first_bit % kBitsPerWord));
   std::size_t count = 0;  // index of the cell being read; at most `last` inside the loop
-  std::size_t next = cut.next_needed[0];  // the next cell whose end is needed
+  std::size_t next = next_needed[0];  // the next cell whose end is needed
   for (;;) {
     const std::size_t base = w * kBitsPerWord;
     if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
@@ -112,12 +116,12 @@ template <class DropLowest>
     while (next < after_word) {
       word = drop_lowest(word, next - count);
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(word)) - first_bit;
-      cut.ends[next] = static_cast<std::uint32_t>(at);
-      read_cell_at_cut(data + at + 1, line_end, cut.readings[next + 1], cut.parsed[next + 1]);
+      ends[next] = static_cast<std::uint32_t>(at);
+      readings[next + 1] = read_cell_at_cut(data + at + 1, line_end, not_read);
       word &= word - 1;
       count = next + 1;
-      if (count > cut.last) return {count + 1, false};
-      next = cut.next_needed[count];
+      if (count > last) return {count + 1, false};
+      next = next_needed[count];
     }
     count = after_word;
     if (base + kBitsPerWord >= end_bit) return {count + 1, true};
@@ -164,9 +168,13 @@ CutEnd cut_selected_cells_on(CutPath path, const SelectedCut& cut) {
 }  // namespace
 
 void Record::cut_selected() const {
-  const SelectedCut cut{
-      separators_,      line_,         next_needed_.data(), next_needed_.size() - 1, ends_.data(),
-      readings_.data(), parsed_.data()};
+  const SelectedCut cut{separators_,
+                        line_,
+                        next_needed_.data(),
+                        next_needed_.size() - 1,
+                        ends_.data(),
+                        readings_.data(),
+                        std::bit_cast<double>(kNotReadAtCut)};
   const CutEnd end = cut_selected_cells_on(cut_path_, cut);
   finish_selected_cut(end.cells_seen, end.whole_line);
 }

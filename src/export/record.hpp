@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -91,7 +92,7 @@ class Record {
     cut_if_needed();
     for (std::size_t s = 0; s < columns.size(); ++s) {
       const std::size_t column = columns[s];
-      const bool plain = partial_ && column < cell_count_ && parsed_[column] != 0;
+      const bool plain = partial_ && column < cell_count_ && read_at_cut(readings_[column]);
       values[s] = plain ? readings_[column] : 0.0;
       read[s] = plain ? 1 : 0;
     }
@@ -104,13 +105,19 @@ class Record {
     cut_if_needed();
     // The selected cells were read as they were cut; a cell that was not a plain number or the
     // missing marker is read again here, so that its error is raised only when a reading asks.
-    if (partial_ && column < cell_count_ && is_selected(column) && parsed_[column] != 0) {
+    if (partial_ && column < cell_count_ && is_selected(column) && read_at_cut(readings_[column])) {
       return readings_[column];
     }
     return other_reading(column);
   }
 
  private:
+  // A signalling NaN, which no reading of a cell gives (a missing reading is the quiet NaN).
+  static constexpr std::uint64_t kNotReadAtCut = 0x7FF4'0000'0000'0001;
+  static bool read_at_cut(double reading) {
+    return std::bit_cast<std::uint64_t>(reading) != kNotReadAtCut;
+  }
+
   void cut_if_needed() const {
     if (!cut_) selected_.empty() ? cut() : cut_selected();
   }
@@ -148,9 +155,10 @@ class Record {
   mutable bool cut_ = true;             // a record never assigned has no cells
   mutable bool partial_ = false;        // only where the selected cells begin is known
   mutable bool count_exact_ = true;     // the cut reached the end of the line
-  // The readings of the selected cells, by cell index, and whether each was read at the cut.
+  // The readings of the selected cells, by cell index; kNotReadAtCut where the cut left the cell
+  // to reading(). One array, not a flag beside each reading: a store of a flag byte may alias
+  // anything, and the cut, short of registers, would load its pointers again for every cell.
   mutable std::vector<double> readings_;
-  mutable std::vector<std::uint8_t> parsed_;
 
   std::vector<std::size_t> selected_;
   // For each cell index before the last selected cell: the first index at or after it whose end
