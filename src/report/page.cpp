@@ -628,6 +628,10 @@ std::string report_page(const MonthReport& report, const std::vector<StationFigu
       month_text(report.year, report.month) + ": the month at a glance</title>\n<style>" +
       std::string(kStyle) + "</style>\n</head>\n<body>\n<header>\n<h1>" + month + "</h1>\n" +
       state_paragraph(report) + stations_table(report) + "</header>\n<main>\n";
+  // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
+  // growing it step by step would copy it over and over into fresh memory.
+  constexpr std::size_t kBytesPerStation = 24 * 1024;
+  html.reserve(html.size() + (figures.size() + 1) * kBytesPerStation);
   for (const StationFigures& station : figures) html += station_section(report, station);
   html += "</main>\n<footer>\n" + std::string(kNotes) + "</footer>\n</body>\n</html>\n";
   return html;

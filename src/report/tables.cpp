@@ -42,17 +42,20 @@ std::vector<std::string> tidy_table(const MonthReport& report) {
   std::vector<std::string> lines = {
       "date,station,station_id,kind,quantity,value,time,hours_covered"};
   const std::vector<std::size_t> stations = reported_stations(report.stations);
-  // The quantities each station keeps, in the order of its kind.
+  // The quantities each station keeps, in the order of its kind, and its cells.
   std::vector<std::vector<Quantity>> kept(stations.size());
+  std::vector<StationCells> cells_of;
   for (std::size_t s = 0; s < stations.size(); ++s) {
     for (const Quantity q : quantities_of(report.stations.kinds[stations[s]])) {
       if (has_any_value(report.days, stations[s], q)) kept[s].push_back(q);
     }
+    cells_of.push_back(station_cells(report.stations, stations[s]));
   }
+  lines.reserve(1 + report.days.size() * stations.size() * kQuantityCount);
   for (const ReportDay& day : report.days) {
     const std::string date = iso_date(day.date);
     for (std::size_t s = 0; s < stations.size(); ++s) {
-      const StationCells cells = station_cells(report.stations, stations[s]);
+      const StationCells& cells = cells_of[s];
       for (const Quantity q : kept[s]) {
         const DailyValue& v = day.value(stations[s], q);
         lines.push_back(csv_row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text,

@@ -210,6 +210,13 @@ void SummaryWriter::write_line(std::string_view line) {
 
 void SummaryWriter::write_text(std::string_view text) {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
+  // A long text goes to the file as it is, without a copy into the pending bytes.
+  if (text.size() >= kFlushThreshold) {
+    flush_pending();
+    const int error = write_all(calls_, fd_, text);
+    if (error != 0) fail("cannot write " + what_, error, final_path_);
+    return;
+  }
   pending_ += text;
   if (pending_.size() >= kFlushThreshold) flush_pending();
 }
