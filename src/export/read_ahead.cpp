@@ -150,13 +150,11 @@ void ReadAhead::parse(Chunk& chunk, Record& record, std::vector<std::uint64_t>& 
   const std::size_t lines = chunk.begins.size() - 1;
   const std::size_t slots = columns_.size();
   chunk.readings.resize(lines * slots);
-  chunk.read.resize(lines * slots);
   for (std::size_t i = 0; i < lines; ++i) {
     const std::uint32_t begin = chunk.begins[i];
     record.assign({chunk.text.data() + begin, chunk.begins[i + 1] - begin},
                   {chunk.separators.data(), begin});
-    record.plain_readings(columns_, chunk.readings.data() + i * slots,
-                          chunk.read.data() + i * slots);
+    record.plain_readings(columns_, chunk.readings.data() + i * slots);
   }
 }
 
@@ -174,10 +172,9 @@ std::optional<AheadLine> ReadAhead::next() {
       const std::size_t i = line_++;
       const std::uint32_t begin = chunk.begins[i];
       const std::size_t slots = columns_.size();
-      return AheadLine{
-          {chunk.text.data() + begin, chunk.begins[i + 1] - begin},
-          {chunk.separators.data(), begin},
-          {chunk.readings.data() + i * slots, chunk.read.data() + i * slots, &slot_of_cell_}};
+      return AheadLine{{chunk.text.data() + begin, chunk.begins[i + 1] - begin},
+                       {chunk.separators.data(), begin},
+                       {chunk.readings.data() + i * slots, &slot_of_cell_}};
     }
     if (chunk.last) {
       ended_ = true;

@@ -63,8 +63,7 @@ class ReadAhead {
     std::vector<std::uint32_t> begins;  // where each line begins; one more, the end
     std::vector<std::uint64_t> separators;
     std::vector<double> readings;  // line i, slot s at i * slots + s
-    std::vector<std::uint8_t> read;
-    std::exception_ptr error;  // thrown after the chunk's lines
+    std::exception_ptr error;      // thrown after the chunk's lines
     bool last = false;
   };
 

@@ -50,7 +50,10 @@ void Record::select_columns(std::span<const std::size_t> columns) {
     if (next_needed_[k] == kNone) next_needed_[k] = next_needed_[k + 1];
   }
   ends_.resize(std::max(ends_.size(), last));
-  readings_.resize(std::max(readings_.size(), last + 1));
+  // Up to the cell after the last selected one, which a cut that stops there counts: every cell
+  // not selected is marked as left to reading(), so that a reading tells a selected cell by its
+  // value alone.
+  readings_.assign(last + 2, std::bit_cast<double>(kNotReadAtCut));
   // The line in hand is cut again for the new selection when a reading asks.
   if (separators_.words != nullptr) cut_ = false;
 }

@@ -20,12 +20,11 @@ inline constexpr std::size_t kGustOffset = 18;
 inline constexpr std::size_t kRainOffset = 26;
 inline constexpr std::size_t kPressureOffset = 0;
 
-// The readings of one line found ahead, on another thread: by slot, the index of a selected cell
-// in the list the cells were read for; a slot not read (no plain number, no such cell) is read
-// by the record itself when asked.
+// The readings of one line found ahead, on another thread: by slot, the reading of a selected
+// cell in the list the cells were read for; a slot not read (no plain number, no such cell) holds
+// Record::kNotReadAtCut and is read by the record itself when asked.
 struct LineReadings {
   const double* readings = nullptr;
-  const std::uint8_t* read = nullptr;
   const std::vector<std::int32_t>* slot_of_cell = nullptr;  // -1: not a selected cell
 };
 
@@ -34,6 +33,13 @@ struct LineReadings {
 // other than the first is asked for, so a record read only for its date costs no cutting.
 class Record {
  public:
+  // The reading of a cell left to reading(): a signalling NaN, which no reading of a cell gives
+  // (a missing reading is the quiet NaN).
+  static constexpr std::uint64_t kNotReadAtCut = 0x7FF4'0000'0000'0001;
+  static bool read_at_cut(double reading) {
+    return std::bit_cast<std::uint64_t>(reading) != kNotReadAtCut;
+  }
+
   Record() = default;
   // Cuts with `path` instead of the processor's own, so that tests run every path there is.
   explicit Record(CutPath path) : cut_path_(path) {}
@@ -85,39 +91,31 @@ class Record {
   // the record has no such cell). Throws RunError `"<cleaned text>" is an invalid float`. A plain
   // double stays in a register where a std::optional in the hot loop goes through memory.
   // For each of `columns`, selected cells: its reading when it was read at the cut, a plain
-  // number or the missing marker (NaN), with read 1; read 0 for any other cell, left for
-  // reading() to read.
-  void plain_readings(std::span<const std::size_t> columns, double* values,
-                      std::uint8_t* read) const {
+  // number or the missing marker (NaN); kNotReadAtCut for any other cell, left for reading().
+  void plain_readings(std::span<const std::size_t> columns, double* values) const {
     cut_if_needed();
     for (std::size_t s = 0; s < columns.size(); ++s) {
       const std::size_t column = columns[s];
-      const bool plain = partial_ && column < cell_count_ && read_at_cut(readings_[column]);
-      values[s] = plain ? readings_[column] : 0.0;
-      read[s] = plain ? 1 : 0;
+      const bool plain = partial_ && column < cell_count_;
+      values[s] = plain ? readings_[column] : std::bit_cast<double>(kNotReadAtCut);
     }
   }
   double reading(std::size_t column) const {
     if (ahead_.readings != nullptr && column < ahead_.slot_of_cell->size()) {
       const std::int32_t slot = (*ahead_.slot_of_cell)[column];
-      if (slot >= 0 && ahead_.read[slot] != 0) return ahead_.readings[slot];
+      if (slot >= 0 && read_at_cut(ahead_.readings[slot])) return ahead_.readings[slot];
     }
     cut_if_needed();
     // The selected cells were read as they were cut; a cell that was not a plain number or the
     // missing marker is read again here, so that its error is raised only when a reading asks.
-    if (partial_ && column < cell_count_ && is_selected(column) && read_at_cut(readings_[column])) {
+    // Every other cell's reading holds kNotReadAtCut (see select_columns).
+    if (partial_ && column < cell_count_ && read_at_cut(readings_[column])) {
       return readings_[column];
     }
     return other_reading(column);
   }
 
  private:
-  // A signalling NaN, which no reading of a cell gives (a missing reading is the quiet NaN).
-  static constexpr std::uint64_t kNotReadAtCut = 0x7FF4'0000'0000'0001;
-  static bool read_at_cut(double reading) {
-    return std::bit_cast<std::uint64_t>(reading) != kNotReadAtCut;
-  }
-
   void cut_if_needed() const {
     if (!cut_) selected_.empty() ? cut() : cut_selected();
   }
