@@ -148,6 +148,16 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   return written;
 }
 
+// Text asked for on standard output that did not reach it is a failure of its own: a full disk
+// under `--help > file` must not look like success.
+bool output_reached(Console& console) {
+  std::ostream& out = console.out();
+  out.flush();
+  if (out) return true;
+  console.err() << "tavrolin: write error on standard output\n";
+  return false;
+}
+
 void report_written(const std::string& path, const Written& written, Console& console) {
   std::ostream& out = console.out();
   out << "wrote " << path << ": ";
@@ -203,7 +213,11 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
 
   const Written written =
       summarise(period, previous, reference, next, options.report, console, calls);
-  if (options.verbose) report_written(period.NomFichEcrit, written, console);
+  if (options.verbose) {
+    report_written(period.NomFichEcrit, written, console);
+    // The summary is in place whatever happens to this line: the status keeps saying so.
+    output_reached(console);
+  }
   return written.status;
 }
 
@@ -212,13 +226,9 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
 int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   try {
     const Options options = parse_options(inputs.arguments);
-    if (options.help) {
-      console.out() << help_text();
-      return kExitSuccess;
-    }
-    if (options.version) {
-      console.out() << version_text();
-      return kExitSuccess;
+    if (options.help || options.version) {
+      console.out() << (options.help ? help_text() : version_text());
+      return output_reached(console) ? kExitSuccess : kExitFailure;
     }
     return summarise_month(options, inputs, console, calls);
   } catch (const UsageError& error) {

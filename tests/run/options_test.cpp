@@ -139,6 +139,8 @@ class MemoryConsole final : public Console {
 
   std::string out_text() const { return out_.str(); }
   std::string err_text() const { return err_.str(); }
+  // Standard output behaves as a full disk does: nothing written reaches it.
+  void fill_output() { out_.setstate(std::ios::badbit); }
 
  private:
   std::ostringstream out_;
@@ -258,6 +260,24 @@ TEST_F(RunWithOptions, HelpVersionAndRefusalsOnTheConsole) {
             "tavrolin: invalid month '2024-13': expected YYYY-MM, the month from 01 to 12\n"
             "Try 'tavrolin --help' for more information.\n");
   EXPECT_TRUE(test::list_folder(data_.path()).empty());
+}
+
+TEST_F(RunWithOptions, OutputThatCannotBeWrittenIsReported) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    MemoryConsole full;
+    full.fill_output();
+    EXPECT_EQ(run({{option}, {2030, 6, 10, 12}, "/nowhere/tavrolin"}, full), 1);
+    EXPECT_EQ(full.err_text(), "tavrolin: write error on standard output\n");
+  }
+
+  // The summary is in place all the same, and the status says so.
+  test::write_sample_export(data_.path(), 2024, 1);
+  test::write_sample_export(data_.path(), 2024, 2);
+  console_.fill_output();
+  EXPECT_EQ(run_with({"--verbose", "--dir", data_.path().string()}, {2024, 2, 5, 9}), 0);
+  EXPECT_EQ(console_.err_text(), "tavrolin: write error on standard output\n");
+  EXPECT_TRUE(std::filesystem::exists(data_ / "Tavrolin_2024-02.csv"));
 }
 
 TEST_F(RunWithOptions, ADirThatIsNotAFolderEndsTheRunBeforeAnythingIsWritten) {
