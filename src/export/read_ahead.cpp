@@ -12,7 +12,7 @@ namespace {
 
 // Below this an export is read on the walk's own thread: a month of records every five minutes
 // for a few stations holds about this much, and reads in milliseconds.
-constexpr std::size_t kSmallExport = 4 * 1024 * 1024;
+constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
 // Three workers keep up with the walk; more only add threads to wake on a busy machine (measured
 // 5 to 10 per cent slower with six).
 constexpr unsigned kMostWorkers = 3;

@@ -25,7 +25,7 @@ namespace tavrolin {
 
 struct ReadAheadSettings {
   unsigned workers = 0;  // 0: no reading ahead
-  std::size_t chunk_bytes = 64 * 1024;
+  std::size_t chunk_bytes = std::size_t{64} * 1024;
 };
 
 // How many workers pay on this machine for an export of `bytes` bytes: none on one core or for a

@@ -194,9 +194,9 @@ void append(std::string& text, std::initializer_list<std::string_view> pieces) {
 std::string number_text(double value) {
   std::array<char, 32> buffer{};
   const double rounded = std::round(value * 100.0) / 100.0;
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded + 0.0,
-                                 std::chars_format::fixed, 2)
-                       .ptr;
+  char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded + 0.0,
+                                  std::chars_format::fixed, 2)
+                        .ptr;
   std::string text(buffer.data(), end);
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
