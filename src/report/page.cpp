@@ -630,7 +630,7 @@ std::string report_page(const MonthReport& report, const std::vector<StationFigu
       state_paragraph(report) + stations_table(report) + "</header>\n<main>\n";
   // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
   // growing it step by step would copy it over and over into fresh memory.
-  constexpr std::size_t kBytesPerStation = 24 * 1024;
+  constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
   html.reserve(html.size() + (figures.size() + 1) * kBytesPerStation);
   for (const StationFigures& station : figures) html += station_section(report, station);
   html += "</main>\n<footer>\n" + std::string(kNotes) + "</footer>\n</body>\n</html>\n";
