@@ -100,6 +100,35 @@ class Record {
       values[s] = plain ? readings_[column] : std::bit_cast<double>(kNotReadAtCut);
     }
   }
+  // Where reading() finds the readings read at the cut or ahead, taken once for a record so
+  // that a loop over its stations keeps them in registers; valid until the next assign().
+  struct FoundReadings {
+    const double* by_cell = nullptr;  // the cut's, below `cells`
+    std::size_t cells = 0;
+    const double* by_slot = nullptr;  // read ahead, through slot_of_cell below `slotted_cells`
+    const std::int32_t* slot_of_cell = nullptr;
+    std::size_t slotted_cells = 0;
+
+    // reading(column) where it was read already, else reading() itself.
+    double reading(const Record& record, std::size_t column) const {
+      if (column < slotted_cells) {
+        const std::int32_t slot = slot_of_cell[column];
+        if (slot >= 0 && read_at_cut(by_slot[slot])) return by_slot[slot];
+      } else if (column < cells && read_at_cut(by_cell[column])) {
+        return by_cell[column];
+      }
+      return record.reading(column);
+    }
+  };
+  FoundReadings found_readings() const {
+    if (ahead_.readings != nullptr) {
+      return {nullptr, 0, ahead_.readings, ahead_.slot_of_cell->data(),
+              ahead_.slot_of_cell->size()};
+    }
+    cut_if_needed();
+    return {readings_.data(), partial_ ? cell_count_ : 0, nullptr, nullptr, 0};
+  }
+
   double reading(std::size_t column) const {
     if (ahead_.readings != nullptr && column < ahead_.slot_of_cell->size()) {
       const std::int32_t slot = (*ahead_.slot_of_cell)[column];

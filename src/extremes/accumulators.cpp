@@ -210,7 +210,7 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
 template <bool kCountCoverage>
 void Accumulators::apply_each(const Record& record, const Selection& selection,
                               std::string_view time) {
-  Application application{record, selection, time, {}, 0, 0};
+  Application application{record, record.found_readings(), selection, time, {}, 0, 0};
   if constexpr (kCountCoverage) {
     RecordHours& hours = application.hours;
     hours = hour_finder_.hours_of(record, day_J_number_);
@@ -240,7 +240,7 @@ inline void Accumulators::apply_temperature(std::size_t n, const Application& ap
   const std::size_t c = columns_[n];
   DayJSet& j = day_J_[n];
   const bool min_JP1 = selection.min_temperature == Target::JP1;
-  const double temperature = application.record.reading(c + kTemperatureOffset);
+  const double temperature = application.found.reading(application.record, c + kTemperatureOffset);
   update_min(min_JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ, temperature, application.time);
   if (selection.max_temperature) update_max(j.TempMaxJ, temperature, application.time);
   if constexpr (kCountCoverage) {
@@ -261,10 +261,10 @@ inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Applicati
   const std::size_t c = columns_[n];
   const HumidityGustPressure set =
       humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
-  const double humidity = application.record.reading(c + kHumidityOffset);
+  const double humidity = application.found.reading(application.record, c + kHumidityOffset);
   update_min(set.humidity_min, humidity, application.time);
   update_max(set.humidity_max, humidity, application.time);
-  const double gust = application.record.reading(c + kGustOffset);
+  const double gust = application.found.reading(application.record, c + kGustOffset);
   update_max(set.gust_max, gust, application.time);
   if constexpr (kCountCoverage) {
     set.humidity_hours |= hour_if_read(humidity, application.humidity_gust_pressure_hour);
@@ -275,7 +275,7 @@ inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Applicati
 template <bool kCountCoverage>
 inline void Accumulators::apply_rain(std::size_t n, const Application& application) {
   DayJSet& j = day_J_[n];
-  const double rain = application.record.reading(columns_[n] + kRainOffset);
+  const double rain = application.found.reading(application.record, columns_[n] + kRainOffset);
   j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
   if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, application.hours.TempMaxJ);
 }
@@ -284,7 +284,8 @@ template <bool kCountCoverage>
 inline void Accumulators::apply_pressure(std::size_t n, const Application& application) {
   const HumidityGustPressure set =
       humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
-  const double pressure = application.record.reading(columns_[n] + kPressureOffset);
+  const double pressure =
+      application.found.reading(application.record, columns_[n] + kPressureOffset);
   update_min(set.pressure_min, pressure, application.time);
   update_max(set.pressure_max, pressure, application.time);
   if constexpr (kCountCoverage) {

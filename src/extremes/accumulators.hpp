@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "export/record.hpp"
 #include "export/station_table.hpp"
 #include "extremes/coverage.hpp"
 
 namespace tavrolin {
-
-class Record;
 
 // The value that marks an extreme with no reading, and its time text.
 inline constexpr double kSentinelValue = 9999.0;
@@ -117,6 +116,7 @@ class Accumulators {
   // takes, and, when the coverage is counted, the record's hour in each window.
   struct Application {
     const Record& record;
+    Record::FoundReadings found;  // taken once for all the stations
     const Selection& selection;
     std::string_view time;
     RecordHours hours;
