@@ -57,8 +57,7 @@ Accumulators::Accumulators(const StationTable& stations)
     : kinds_(stations.kinds),
       columns_(stations.TabNumColStations),
       day_J_(stations.nbstations()),
-      day_JP1_(stations.nbstations()),
-      rain_probes_(stations.nbstations()) {}
+      day_JP1_(stations.nbstations()) {}
 
 template <class Start>
 void Accumulators::start_each(StationKind kind, const Record& record, Start start_one) {
@@ -294,13 +293,9 @@ inline void Accumulators::apply_pressure(std::size_t n, const Application& appli
 }
 
 // Rain belongs to the maximum's window, though only the night reads its cell. In the day and
-// the evening the phase does not cut it, and reading it costs a whole cut of the record: it is
-// looked at, for an hour not yet covered, in at most a few records of each hour.
+// the evening the phase does not cut it: it is looked at only while its hour is not yet covered,
+// so an hour whose first record carries rain costs one look.
 void Accumulators::probe_rain(std::size_t n, const Record& record, const RecordHours& hours) {
-  RainProbe& probe = rain_probes_[n];
-  if (probe.utc_hour != hours.utc_hour) probe = {hours.utc_hour, 0};
-  if (probe.tries == kRainProbesPerHour) return;
-  ++probe.tries;
   if (carries_reading(record, columns_[n] + kRainOffset)) {
     day_J_[n].coverage.Pluie |= hours.TempMaxJ;
   }

@@ -149,18 +149,10 @@ class Accumulators {
   };
   bool station_holds(std::size_t n, const WindowHours& wanted) const;
 
-  // Records of an hour whose rain cell has been looked at outside the night.
-  struct RainProbe {
-    std::int64_t utc_hour = 0;
-    int tries = 0;
-  };
-  static constexpr int kRainProbesPerHour = 5;
-
   std::vector<StationKind> kinds_;
   std::vector<std::size_t> columns_;
   std::vector<DayJSet> day_J_;
   std::vector<DayJP1Set> day_JP1_;
-  std::vector<RainProbe> rain_probes_;
   bool counting_ = false;
   // The hours and selection of the last record found to need no counting; any start or the
   // roll-over, which set windows afresh, forgets them.

@@ -297,10 +297,10 @@ TEST(Coverage, ABadCellInAPhaseThatDoesNotReadItCoversNothingAndEndsNothing) {
   EXPECT_EQ(outcome.days[0].down().coverage.Pluie, kAllHours);
 }
 
-// Outside the night the walk does not read the rain cell, and the counting looks at it in the
-// first five records of an hour at most: a reading in the fifth covers the hour, one first in the
-// sixth does not. In the night every record's rain is read.
-TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInItsFirstFiveRecords) {
+// Outside the night the walk does not read the rain cell, and the counting looks at it until the
+// hour is covered: a reading first in an hour's last record covers it, an hour without one is not
+// covered. In the night every record's rain is read.
+TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInEachOfItsRecords) {
   struct Case {
     std::int64_t hour;  // UTC, of the 1st or the 2nd of February
     int first_reading;  // minute of the hour's first rain reading, records every 5 minutes
@@ -308,9 +308,8 @@ TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInItsFirstFiveRecords) {
     bool covered;
   };
   for (const Case& c :
-       {Case{utc(2024, 2, 1, 12), 20, 6, true}, Case{utc(2024, 2, 1, 12), 25, 6, false},
-        Case{utc(2024, 2, 2, 2), 55, 20, true}}) {
-    SCOPED_TRACE(std::to_string(c.index) + " from minute " + std::to_string(c.first_reading));
+       {Case{utc(2024, 2, 1, 12), 20, 6, true}, Case{utc(2024, 2, 1, 12), 55, 6, true},
+        Case{utc(2024, 2, 1, 12), 60, 6, false}, Case{utc(2024, 2, 2, 2), 55, 20, true}}) {
     const Edit rain_late = [&](std::int64_t at, std::vector<std::string>& cells) {
       if (at >= c.hour && at < c.hour + c.first_reading * 60) cells[kUp + kRain] = "----";
     };
