@@ -12,27 +12,11 @@
 
 #include "run/run.hpp"
 #include "samplegen/samplegen.hpp"
+#include "support/captured_console.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrolin::test {
-
-// A console that is no terminal and keeps what the run writes.
-class CapturedConsole final : public Console {
- public:
-  std::ostream& out() override { return out_; }
-  std::ostream& err() override { return err_; }
-  bool out_is_terminal() override { return false; }
-  bool in_is_terminal() override { return false; }
-  void wait_key() override {}
-
-  std::string out_text() const { return out_.str(); }
-  std::string err_text() const { return err_.str(); }
-
- private:
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
 
 struct InProcessResult {
   int status = -1;

@@ -8,6 +8,7 @@
 
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
+#include "support/plain_cells.hpp"
 
 namespace tavrolin {
 namespace {
@@ -50,20 +51,6 @@ TEST(SplitCells, CutsAtEverySemicolon) {
   }
 }
 
-// The word-wise scan must agree with a plain walk wherever the separators fall in a word.
-Cells split_by_walking(std::string_view line) {
-  Cells cells;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ';') {
-      cells.push_back(line.substr(begin, i - begin));
-      begin = i + 1;
-    }
-  }
-  cells.push_back(line.substr(begin));
-  return cells;
-}
-
 TEST(SplitCells, MatchesAPlainWalkOnLongLines) {
   std::string line;
   for (int i = 0; i < 400; ++i) line += (i % 5 == 0 || i % 13 == 0) ? ';' : char('a' + i % 26);
@@ -73,9 +60,9 @@ TEST(SplitCells, MatchesAPlainWalkOnLongLines) {
   for (std::size_t shift = 0; shift < 9; ++shift) {
     const std::string_view view = std::string_view(line).substr(shift);
     split_cells(view, cells);
-    EXPECT_EQ(cells, split_by_walking(view)) << shift;
+    EXPECT_EQ(cells, test::plain_cells(view)) << shift;
     record.assign(view);
-    EXPECT_EQ(cells_of(record), split_by_walking(view)) << shift;
+    EXPECT_EQ(cells_of(record), test::plain_cells(view)) << shift;
   }
   // A shorter line after a longer one leaves nothing of the longer one behind.
   record.assign("a;b");
@@ -178,7 +165,7 @@ TEST(Record, SelectedColumnsCutAsAFullCutDoes) {
     for (const auto& selection : selections) {
       for (std::size_t shift : {0, 3, 8}) {
         const std::string_view view = std::string_view(line).substr(shift);
-        const Cells expected = split_by_walking(view);
+        const Cells expected = test::plain_cells(view);
         Record record(path);
         record.select_columns(selection);
         record.assign(view);

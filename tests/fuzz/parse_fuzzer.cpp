@@ -18,6 +18,7 @@
 #include "export/cells.hpp"
 #include "export/record.hpp"
 #include "export/station_value.hpp"
+#include "support/plain_cells.hpp"
 
 namespace {
 
@@ -31,19 +32,6 @@ using tavrolin::RunError;
 
 void check(bool holds, const char* what, std::string_view text) {
   if (!holds) mismatch(what, text);
-}
-
-std::vector<std::string_view> reference_cells(std::string_view line) {
-  std::vector<std::string_view> cells;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ';') {
-      cells.push_back(line.substr(begin, i - begin));
-      begin = i + 1;
-    }
-  }
-  cells.push_back(line.substr(begin));
-  return cells;
 }
 
 bool digit(char c) {
@@ -175,7 +163,7 @@ void check_record(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < count && at < size; ++i) selected.push_back(1 + data[at++] % 48);
   }
   const std::string line(reinterpret_cast<const char*>(data) + at, size - at);
-  const std::vector<std::string_view> cells = reference_cells(line);
+  const std::vector<std::string_view> cells = tavrolin::test::plain_cells(line);
 
   tavrolin::Record record;
   record.select_columns(selected);

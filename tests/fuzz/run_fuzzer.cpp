@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run/run.hpp"
+#include "support/captured_console.hpp"
 
 namespace {
 
@@ -27,18 +28,6 @@ const tavrolin::LocalClock kClock{2024, 3, 2, 10};
 const char* const kExports[] = {"Quarn_2024-02.txt", "Quarn_2024-03.txt", "Quarn_2024-04.txt"};
 constexpr std::string_view kSummary = "Tavrolin_2024-03.csv";
 constexpr std::string_view kEarlierSummary = "an earlier summary\r\n";
-
-class CapturedConsole final : public tavrolin::Console {
- public:
-  std::ostream& out() override { return out_; }
-  std::ostream& err() override { return err_; }
-  bool out_is_terminal() override { return false; }
-  bool in_is_terminal() override { return false; }
-  void wait_key() override {}
-
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
 
 [[noreturn]] void broken(const char* what, int status, const std::string& err) {
   std::fprintf(stderr, "invariant broken: %s (exit %d, stderr \"%s\")\n", what, status,
@@ -162,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected_entries.emplace_back(kSummary);
   std::sort(expected_entries.begin(), expected_entries.end());
 
-  CapturedConsole console;
+  tavrolin::test::CapturedConsole console;
   const tavrolin::RunInputs inputs{{}, kClock, folder() + "tavrolin"};
   const int status = tavrolin::run(inputs, console);
-  const std::string err = console.err_.str();
+  const std::string err = console.err_text();
   const std::string summary = read(std::string(kSummary));
 
   if (status < 0 || status > 3) broken("exit status", status, err);
