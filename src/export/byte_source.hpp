@@ -4,6 +4,7 @@
 // fuzzing feed text directly), read the same way in both cases.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -54,6 +55,11 @@ class ByteSource {
   // Copies up to `into.size()` bytes into `into`; 0 at the end. Throws std::system_error for a
   // read error of the descriptor.
   std::size_t read(std::span<char> into);
+  // The bytes that read() has handed over so far.
+  std::uint64_t position() const;
+  // Copies up to `into.size()` bytes from `offset` on, as read() would have from there, without
+  // moving the position; 0 at the end. Safe on several threads at once while read() is not called.
+  std::size_t read_at(std::uint64_t offset, std::span<char> into) const;
 
  private:
   struct Memory {
@@ -63,6 +69,7 @@ class ByteSource {
   };
 
   FileDescriptor fd_;
+  std::uint64_t fd_position_ = 0;
   std::unique_ptr<Memory> memory_;  // a pointer, so that a moved-from source is closed
 };
 

@@ -60,6 +60,11 @@ void ExportFile::allocate_buffer() {
 
 void ExportFile::close() {
   ahead_.reset();
+  if (search_) {
+    held_copy_.assign(search_->held());
+    held_ = held_copy_;
+    search_.reset();
+  }
   keep_held_line();
   source_ = ByteSource();
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
@@ -72,12 +77,46 @@ void ExportFile::close() {
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
-  if (!is_open() || settings.workers == 0 || ahead_) return;
+  if (!is_open() || settings.workers == 0 || ahead_ || search_) return;
   ahead_line_number_ = line_number_;
   ahead_ = std::make_unique<ReadAhead>([this] { return read_buffered_line(); }, columns, settings);
 }
 
+void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
+                              const ReadAheadSettings& settings) {
+  if (!is_open() || settings.workers == 0 || ahead_ || search_) return;
+  static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
+  search_ = std::make_unique<SearchAhead>(
+      SearchAhead::Start{path_, std::move(buffer_), begin_, end_, pending_cr_, &source_, eof_,
+                         line_number_, kMaxLineLength},
+      make_test, settings);
+  // The search reads on from here: this reader reads no more.
+  buffer_ = std::vector<char>();
+  separators_ = std::vector<std::uint64_t>();
+  line_ends_ = std::vector<std::uint64_t>();
+  begin_ = end_ = scanned_ = 0;
+  eof_ = true;
+  pending_cr_ = false;
+}
+
+bool ExportFile::search(Record& record, const RecordTest& test) {
+  if (search_) return search_->search(record, test);
+  while (read_record(record)) {
+    if (test(record)) {
+      hold_line({});
+      return true;
+    }
+    hold_line(record.line());
+  }
+  return false;
+}
+
 std::optional<std::string_view> ExportFile::read_line() {
+  if (search_) {
+    const auto line = search_->next_line();
+    if (!line) return std::nullopt;
+    return line->text;
+  }
   if (!ahead_) return read_buffered_line();
   const auto line = ahead_->next();
   if (!line) return std::nullopt;
@@ -110,6 +149,18 @@ void ExportFile::skip_lines(int count) {
 }
 
 bool ExportFile::read_record(Record& record) {
+  if (search_) {
+    while (const auto line = search_->next_line()) {
+      if (line->text.empty()) continue;
+      if (line->separators.words != nullptr) {
+        record.assign(line->text, line->separators);
+      } else {
+        record.assign(line->text);
+      }
+      return true;
+    }
+    return false;
+  }
   if (ahead_) {
     while (const auto line = ahead_->next()) {
       ++ahead_line_number_;

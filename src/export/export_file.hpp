@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include "export/byte_source.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
+#include "export/search_ahead.hpp"
 
 namespace tavrolin {
 
@@ -42,7 +44,10 @@ class ExportFile {
   bool is_open() const { return source_.is_open(); }
   const std::string& path() const { return path_; }
   // Number of the line last read (1-based); 0 before the first read.
-  long line_number() const { return ahead_ ? ahead_line_number_ : line_number_; }
+  long line_number() const {
+    if (search_) return search_->line_number();
+    return ahead_ ? ahead_line_number_ : line_number_;
+  }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
   // Throws RunError (with this file's path and line) on a read error or a line longer than
@@ -56,7 +61,19 @@ class ExportFile {
   // Keeps `line`, a line this file gave, readable across the next reads: it is copied only if a
   // refill of the buffer would move or overwrite it. held_line() gives it back.
   void hold_line(std::string_view line) { held_ = line; }
-  std::string_view held_line() const { return held_; }
+  std::string_view held_line() const { return search_ ? search_->held() : held_; }
+
+  // Reads records until one passes `test`, which is left in `record`; false at the end of the
+  // file. Every record read is tested, in file order: a test that throws ends the search at that
+  // record's line. The last record before the one found, or before the end, is held
+  // (held_line(); empty when there was none).
+  bool search(Record& record, const RecordTest& test);
+  // From here on the search, and the reading after it, run on other threads (nothing changes
+  // with no workers): the workers test their records with tests made by `make_test`, here, one
+  // for each. The lines, line numbers, the record found, the errors and the held line stay
+  // those of reading here. The file is not moved until it is closed.
+  void search_ahead(const std::function<RecordTest()>& make_test,
+                    const ReadAheadSettings& settings);
 
   // From here on the lines are read, and the records cut with `columns` read as numbers, ahead on
   // other threads (nothing changes with no workers). The lines, line numbers, readings and
@@ -96,8 +113,9 @@ class ExportFile {
   std::string_view held_;
   std::string held_copy_;
   long ahead_line_number_ = 0;  // the lines taken from ahead_
-  // Last: its threads read through the members above, and stop before they go.
+  // Last: their threads read through the members above, and stop before they go.
   std::unique_ptr<ReadAhead> ahead_;
+  std::unique_ptr<SearchAhead> search_;
 };
 
 }  // namespace tavrolin

@@ -28,6 +28,15 @@ constexpr int k18UTC = 1079;
 // The previous month's limit is the full 18 hours.
 constexpr int kPrevious18UTC = 1080;
 
+// The previous month's limit: the day of the month and the minutes are compared, never the
+// month, so that a record of another month's day NbJourMois is a limit too. The offset is looked up
+// only for records of that day.
+bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
+  const int day = record.JourLu();
+  const int minutes = record.TimeLu();
+  return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kPrevious18UTC;
+}
+
 class DayWalk {
  public:
   DayWalk(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
@@ -100,21 +109,18 @@ class DayWalk {
 
   void previous_month_tail() {
     current_->skip_lines(6);
-    bool found = false;
-    bool any = false;
-    while (current_->read_record(record_)) {
-      any = true;
-      if (reached_previous_18UTC()) {
-        found = true;
-        current_->hold_line({});
-        break;
-      }
-      current_->hold_line(record_.line());
-    }
+    // Each thread that tests records keeps its own offsets.
+    const auto make_test = [NbJourMois = NbJourMois_] {
+      return RecordTest([NbJourMois, offsets = LegalTimeOffsets()](const Record& record) mutable {
+        return reached_previous_18UTC(record, NbJourMois, offsets);
+      });
+    };
+    current_->search_ahead(make_test, files_.previous_ahead);
+    const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {
       accumulators_.start_TempMinJ(record_);
-    } else if (any) {
+    } else if (!current_->held_line().empty()) {
       // Without a limit record the file's last record stands as one.
       // Cut like the walk's records: a full cut of a long line would hold an offset per cell.
       Record last;
@@ -201,12 +207,6 @@ class DayWalk {
   bool reached_18UTC() {
     const int minutes = record_.TimeLu();
     return minutes >= offset_minutes() + k18UTC;
-  }
-  // The offset is looked up only for records of the previous month's last day.
-  bool reached_previous_18UTC() {
-    const int day = record_.JourLu();
-    const int minutes = record_.TimeLu();
-    return day == NbJourMois_ && minutes >= offset_minutes() + kPrevious18UTC;
   }
   // 24 UTC falls on the next legal date, so whole date-times are compared.
   bool reached_24UTC() {

@@ -24,6 +24,8 @@ struct WalkFiles {
   ExportFile* next;       // unread; nullptr when it did not open
   // How the reference export is read ahead on other threads; by default it is not.
   ReadAheadSettings reference_ahead{};
+  // How the previous-month export is searched ahead on other threads; by default it is not.
+  ReadAheadSettings previous_ahead{};
 };
 
 struct WalkResult {

@@ -123,7 +123,8 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       {previous,
        reference,
        next.is_open() ? &next : nullptr,
-       {read_ahead_workers(file_size(period.NomFichLect))}},
+       {read_ahead_workers(file_size(period.NomFichLect))},
+       {read_ahead_workers(file_size(period.NomFichLectPrec))}},
       period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);

@@ -256,6 +256,76 @@ TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
   }
 }
 
+// Searches an export whose first line is a header, then reads every record after the one found,
+// and tells what it saw: the record found or the end, the line held, the lines after, an error
+// and the line where it stood.
+Lines search_transcript(const std::string& content, std::size_t read_size,
+                        const ReadAheadSettings& settings) {
+  const RecordTest test = [](const Record& record) {
+    if (record.cell(0) == "bad") throw RunError("bad record");
+    return record.cell(0) == "hit";
+  };
+  ExportFile file = from_text(content, read_size);
+  Lines seen;
+  try {
+    file.skip_lines(1);
+    file.search_ahead([&] { return test; }, settings);
+    Record record;
+    const bool found = file.search(record, test);
+    seen.push_back((found ? "found " + std::string(record.line()) : "none") + " at " +
+                   std::to_string(file.line_number()) + ", held " + std::string(file.held_line()));
+    while (file.read_record(record)) {
+      seen.push_back(std::to_string(file.line_number()) + " " + std::string(record.line()));
+    }
+    seen.push_back("end at " + std::to_string(file.line_number()));
+  } catch (const RunError& error) {
+    seen.push_back(error.diagnostic() + " at " + std::to_string(file.line_number()));
+  }
+  return seen;
+}
+
+// Searched ahead, whatever the chunks' edges, the reads' sizes and the number of workers, an
+// export gives the record found, the line held before it, the records after it and the first
+// error, each at its line, as searching here does: the found or failing record, or a CR LF, cut
+// by any edge, at a chunk's first or last byte.
+TEST(ExportFile, SearchAheadFindsWhatSearchingHereFinds) {
+  const std::string records = "a;1\r\nb;2\n\nc;3\rd;4\r\n\r\n";
+  const std::string contents[] = {
+      "h\r\n" + records + "hit;5\r\ne;6\nbad;7\rf;8",  // an error after the record found counts not
+      "h\n" + records + "hit",
+      "h\n" + records + "bad;5\r\nhit;6\n",
+      // None found: the last record is held, past the chunks reused after it.
+      "h\r" + records + "e;5\r" + std::string(40, '\n'),
+      "h\r\n\r\n\n",
+      "h",
+  };
+  for (const std::string& content : contents) {
+    for (const std::size_t read_size : {ByteSource::kWhole, std::size_t{2}}) {
+      const Lines expected = search_transcript(content, read_size, {});
+      for (const unsigned workers : {1U, 3U}) {
+        for (std::size_t chunk = 1; chunk <= content.size(); ++chunk) {
+          ASSERT_EQ(search_transcript(content, read_size, {workers, chunk}), expected)
+              << content << ", reads of " << read_size << ", " << workers << " workers, chunks of "
+              << chunk;
+        }
+      }
+    }
+  }
+}
+
+// A line too long, searched ahead, ends the search where searching here does; one byte less is
+// a record.
+TEST(ExportFile, SearchAheadEndsAtALineTooLongWhereSearchingHereDoes) {
+  for (const std::size_t length : {ExportFile::kMaxLineLength, ExportFile::kMaxLineLength + 1}) {
+    const std::string content = "h\na;1\r\n" + std::string(length, 'x') + "\nhit;2\n";
+    const Lines expected = search_transcript(content, ByteSource::kWhole, {});
+    EXPECT_EQ(expected.back().find("line longer") != std::string::npos,
+              length > ExportFile::kMaxLineLength);
+    EXPECT_EQ(search_transcript(content, ByteSource::kWhole, {2, ExportFile::kBufferSize}),
+              expected);
+  }
+}
+
 // A held line survives the refills of the buffer that the next reads bring, reads of a few bytes
 // and a line longer than the buffer among them.
 TEST(ExportFile, AHeldLineStaysReadableAcrossRefills) {
@@ -340,6 +410,7 @@ TEST(ExportFileReadError, NamesThePathAndTheLine) {
   // A regular file of the process table whose first bytes cannot be read.
   ExportFile file("/proc/self/mem");
   if (!file.is_open()) GTEST_SKIP() << "no /proc/self/mem";
+  std::string diagnostic;
   try {
     file.read_line();
     ADD_FAILURE() << "no read error";
@@ -347,6 +418,18 @@ TEST(ExportFileReadError, NamesThePathAndTheLine) {
     EXPECT_EQ(error.file(), "/proc/self/mem");
     EXPECT_EQ(error.line(), 1);
     EXPECT_EQ(error.diagnostic().rfind("/proc/self/mem:1: ", 0), 0u) << error.diagnostic();
+    diagnostic = error.diagnostic();
+  }
+  // The same error when the search reads on other threads.
+  ExportFile searched("/proc/self/mem");
+  const RecordTest test = [](const Record&) { return false; };
+  searched.search_ahead([&] { return test; }, {2, 4096});
+  Record record;
+  try {
+    searched.search(record, test);
+    ADD_FAILURE() << "no read error searched ahead";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.diagnostic(), diagnostic);
   }
 }
 

@@ -416,6 +416,58 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
   }
 }
 
+// Every previous-month record up to its limit record is dated, and a date-time that does not
+// convert ends the run at its line; the records after the limit are not dated.
+TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
+  struct Case {
+    std::string name;
+    std::string stamp;  // the record whose date-time is spoiled
+    std::string spoiled;
+    std::string message;  // empty: no error
+  };
+  for (const Case& c : {
+           Case{"bad_hour", "30/01/2024 10:00", "30/01/2024 1x:00", "\"1x\" is an invalid integer"},
+           Case{"bad_day", "31/01/2024 10:00", "3x/01/2024 10:00", "\"3x\" is an invalid integer"},
+           // The month is read only for the offset, of the last day's records alone.
+           Case{"no_month_on_the_last_day", "31/01/2024 10:00", "31/13/2024 10:00",
+                "\"31/13/2024\" is not a valid date"},
+           Case{"no_month_on_another_day", "30/01/2024 10:00", "30/13/2024 10:00", ""},
+           Case{"bad_hour_after_the_limit", "31/01/2024 20:00", "31/01/2024 2x:00", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string previous =
+        kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300,
+                          [&](std::int64_t utc, std::vector<std::string>& cells) {
+                            if (utc == utc_of(c.stamp)) cells[0] = c.spoiled;
+                          });
+    const long line = 8 + (utc_of(c.stamp) - utc_of("30/01/2024 00:00")) / 300;
+    try {
+      const auto outcome =
+          walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
+               std::nullopt, 1, 31);
+      EXPECT_EQ(c.message, "");
+      EXPECT_EQ(outcome.days.size(), 1u);
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(), "previous.txt:" + std::to_string(line) + ": " + c.message);
+    }
+  }
+}
+
+// The previous month's limit test compares the day of the month and the minutes alone: a record
+// stamped on day 31 of another month, early in the file, is the limit record.
+TEST(DayWalk, ThePreviousMonthsLimitTestIgnoresTheMonth) {
+  const std::string previous =
+      kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300,
+                        [](std::int64_t utc, std::vector<std::string>& cells) {
+                          if (utc == utc_of("30/01/2024 05:00")) cells[0] = "31/12/2023 23:00";
+                        });
+  const auto outcome =
+      walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300), std::nullopt,
+           1, 31);
+  ASSERT_EQ(outcome.days.size(), 1u);
+  EXPECT_EQ(outcome.days[0].up().TempMinJ, (TimedExtreme{reading_at("30/01/2024 05:00"), "23:00"}));
+}
+
 TEST(DayWalk, ABadCellThatNoPhaseReadsEndsNothing) {
   // Before its limit record the previous-month search reads only the date-time cell.
   const std::string previous = records("31/01/2024 00:00", "01/02/2024 00:00", 300,

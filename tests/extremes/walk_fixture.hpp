@@ -87,7 +87,8 @@ struct WalkOutcome {
 inline WalkOutcome walk_once(const std::string& previous, const std::string& reference,
                              const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
                              std::optional<std::int64_t> coverage_from,
-                             const ReadAheadSettings& ahead) {
+                             const ReadAheadSettings& reference_ahead,
+                             const ReadAheadSettings& previous_ahead) {
   ExportFile previous_file("previous.txt", ByteSource(previous));
   ExportFile reference_file("reference.txt", ByteSource(reference));
   ExportFile next_file =
@@ -95,7 +96,9 @@ inline WalkOutcome walk_once(const std::string& previous, const std::string& ref
   const StationTable stations = read_station_line(previous_file);
   WalkOutcome outcome;
   outcome.result = walk_days(
-      stations, {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr, ahead},
+      stations,
+      {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr, reference_ahead,
+       previous_ahead},
       NbJourLect, NbJourMois,
       [&](std::string_view date, std::span<const DayJSet> day) {
         outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
@@ -107,14 +110,17 @@ inline WalkOutcome walk_once(const std::string& previous, const std::string& ref
 // Walks the exports' text as the run walks its files; no next-month text is a next-month export
 // that did not open. With `coverage_from` (day 1 in days since 1970) the walk counts the hours
 // each daily value covers. Every walk runs twice: on the walk's own thread, and with the
-// reference export read ahead by two workers in chunks of a few lines, which must finish the
-// same days, or end with the same error at the same line.
+// reference export read ahead by two workers in chunks of a few lines and the previous-month
+// export searched by three in chunks of a few records, which must finish the same days, or end
+// with the same error at the same line.
 inline WalkOutcome walk(const std::string& previous, const std::string& reference,
                         const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
                         std::optional<std::int64_t> coverage_from = std::nullopt) {
-  const auto outcome_of = [&](const ReadAheadSettings& ahead, std::string& error) {
+  const auto outcome_of = [&](const ReadAheadSettings& reference_ahead,
+                              const ReadAheadSettings& previous_ahead, std::string& error) {
     try {
-      return walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, ahead);
+      return walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from,
+                       reference_ahead, previous_ahead);
     } catch (const RunError& e) {
       error = e.diagnostic();
       return WalkOutcome{};
@@ -122,8 +128,8 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   };
   std::string error;
   std::string error_ahead;
-  const WalkOutcome outcome = outcome_of({}, error);
-  const WalkOutcome ahead = outcome_of({2, 200}, error_ahead);
+  const WalkOutcome outcome = outcome_of({}, {}, error);
+  const WalkOutcome ahead = outcome_of({2, 200}, {3, 1000}, error_ahead);
   EXPECT_EQ(error_ahead, error) << "read ahead";
   EXPECT_EQ(ahead.result.days_closed, outcome.result.days_closed) << "read ahead";
   EXPECT_EQ(ahead.result.complete, outcome.result.complete) << "read ahead";
@@ -136,7 +142,7 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   }
   if (!error.empty()) {
     // The walk's own error again, for the test to look at.
-    walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, {});
+    walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, {}, {});
   }
   return outcome;
 }

@@ -1,0 +1,306 @@
+#include "export/search_ahead.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "base/run_error.hpp"
+
+namespace tavrolin {
+
+SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_test,
+                         const ReadAheadSettings& settings)
+    : path_(std::move(start.path)),
+      buffer_(std::move(start.buffer)),
+      buffered_begin_(start.begin),
+      buffered_(start.end - start.begin),
+      source_(*start.source),
+      source_offset_(start.source->position()),
+      source_ended_(start.source_ended),
+      max_line_length_(start.max_line_length),
+      chunk_bytes_(std::max<std::size_t>(settings.chunk_bytes, 1)),
+      chunks_(settings.workers + 3),
+      after_cr_(start.after_cr),
+      line_number_(start.line_number) {
+  for (Chunk& chunk : chunks_) {
+    chunk.text = std::make_unique_for_overwrite<char[]>(chunk_bytes_);
+    chunk.separators.resize(words_for(chunk_bytes_) + 1);
+    chunk.line_ends.resize(chunk.separators.size());
+  }
+  const unsigned workers = std::max(settings.workers, 1U);
+  // One more for the walk's own reading.
+  for (unsigned w = 0; w <= workers; ++w) tests_.push_back(make_test());
+  try {
+    for (unsigned w = 0; w < workers; ++w) threads_.emplace_back(&SearchAhead::work, this, w);
+  } catch (...) {
+    stop();
+    throw;
+  }
+}
+
+SearchAhead::~SearchAhead() {
+  stop();
+}
+
+void SearchAhead::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  chunk_free_.notify_all();
+  chunk_ready_.notify_all();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+// A worker: the next chunk in file order whose buffer the walk has given back, read, cut into
+// lines and its records tested. Chunks are read at their own offsets, so that the reading too is
+// shared out.
+void SearchAhead::work(std::size_t worker) {
+  Record record;
+  const RecordTest& test = tests_[worker];
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    chunk_free_.wait(lock, [&] { return stopping_ || can_read(); });
+    if (stopping_) return;
+    read_next(lock, record, test);
+  }
+}
+
+bool SearchAhead::can_read() {
+  return next_to_read_ < end_ && slot(next_to_read_).state == State::Free;
+}
+
+// Reads the next chunk, cuts it into lines and tests its records; `lock` is released meanwhile.
+void SearchAhead::read_next(std::unique_lock<std::mutex>& lock, Record& record,
+                            const RecordTest& test) {
+  const std::uint64_t sequence = next_to_read_++;
+  Chunk& chunk = slot(sequence);
+  chunk.state = State::Reading;
+  const bool another = can_read();
+  lock.unlock();
+  if (another) chunk_free_.notify_one();
+  fill(chunk, sequence);
+  find_lines(chunk, record, test);
+  lock.lock();
+  if (chunk.last) end_ = std::min(end_, sequence + 1);
+  chunk.state = State::Ready;
+  if (wanted_ == sequence) chunk_ready_.notify_one();
+}
+
+// The bytes of the chunk: first what the reader had buffered, then the source from where the
+// reader stood. A chunk that comes out short is the last; one whose reading failed keeps the bytes
+// read before.
+void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
+  const std::uint64_t at = sequence * chunk_bytes_;
+  char* const into = chunk.text.get();
+  chunk.size = 0;
+  chunk.read_error.clear();
+  if (at < buffered_) {
+    chunk.size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes_, buffered_ - at));
+    std::memcpy(into, buffer_.data() + buffered_begin_ + at, chunk.size);
+  }
+  bool failed = false;
+  try {
+    while (chunk.size < chunk_bytes_ && !source_ended_) {
+      const std::uint64_t from = source_offset_ + (at + chunk.size - buffered_);
+      const std::size_t count =
+          source_.read_at(from, std::span<char>(into + chunk.size, chunk_bytes_ - chunk.size));
+      if (count == 0) break;
+      chunk.size += count;
+    }
+  } catch (const std::system_error& error) {
+    chunk.read_error = "read error: " + error.code().message();
+    failed = true;
+  }
+  chunk.last = failed || chunk.size < chunk_bytes_;
+}
+
+// Line ends as the reader finds them: CR LF, a lone LF or a lone CR. The first and the last line
+// end of the chunk are kept apart, since the bytes around them belong to lines that the chunks
+// before and after hold a part of; the lines between are tested up to the first that passes or
+// throws.
+void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& test) const {
+  const char* const text = chunk.text.get();
+  const std::size_t size = chunk.size;
+  scan_structure(text, size, chunk.separators.data(), chunk.line_ends.data());
+  const std::uint64_t* const line_ends = chunk.line_ends.data();
+  const auto after = [&](std::size_t end) {
+    return end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+  };
+  chunk.bounds.clear();
+  chunk.head_end = next_set_bit(line_ends, 0, size);
+  chunk.has_line_end = chunk.head_end < size;
+  std::size_t begin = chunk.has_line_end ? after(chunk.head_end) : size;
+  for (;;) {
+    const std::size_t end = next_set_bit(line_ends, begin, size);
+    if (end == size) break;
+    chunk.bounds.push_back(static_cast<std::uint32_t>(begin));
+    chunk.bounds.push_back(static_cast<std::uint32_t>(end));
+    begin = after(end);
+  }
+  chunk.tail_begin = begin;
+
+  const std::size_t lines = lines_within(chunk);
+  chunk.hit = lines;
+  chunk.last_record = kNone;
+  chunk.test_error = nullptr;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string_view line = line_within(chunk, i);
+    if (line.empty()) continue;
+    record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
+    try {
+      if (test(record)) {
+        chunk.hit = i;
+        return;
+      }
+    } catch (...) {
+      chunk.test_error = std::current_exception();
+      chunk.hit = i;
+      return;
+    }
+    chunk.last_record = i;
+  }
+}
+
+void SearchAhead::take_chunk() {
+  Chunk& chunk = slot(taking_);
+  {
+    // Rather than sleep until a worker is done, the walk reads a chunk itself while there is one
+    // to read: a wake-up for every chunk would cost more than the workers save.
+    std::unique_lock lock(mutex_);
+    wanted_ = taking_;
+    while (chunk.state != State::Ready) {
+      if (can_read()) {
+        read_next(lock, own_record_, tests_.back());
+      } else {
+        chunk_ready_.wait(lock);
+      }
+    }
+  }
+  holding_ = true;
+  at_head_ = true;
+  within_ = 0;
+}
+
+void SearchAhead::release_chunk() {
+  Chunk& chunk = slot(taking_);
+  keep_held_out_of(chunk.text.get(), chunk.size);
+  {
+    const std::lock_guard lock(mutex_);
+    chunk.state = State::Free;
+  }
+  chunk_free_.notify_one();
+  holding_ = false;
+  ++taking_;
+}
+
+// The line across chunks grows by `bytes`; past the longest line it ends the reading there, as
+// the reader would. Its room grows at most to that line, never to twice it.
+void SearchAhead::add_to_joined(std::string_view bytes) {
+  const std::size_t size = joined_.size() + bytes.size();
+  if (size > max_line_length_) {
+    throw RunError("line longer than " + std::to_string(max_line_length_ >> 20) + " MiB", path_,
+                   line_number_ + 1);
+  }
+  if (size > joined_.capacity()) {
+    joined_.reserve(std::min(std::max(size, 2 * joined_.capacity()), max_line_length_));
+  }
+  joined_.append(bytes);
+}
+
+void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
+  const std::less<const char*> before;
+  if (!held_.empty() && !before(held_.data(), begin) && before(held_.data(), begin + size)) {
+    held_copy_.assign(held_);
+    held_ = held_copy_;
+  }
+}
+
+std::optional<SearchAhead::Line> SearchAhead::next_line() {
+  for (;;) {
+    if (!holding_) {
+      if (ended_) return std::nullopt;
+      take_chunk();
+    }
+    const Chunk& chunk = slot(taking_);
+    if (at_head_) {
+      at_head_ = false;
+      if (!chunk.has_line_end) {
+        add_to_joined({chunk.text.get(), chunk.size});
+      } else if (!after_cr_ || chunk.head_end != 0 || chunk.text[0] != '\n') {
+        // A LF first after a CR last is the second half of one line end.
+        add_to_joined({chunk.text.get(), chunk.head_end});
+        ++line_number_;
+        return Line{joined_, {}};
+      }
+    }
+    if (searching_) pass_tested_lines(chunk);
+    if (within_ < lines_within(chunk)) {
+      const std::size_t i = within_++;
+      ++line_number_;
+      return Line{line_within(chunk, i), {chunk.separators.data(), chunk.bounds[2 * i]}};
+    }
+    if (chunk.has_line_end) {
+      keep_held_out_of(joined_.data(), joined_.size());
+      joined_.clear();
+      add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
+    }
+    if (chunk.size != 0) after_cr_ = chunk.text[chunk.size - 1] == '\r';
+    if (!chunk.read_error.empty()) {
+      ended_ = true;
+      throw RunError(chunk.read_error, path_, line_number_ + 1);
+    }
+    const bool last = chunk.last;
+    release_chunk();
+    if (last) {
+      ended_ = true;
+      if (joined_.empty()) return std::nullopt;
+      ++line_number_;
+      return Line{joined_, {}};
+    }
+  }
+}
+
+// The lines within that the workers' tests passed are passed at once, the last record among them
+// held.
+void SearchAhead::pass_tested_lines(const Chunk& chunk) {
+  if (within_ >= chunk.hit) return;
+  if (chunk.last_record != kNone && chunk.last_record >= within_) {
+    held_ = line_within(chunk, chunk.last_record);
+  }
+  line_number_ += static_cast<long>(chunk.hit - within_);
+  within_ = chunk.hit;
+}
+
+bool SearchAhead::search(Record& record, const RecordTest& test) {
+  searching_ = true;
+  for (;;) {
+    const auto line = next_line();
+    if (!line) break;
+    if (line->text.empty()) continue;
+    bool found = false;
+    if (line->separators.words != nullptr) {
+      // A line within, past the ones passed: the one the workers' test stopped at.
+      record.assign(line->text, line->separators);
+      const Chunk& chunk = slot(taking_);
+      if (chunk.test_error) std::rethrow_exception(chunk.test_error);
+      found = true;
+    } else {
+      record.assign(line->text);
+      found = test(record);
+    }
+    if (found) {
+      held_ = {};
+      searching_ = false;
+      return true;
+    }
+    held_ = line->text;
+  }
+  searching_ = false;
+  return false;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,148 @@
+#pragma once
+
+// Searching an export for its first record that passes a test, on other threads: workers read
+// fixed chunks of the file, each at its own offset, find their lines and test their records; the
+// walk takes the lines back in file order, those that cross a chunk's edge put together on its
+// own thread. What the walk sees (lines, line numbers, the record found, a test's error and
+// every reading error, and where each stands) is what reading on its own thread gives.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "export/byte_source.hpp"
+#include "export/read_ahead.hpp"
+#include "export/record.hpp"
+#include "export/structural_scan.hpp"
+
+namespace tavrolin {
+
+// Whether a record is the one searched for; may throw, which ends the search at that record.
+using RecordTest = std::function<bool(const Record&)>;
+
+class SearchAhead {
+ public:
+  // Where the reader stands when the search takes over: the bytes it read and has not handed
+  // out yet, the rest of its source, and the lines handed out.
+  struct Start {
+    std::string path;  // names the file in errors
+    std::vector<char> buffer;
+    std::size_t begin = 0;  // [begin, end) of `buffer` is unread
+    std::size_t end = 0;
+    bool after_cr = false;  // the last line handed out ended with a CR: a LF next is its end too
+    const ByteSource* source = nullptr;
+    bool source_ended = false;
+    long line_number = 0;
+    std::size_t max_line_length = 0;  // a longer line ends the reading
+  };
+
+  // `make_test` is called once for each worker, on this thread.
+  SearchAhead(Start start, const std::function<RecordTest()>& make_test,
+              const ReadAheadSettings& settings);
+  // Stops the threads and waits for them.
+  ~SearchAhead();
+  SearchAhead(const SearchAhead&) = delete;
+  SearchAhead& operator=(const SearchAhead&) = delete;
+
+  // The next line, valid until the next line is taken, with its separator bits (none for a line
+  // put together across chunks); nullopt at the end. Throws RunError, located, for a read error
+  // or a line longer than ExportFile::kMaxLineLength.
+  struct Line {
+    std::string_view text;
+    BufferScan separators;  // words == nullptr: none
+  };
+  std::optional<Line> next_line();
+
+  // Reads records until one passes `test` (on the workers, their own tests), which is left in
+  // `record`; false at the end. A test that throws ends the search at that record's line.
+  bool search(Record& record, const RecordTest& test);
+
+  long line_number() const { return line_number_; }
+  // The last record before the one found, or before the end; empty when there was none.
+  std::string_view held() const { return held_; }
+
+ private:
+  enum class State { Free, Reading, Ready };
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  struct Chunk {
+    State state = State::Free;
+    std::unique_ptr<char[]> text;  // filled by reads: never set up front
+    std::size_t size = 0;
+    std::vector<std::uint64_t> separators;
+    std::vector<std::uint64_t> line_ends;
+    bool has_line_end = false;
+    std::size_t head_end = 0;  // the first line end; before it, the end of a line begun before
+    std::vector<std::uint32_t> bounds;  // the lines within: line i is [bounds[2i], bounds[2i+1])
+    std::size_t tail_begin = 0;         // after the last line end: the start of a line ended later
+    std::size_t hit = 0;  // the first line within whose test passed or threw; else lines
+    std::size_t last_record = kNone;  // the last line within, before `hit`, that is a record
+    std::exception_ptr test_error;    // what the test of line `hit` threw
+    std::string read_error;           // reading failed after the chunk's bytes
+    bool last = false;
+  };
+
+  void stop();
+  void work(std::size_t worker);
+  bool can_read();
+  void read_next(std::unique_lock<std::mutex>& lock, Record& record, const RecordTest& test);
+  void fill(Chunk& chunk, std::uint64_t sequence) const;
+  void find_lines(Chunk& chunk, Record& record, const RecordTest& test) const;
+  Chunk& slot(std::uint64_t sequence) { return chunks_[sequence % chunks_.size()]; }
+  std::size_t lines_within(const Chunk& chunk) const { return chunk.bounds.size() / 2; }
+  std::string_view line_within(const Chunk& chunk, std::size_t i) const {
+    return {chunk.text.get() + chunk.bounds[2 * i], chunk.bounds[2 * i + 1] - chunk.bounds[2 * i]};
+  }
+  void pass_tested_lines(const Chunk& chunk);
+  void take_chunk();
+  void release_chunk();
+  void add_to_joined(std::string_view bytes);
+  void keep_held_out_of(const char* begin, std::size_t size);
+
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t buffered_begin_;
+  std::size_t buffered_;  // bytes of buffer_ from buffered_begin_
+  const ByteSource& source_;
+  std::uint64_t source_offset_;
+  bool source_ended_;
+  std::size_t max_line_length_;
+  std::size_t chunk_bytes_;
+  std::vector<Chunk> chunks_;
+  std::vector<RecordTest> tests_;  // one a worker, and the walk's last
+
+  std::mutex mutex_;
+  std::condition_variable chunk_free_;   // the workers
+  std::condition_variable chunk_ready_;  // the walk
+  bool stopping_ = false;
+  std::uint64_t next_to_read_ = 0;
+  std::uint64_t end_ = std::numeric_limits<std::uint64_t>::max();  // no chunk past the last
+  std::uint64_t wanted_ = 0;                                       // the walk waits for it
+
+  // The walk's side, touched by its thread alone.
+  std::uint64_t taking_ = 0;
+  bool holding_ = false;  // slot(taking_) is Ready and being taken from
+  bool at_head_ = false;  // its first line end is not passed yet
+  std::size_t within_ = 0;
+  bool after_cr_;
+  bool ended_ = false;
+  bool searching_ = false;  // in search(): the lines the workers' tests passed need no look
+  long line_number_;
+  Record own_record_;   // for the chunks the walk reads itself
+  std::string joined_;  // a line across chunks, as far as it is known
+  std::string_view held_;
+  std::string held_copy_;
+
+  std::vector<std::thread> threads_;  // last: started when everything else is in place
+};
+
+}  // namespace tavrolin
