@@ -122,7 +122,7 @@ void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
 // end of the chunk are kept apart, since the bytes around them belong to lines that the chunks
 // before and after hold a part of; the lines between are tested up to the first that passes or
 // throws.
-void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& test) const {
+void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& test) {
   const char* const text = chunk.text.get();
   const std::size_t size = chunk.size;
   scan_structure(text, size, chunk.separators.data(), chunk.line_ends.data());
@@ -219,6 +219,38 @@ void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
   }
 }
 
+// The line that the chunk's first line end closes, put together with its start in the chunks
+// before; false when the chunk holds no line end, or only the LF of a CR LF begun before.
+bool SearchAhead::join_head(const Chunk& chunk) {
+  at_head_ = false;
+  if (!chunk.has_line_end) {
+    add_to_joined({chunk.text.get(), chunk.size});
+    return false;
+  }
+  if (after_cr_ && chunk.head_end == 0 && chunk.text[0] == '\n') return false;
+  add_to_joined({chunk.text.get(), chunk.head_end});
+  return true;
+}
+
+// Past the chunk's lines: the start of the line its last line end leaves open is kept, a read
+// error thrown, the chunk given back. True when it was the last.
+bool SearchAhead::end_chunk() {
+  const Chunk& chunk = slot(taking_);
+  if (chunk.has_line_end) {
+    keep_held_out_of(joined_.data(), joined_.size());
+    joined_.clear();
+    add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
+  }
+  if (chunk.size != 0) after_cr_ = chunk.text[chunk.size - 1] == '\r';
+  if (!chunk.read_error.empty()) {
+    ended_ = true;
+    throw RunError(chunk.read_error, path_, line_number_ + 1);
+  }
+  ended_ = chunk.last;
+  release_chunk();
+  return ended_;
+}
+
 std::optional<SearchAhead::Line> SearchAhead::next_line() {
   for (;;) {
     if (!holding_) {
@@ -226,16 +258,9 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
       take_chunk();
     }
     const Chunk& chunk = slot(taking_);
-    if (at_head_) {
-      at_head_ = false;
-      if (!chunk.has_line_end) {
-        add_to_joined({chunk.text.get(), chunk.size});
-      } else if (!after_cr_ || chunk.head_end != 0 || chunk.text[0] != '\n') {
-        // A LF first after a CR last is the second half of one line end.
-        add_to_joined({chunk.text.get(), chunk.head_end});
-        ++line_number_;
-        return Line{joined_, {}};
-      }
+    if (at_head_ && join_head(chunk)) {
+      ++line_number_;
+      return Line{joined_, {}};
     }
     if (searching_) pass_tested_lines(chunk);
     if (within_ < lines_within(chunk)) {
@@ -243,20 +268,8 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
       ++line_number_;
       return Line{line_within(chunk, i), {chunk.separators.data(), chunk.bounds[2 * i]}};
     }
-    if (chunk.has_line_end) {
-      keep_held_out_of(joined_.data(), joined_.size());
-      joined_.clear();
-      add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
-    }
-    if (chunk.size != 0) after_cr_ = chunk.text[chunk.size - 1] == '\r';
-    if (!chunk.read_error.empty()) {
-      ended_ = true;
-      throw RunError(chunk.read_error, path_, line_number_ + 1);
-    }
-    const bool last = chunk.last;
-    release_chunk();
-    if (last) {
-      ended_ = true;
+    if (end_chunk()) {
+      // The last line, without a line end.
       if (joined_.empty()) return std::nullopt;
       ++line_number_;
       return Line{joined_, {}};

@@ -56,7 +56,7 @@ class SearchAhead {
 
   // The next line, valid until the next line is taken, with its separator bits (none for a line
   // put together across chunks); nullopt at the end. Throws RunError, located, for a read error
-  // or a line longer than ExportFile::kMaxLineLength.
+  // or a line longer than Start::max_line_length.
   struct Line {
     std::string_view text;
     BufferScan separators;  // words == nullptr: none
@@ -96,13 +96,15 @@ class SearchAhead {
   bool can_read();
   void read_next(std::unique_lock<std::mutex>& lock, Record& record, const RecordTest& test);
   void fill(Chunk& chunk, std::uint64_t sequence) const;
-  void find_lines(Chunk& chunk, Record& record, const RecordTest& test) const;
+  static void find_lines(Chunk& chunk, Record& record, const RecordTest& test);
   Chunk& slot(std::uint64_t sequence) { return chunks_[sequence % chunks_.size()]; }
-  std::size_t lines_within(const Chunk& chunk) const { return chunk.bounds.size() / 2; }
-  std::string_view line_within(const Chunk& chunk, std::size_t i) const {
+  static std::size_t lines_within(const Chunk& chunk) { return chunk.bounds.size() / 2; }
+  static std::string_view line_within(const Chunk& chunk, std::size_t i) {
     return {chunk.text.get() + chunk.bounds[2 * i], chunk.bounds[2 * i + 1] - chunk.bounds[2 * i]};
   }
   void pass_tested_lines(const Chunk& chunk);
+  bool join_head(const Chunk& chunk);
+  bool end_chunk();
   void take_chunk();
   void release_chunk();
   void add_to_joined(std::string_view bytes);
