@@ -61,8 +61,7 @@ void ExportFile::allocate_buffer() {
 void ExportFile::close() {
   ahead_.reset();
   if (search_) {
-    held_copy_.assign(search_->held());
-    held_ = held_copy_;
+    held_ = search_->take_held(held_from_search_);
     search_.reset();
   }
   keep_held_line();

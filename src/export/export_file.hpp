@@ -112,7 +112,8 @@ class ExportFile {
   std::size_t scanned_ = 0;
   std::string_view held_;
   std::string held_copy_;
-  long ahead_line_number_ = 0;  // the lines taken from ahead_
+  std::vector<char> held_from_search_;  // the held line's bytes, once the search is closed
+  long ahead_line_number_ = 0;          // the lines taken from ahead_
   // Last: their threads read through the members above, and stop before they go.
   std::unique_ptr<ReadAhead> ahead_;
   std::unique_ptr<SearchAhead> search_;

@@ -198,7 +198,8 @@ void SearchAhead::release_chunk() {
 }
 
 // The line across chunks grows by `bytes`; past the longest line it ends the reading there, as
-// the reader would. Its room grows at most to that line, never to twice it.
+// the reader would. Its room grows at most to that line, never to twice it (a vector's reserve
+// takes what it is asked for, a string's may double).
 void SearchAhead::add_to_joined(std::string_view bytes) {
   const std::size_t size = joined_.size() + bytes.size();
   if (size > max_line_length_) {
@@ -208,15 +209,34 @@ void SearchAhead::add_to_joined(std::string_view bytes) {
   if (size > joined_.capacity()) {
     joined_.reserve(std::min(std::max(size, 2 * joined_.capacity()), max_line_length_));
   }
-  joined_.append(bytes);
+  joined_.insert(joined_.end(), bytes.begin(), bytes.end());
+}
+
+bool SearchAhead::held_in(const std::vector<char>& bytes) const {
+  const std::less<const char*> before;
+  return !held_.empty() && !before(held_.data(), bytes.data()) &&
+         before(held_.data(), bytes.data() + bytes.size());
 }
 
 void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
   const std::less<const char*> before;
   if (!held_.empty() && !before(held_.data(), begin) && before(held_.data(), begin + size)) {
-    held_copy_.assign(held_);
-    held_ = held_copy_;
+    held_copy_.assign(held_.begin(), held_.end());
+    held_ = {held_copy_.data(), held_copy_.size()};
   }
+}
+
+std::string_view SearchAhead::take_held(std::vector<char>& into) {
+  // The bytes change hands, so that a long line is never held twice.
+  if (held_in(held_copy_)) {
+    into.swap(held_copy_);
+  } else if (held_in(joined_)) {
+    into.swap(joined_);
+  } else {
+    into.assign(held_.begin(), held_.end());
+    held_ = {into.data(), into.size()};
+  }
+  return held_;
 }
 
 // The line that the chunk's first line end closes, put together with its start in the chunks
@@ -237,7 +257,8 @@ bool SearchAhead::join_head(const Chunk& chunk) {
 bool SearchAhead::end_chunk() {
   const Chunk& chunk = slot(taking_);
   if (chunk.has_line_end) {
-    keep_held_out_of(joined_.data(), joined_.size());
+    // A line held there keeps its bytes, which change hands rather than be copied.
+    if (held_in(joined_)) joined_.swap(held_copy_);
     joined_.clear();
     add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
   }
@@ -260,7 +281,7 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
     const Chunk& chunk = slot(taking_);
     if (at_head_ && join_head(chunk)) {
       ++line_number_;
-      return Line{joined_, {}};
+      return Line{{joined_.data(), joined_.size()}, {}};
     }
     if (searching_) pass_tested_lines(chunk);
     if (within_ < lines_within(chunk)) {
@@ -272,7 +293,7 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
       // The last line, without a line end.
       if (joined_.empty()) return std::nullopt;
       ++line_number_;
-      return Line{joined_, {}};
+      return Line{{joined_.data(), joined_.size()}, {}};
     }
   }
 }

@@ -70,6 +70,8 @@ class SearchAhead {
   long line_number() const { return line_number_; }
   // The last record before the one found, or before the end; empty when there was none.
   std::string_view held() const { return held_; }
+  // The held line, its bytes moved to `into`, valid as long as `into` is not changed.
+  std::string_view take_held(std::vector<char>& into);
 
  private:
   enum class State { Free, Reading, Ready };
@@ -108,6 +110,7 @@ class SearchAhead {
   void take_chunk();
   void release_chunk();
   void add_to_joined(std::string_view bytes);
+  bool held_in(const std::vector<char>& bytes) const;
   void keep_held_out_of(const char* begin, std::size_t size);
 
   std::string path_;
@@ -139,10 +142,10 @@ class SearchAhead {
   bool ended_ = false;
   bool searching_ = false;  // in search(): the lines the workers' tests passed need no look
   long line_number_;
-  Record own_record_;   // for the chunks the walk reads itself
-  std::string joined_;  // a line across chunks, as far as it is known
+  Record own_record_;         // for the chunks the walk reads itself
+  std::vector<char> joined_;  // a line across chunks, as far as it is known
   std::string_view held_;
-  std::string held_copy_;
+  std::vector<char> held_copy_;
 
   std::vector<std::thread> threads_;  // last: started when everything else is in place
 };
