@@ -4,12 +4,35 @@ namespace tavrolin {
 
 namespace {
 
+bool needs_quotes(std::string_view text) {
+  return text.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void append_field(std::string& row, std::string_view text) {
+  if (!needs_quotes(text)) {
+    row += text;
+    return;
+  }
+  row += '"';
+  for (const char c : text) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+// The fields are appended to the row, its size reserved once (a quoted field may still grow it):
+// a table of some thousand rows would otherwise make a string of every field and grow each row
+// several times.
 std::string csv_row(std::initializer_list<std::string_view> fields) {
+  std::size_t size = fields.size();
+  for (const std::string_view field : fields) size += field.size();
   std::string row;
+  row.reserve(size);
   bool first = true;
   for (const std::string_view field : fields) {
     if (!first) row += ',';
-    row += csv_field(field);
+    append_field(row, field);
     first = false;
   }
   return row;
@@ -29,13 +52,9 @@ StationCells station_cells(const StationTable& stations, std::size_t n) {
 }  // namespace
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
+  std::string field;
+  append_field(field, text);
+  return field;
 }
 
 std::vector<std::string> tidy_table(const MonthReport& report) {
