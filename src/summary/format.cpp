@@ -58,11 +58,33 @@ void increment_digits(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
+// Below this magnitude a unit of the sixteenth significant digit is far less than a hundredth.
+constexpr double kTenthsLimit = 1e11;
+
+// The text of a whole number of tenths: -3 gives "-0.3".
+std::string tenths_text(long long tenths) {
+  const unsigned long long magnitude =
+      tenths < 0 ? 0 - static_cast<unsigned long long>(tenths) : tenths;
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
 }  // namespace
 
 std::string format_value(double value) {
   if (value == 0.0) return "0.0";
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  // A reading of one decimal is the double nearest a whole number of tenths, and gives that
+  // number, found without writing sixteen digits, which costs the most here: those digits lie
+  // within a unit of the last of them from it, so they are it followed by zeros, or just below
+  // it, 9 in the hundredths, which rounds up to it again.
+  if (std::fabs(value) < kTenthsLimit) {
+    const long long tenths = std::llround(value * 10);
+    if (static_cast<double>(tenths) / 10 == value) return tenths_text(tenths);
+  }
 
   const DecimalForm form = to_decimal_form(std::fabs(value));
   // Digits before the point; zero or less for a magnitude below one.

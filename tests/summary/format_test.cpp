@@ -67,6 +67,17 @@ TEST(FormatValue, WritesOneDecimalRoundedByTheSecondDecimalOfSixteenDigits) {
       // 1000000000000000.25 has no decimals left at sixteen digits.
       {1e15 + 0.25, "1000000000000000.0"},
       {1e-300, "0.0"},
+      // The double nearest a number of tenths is that number, whether its sixteen digits lie
+      // above it or just below it (8.199999999999999).
+      {8.2, "8.2"},
+      {-8.2, "-8.2"},
+      {64.1, "64.1"},
+      {9999.8, "9999.8"},
+      {-0.3, "-0.3"},
+      {1013.2, "1013.2"},
+      {99999999999.9, "99999999999.9"},
+      {std::nextafter(8.2, 9.0), "8.2"},
+      {std::nextafter(8.2, 0.0), "8.2"},
   };
   for (const FormatCase& c : cases) {
     EXPECT_EQ(format_value(c.value), c.text) << "value " << c.value;
