@@ -190,8 +190,8 @@ void append(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces) text += piece;
 }
 
-// Chart coordinates: two decimals are finer than a pixel.
-std::string number_text(double value) {
+// Chart coordinates to two decimals, through the double's own digits.
+std::string number_text_of_double(double value) {
   std::array<char, 32> buffer{};
   const double rounded = std::round(value * 100.0) / 100.0;
   char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded + 0.0,
@@ -201,6 +201,36 @@ std::string number_text(double value) {
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
   if (text == "-0") text = "0";
+  return text;
+}
+
+// Below this many hundredths the double nearest a number of hundredths is so close to it that
+// two decimals write it exactly.
+constexpr double kHundredthsLimit = 1e12;
+
+// Chart coordinates: two decimals are finer than a pixel. Written from the whole number of
+// hundredths, which come to the same text without formatting a double, as a page has thousands.
+void append_number(std::string& text, double value) {
+  const double hundredths = std::round(value * 100.0);
+  if (!(std::fabs(hundredths) < kHundredthsLimit)) {
+    text += number_text_of_double(value);
+    return;
+  }
+  const auto whole = static_cast<long long>(hundredths);
+  if (whole < 0) text += '-';
+  const unsigned long long magnitude = whole < 0 ? 0 - static_cast<unsigned long long>(whole)
+                                                 : static_cast<unsigned long long>(whole);
+  text += std::to_string(magnitude / 100);
+  const unsigned long long decimals = magnitude % 100;
+  if (decimals == 0) return;
+  text += '.';
+  text += static_cast<char>('0' + decimals / 10);
+  if (decimals % 10 != 0) text += static_cast<char>('0' + decimals % 10);
+}
+
+std::string number_text(double value) {
+  std::string text;
+  append_number(text, value);
   return text;
 }
 
@@ -377,13 +407,13 @@ std::string day_axis(int days_in_month) {
 }
 
 // The series as lines broken at every day without a value, and one point per day with one.
-std::string line_and_points(const Series& series, const Scale& scale, int days_in_month) {
-  const std::string name(quantity_name(series.quantity));
-  std::string svg;
+void append_line_and_points(std::string& svg, const Series& series, const Scale& scale,
+                            int days_in_month) {
+  const std::string_view name = quantity_name(series.quantity);
   std::string points;
   const auto flush = [&] {
     if (points.find(' ') != std::string::npos) {
-      svg += "<polyline class=\"line " + name + "\" points=\"" + points + "\"/>\n";
+      append(svg, {"<polyline class=\"line ", name, "\" points=\"", points, "\"/>\n"});
     }
     points.clear();
   };
@@ -394,8 +424,9 @@ std::string line_and_points(const Series& series, const Scale& scale, int days_i
     }
     const int day = static_cast<int>(d + 1);
     if (!points.empty()) points += ' ';
-    points += number_text(day_x(day, days_in_month)) + "," +
-              number_text(scale.y(value_of(*series.days[d])));
+    append_number(points, day_x(day, days_in_month));
+    points += ',';
+    append_number(points, scale.y(value_of(*series.days[d])));
   }
   flush();
   for (std::size_t d = 0; d < series.days.size(); ++d) {
@@ -403,32 +434,38 @@ std::string line_and_points(const Series& series, const Scale& scale, int days_i
     const DailyValue& v = *series.days[d];
     const int day = static_cast<int>(d + 1);
     const std::string day_text = std::to_string(day);
-    append(svg, {"<circle class=\"point ", name, v.partial() ? " partial" : "",
-                 "\" data-quantity=\"", name, "\" data-day=\"", day_text, "\" data-value=\"",
-                 v.text, "\" cx=\"", number_text(day_x(day, days_in_month)), "\" cy=\"",
-                 number_text(scale.y(value_of(v))), "\" r=\"3.5\"><title>Day ", day_text, ": ",
-                 v.text, v.partial() ? ", partial" : "", "</title></circle>\n"});
+    append(svg,
+           {"<circle class=\"point ", name, v.partial() ? " partial" : "", "\" data-quantity=\"",
+            name, "\" data-day=\"", day_text, "\" data-value=\"", v.text, "\" cx=\""});
+    append_number(svg, day_x(day, days_in_month));
+    svg += "\" cy=\"";
+    append_number(svg, scale.y(value_of(v)));
+    append(svg, {"\" r=\"3.5\"><title>Day ", day_text, ": ", v.text, v.partial() ? ", partial" : "",
+                 "</title></circle>\n"});
   }
-  return svg;
 }
 
-std::string rain_bars(const Series& rain, const Scale& scale, int days_in_month) {
+void append_rain_bars(std::string& svg, const Series& rain, const Scale& scale, int days_in_month) {
   const double band = (kWidth - kLeft - kRight) / days_in_month;
-  std::string svg;
   for (std::size_t d = 0; d < rain.days.size(); ++d) {
     if (!rain.days[d]) continue;
     const DailyValue& v = *rain.days[d];
-    const int day = static_cast<int>(d + 1);
+    const std::string day = std::to_string(d + 1);
     const double top = scale.y(std::max(0.0, value_of(v)));
     const double bottom = scale.y(0);
-    svg += "<rect class=\"bar rain" + std::string(v.partial() ? " partial" : "") +
-           "\" data-quantity=\"rain\" data-day=\"" + std::to_string(day) + "\" data-value=\"" +
-           v.text + "\" x=\"" + number_text(day_x(day, days_in_month) - band * 0.3) + "\" y=\"" +
-           number_text(top) + "\" width=\"" + number_text(band * 0.6) + "\" height=\"" +
-           number_text(bottom - top) + "\"><title>Day " + std::to_string(day) + ": " + v.text +
-           " mm" + (v.partial() ? ", partial" : "") + "</title></rect>\n";
+    append(svg,
+           {"<rect class=\"bar rain", v.partial() ? " partial" : "",
+            "\" data-quantity=\"rain\" data-day=\"", day, "\" data-value=\"", v.text, "\" x=\""});
+    append_number(svg, day_x(static_cast<int>(d + 1), days_in_month) - band * 0.3);
+    svg += "\" y=\"";
+    append_number(svg, top);
+    svg += "\" width=\"";
+    append_number(svg, band * 0.6);
+    svg += "\" height=\"";
+    append_number(svg, bottom - top);
+    append(svg, {"\"><title>Day ", day, ": ", v.text, " mm", v.partial() ? ", partial" : "",
+                 "</title></rect>\n"});
   }
-  return svg;
 }
 
 std::string svg_open(std::size_t n, std::string_view title) {
@@ -475,10 +512,10 @@ std::string iss_chart(const MonthReport& report, std::size_t n) {
                             "Temperature (\xC2\xB0"
                             "C)");
   svg += right_axis(rain_scale, "Rain (mm)");
-  svg += rain_bars(rain, rain_scale, days);
+  append_rain_bars(svg, rain, rain_scale, days);
   svg += day_axis(days);
-  svg += line_and_points(tn, temperature, days);
-  svg += line_and_points(tx, temperature, days);
+  append_line_and_points(svg, tn, temperature, days);
+  append_line_and_points(svg, tx, temperature, days);
   return "<figure>" + svg + "</svg>\n" + legend(false) + "</figure>\n";
 }
 
@@ -495,8 +532,8 @@ std::string bar_chart(const MonthReport& report, std::size_t n) {
       svg_open(n, "Daily minimum and maximum sea-level pressure, " + station_heading(report, n));
   svg += grid_and_left_axis(pressure, "Sea-level pressure (hPa)");
   svg += day_axis(days);
-  svg += line_and_points(low_series, pressure, days);
-  svg += line_and_points(high_series, pressure, days);
+  append_line_and_points(svg, low_series, pressure, days);
+  append_line_and_points(svg, high_series, pressure, days);
   return "<figure>" + svg + "</svg>\n" + legend(true) + "</figure>\n";
 }
 
@@ -519,24 +556,26 @@ std::string figures_table(const StationFigures& station) {
       "<th>Time</th><th>Verdict</th></tr>\n";
   for (const Figure& f : station.figures) {
     const FigureLabel label = label_of(f.name);
-    html += "<tr data-figure=\"" + std::string(f.name) + "\" class=\"" +
-            (f.valid ? "valid" : "invalid") + "\" data-missing-days=\"" +
-            std::to_string(f.missing_days) + "\"><td>" + html_text(label.label) +
-            "</td><td class=\"number value\">" + (f.value.empty() ? "\xE2\x80\x94" : f.value) +
-            "</td><td>" + html_text(label.unit) + "</td><td class=\"date\">" + f.date +
-            "</td><td class=\"time\">" + f.time + "</td><td class=\"verdict\">" + verdict_text(f) +
-            "</td></tr>\n";
+    append(html,
+           {"<tr data-figure=\"", f.name, "\" class=\"", f.valid ? "valid" : "invalid",
+            "\" data-missing-days=\"", std::to_string(f.missing_days), "\"><td>",
+            html_text(label.label), "</td><td class=\"number value\">",
+            f.value.empty() ? "\xE2\x80\x94" : std::string_view(f.value), "</td><td>",
+            html_text(label.unit), "</td><td class=\"date\">", f.date, "</td><td class=\"time\">",
+            f.time, "</td><td class=\"verdict\">", verdict_text(f), "</td></tr>\n"});
   }
   return html + "</table></div>\n";
 }
 
-std::string coverage_cell(const DailyValue& v) {
+void append_coverage_cell(std::string& html, const DailyValue& v) {
   const std::string hours = std::to_string(v.hours_covered);
   if (!v.tenths) {
-    return "<td class=\"number missing\" title=\"no value\">" + hours + "</td>";
+    append(html, {"<td class=\"number missing\" title=\"no value\">", hours, "</td>"});
+  } else if (v.partial()) {
+    append(html, {"<td class=\"number partial\" title=\"partial\">", hours, "</td>"});
+  } else {
+    append(html, {"<td class=\"number\">", hours, "</td>"});
   }
-  if (v.partial()) return "<td class=\"number partial\" title=\"partial\">" + hours + "</td>";
-  return "<td class=\"number\">" + hours + "</td>";
 }
 
 std::string coverage_table(const MonthReport& report, std::size_t n) {
@@ -553,14 +592,12 @@ std::string coverage_table(const MonthReport& report, std::size_t n) {
       "class=\"completeness\" data-station=\"" +
       std::to_string(n + 1) + "\">\n<tr><th>Day</th>";
   for (const CoverageColumn& c : columns) {
-    html += "<th class=\"number\">" + std::string(c.heading) + "</th>";
+    append(html, {"<th class=\"number\">", c.heading, "</th>"});
   }
   html += "</tr>\n";
   for (const ReportDay& day : report.days) {
-    html += "<tr><td>" + html_text(day.date) + "</td>";
-    for (const CoverageColumn& c : columns) {
-      html += coverage_cell(day.value(n, c.quantity));
-    }
+    append(html, {"<tr><td>", html_text(day.date), "</td>"});
+    for (const CoverageColumn& c : columns) append_coverage_cell(html, day.value(n, c.quantity));
     html += "</tr>\n";
   }
   return html + "</table></div>\n";
@@ -593,6 +630,12 @@ constexpr std::string_view kNotes =
 }  // namespace
 
 std::string html_text(std::string_view text) {
+  // Most texts are ASCII without a character to escape, and stay as they are.
+  const auto plain = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<' && c != '>' && c != '"' &&
+           c != '\'';
+  };
+  if (std::ranges::all_of(text, plain)) return std::string(text);
   std::string escaped;
   for (const char c : as_utf8(text)) {
     switch (c) {
