@@ -1,11 +1,15 @@
 #include "report/tables.hpp"
 
+#include <algorithm>
+
 namespace tavrolin {
 
 namespace {
 
+// One pass over the text: find_first_of would search the four characters for each of its bytes.
 bool needs_quotes(std::string_view text) {
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
+  return std::ranges::any_of(text,
+                             [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void append_field(std::string& row, std::string_view text) {
