@@ -35,11 +35,15 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
   return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv"};
 }
 
-void write_report(const MonthReport& report, const ReportPaths& paths, SystemCalls& calls) {
+ReportTexts report_texts(const MonthReport& report) {
   const std::vector<StationFigures> figures = month_figures(report.stations, report.days);
-  write_text(paths.page, report_page(report, figures), calls);
-  write_lines(paths.month_table, month_table(report, figures), calls);
-  write_lines(paths.tidy_table, tidy_table(report), calls);
+  return {report_page(report, figures), month_table(report, figures), tidy_table(report)};
+}
+
+void write_report(const ReportTexts& texts, const ReportPaths& paths, SystemCalls& calls) {
+  write_text(paths.page, texts.page, calls);
+  write_lines(paths.month_table, texts.month_table, calls);
+  write_lines(paths.tidy_table, texts.tidy_table, calls);
 }
 
 }  // namespace tavrolin
