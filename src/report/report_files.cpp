@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_error.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
 #include "report/tables.hpp"
@@ -16,14 +17,14 @@ void write_lines(const std::string& path, const std::vector<std::string>& lines,
                  SystemCalls& calls) {
   SummaryWriter writer(path, calls, "the report");
   for (const std::string& line : lines) writer.write_line(line);
-  writer.commit();
+  writer.commit(SummaryWriter::FolderSync::Later);
 }
 
 // The page as one text: HTML keeps its own line ends.
 void write_text(const std::string& path, std::string_view text, SystemCalls& calls) {
   SummaryWriter writer(path, calls, "the report");
   writer.write_text(text);
-  writer.commit();
+  writer.commit(SummaryWriter::FolderSync::Later);
 }
 
 }  // namespace
@@ -41,9 +42,17 @@ ReportTexts report_texts(const MonthReport& report) {
 }
 
 void write_report(const ReportTexts& texts, const ReportPaths& paths, SystemCalls& calls) {
-  write_text(paths.page, texts.page, calls);
-  write_lines(paths.month_table, texts.month_table, calls);
-  write_lines(paths.tidy_table, texts.tidy_table, calls);
+  // The three files are renamed into one folder, which is synced once for them all; also after a
+  // failure, since the files renamed before it stay.
+  try {
+    write_text(paths.page, texts.page, calls);
+    write_lines(paths.month_table, texts.month_table, calls);
+    write_lines(paths.tidy_table, texts.tidy_table, calls);
+  } catch (const RunError&) {
+    sync_folder_of(paths.page, calls);
+    throw;
+  }
+  sync_folder_of(paths.page, calls);
 }
 
 }  // namespace tavrolin

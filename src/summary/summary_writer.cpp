@@ -99,14 +99,6 @@ int write_all(SystemCalls& calls, int fd, std::string_view bytes) {
   return 0;
 }
 
-// Makes the rename itself survive a crash; a folder that cannot be synced loses nothing else.
-void sync_folder_of(const std::string& path, SystemCalls& calls) {
-  const int fd = calls.open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  retry_interrupted([&] { return calls.fsync(fd); });
-  calls.close(fd);
-}
-
 // Removes the temporary files of the summary `final_path` that no live writer holds locked.
 void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
   DIR* const folder = ::opendir(folder_of(final_path).c_str());
@@ -121,6 +113,13 @@ void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) 
 }
 
 }  // namespace
+
+void sync_folder_of(const std::string& path, SystemCalls& calls) {
+  const int fd = calls.open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  retry_interrupted([&] { return calls.fsync(fd); });
+  calls.close(fd);
+}
 
 SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls, std::string what)
     : calls_(calls), final_path_(std::move(final_path)), what_(std::move(what)) {
@@ -227,7 +226,7 @@ void SummaryWriter::flush_pending() {
   pending_.clear();
 }
 
-void SummaryWriter::commit() {
+void SummaryWriter::commit(FolderSync folder) {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   flush_pending();
   if (retry_interrupted([&] { return calls_.fsync(fd_); }) != 0) {
@@ -243,7 +242,7 @@ void SummaryWriter::commit() {
   // data is synced and in place, so a failing close loses nothing; it is not retried, since on
   // Linux the descriptor is released even when close() fails.
   calls_.close(std::exchange(fd_, -1));
-  sync_folder_of(final_path_, calls_);
+  if (folder == FolderSync::Now) sync_folder_of(final_path_, calls_);
 }
 
 }  // namespace tavrolin

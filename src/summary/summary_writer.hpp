@@ -35,8 +35,12 @@ class SummaryWriter {
   void write_line(std::string_view line);
   // Appends `text` as it is, its line ends its own. Throws RunError on a write error.
   void write_text(std::string_view text);
-  // Flushes and syncs the file, names it and renames it over the final name. Throws RunError.
-  void commit();
+  // Whether commit() syncs the folder after the rename, or leaves it to the caller, who renames
+  // several files into it and syncs it once (sync_folder_of).
+  enum class FolderSync { Now, Later };
+  // Flushes and syncs the file, names it and renames it over the final name, then syncs the
+  // folder, which makes the rename survive a crash. Throws RunError.
+  void commit(FolderSync folder = FolderSync::Now);
 
  private:
   bool open_unnamed();
@@ -53,5 +57,9 @@ class SummaryWriter {
   std::string pending_;  // bytes not yet handed to the file
   bool committed_ = false;
 };
+
+// Syncs the folder of the file `path`, so that the renames into it survive a crash; a folder that
+// cannot be synced loses nothing else, and is passed over.
+void sync_folder_of(const std::string& path, SystemCalls& calls = operating_system());
 
 }  // namespace tavrolin

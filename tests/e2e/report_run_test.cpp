@@ -63,6 +63,16 @@ TEST_F(ReportRun, VerboseNamesTheReportToo) {
                             path(kReportFiles[2]) + "\n");
 }
 
+// Each file is synced before its rename, and the folder once after the three.
+TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {
+  test::FaultyCalls summary_only;
+  ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
+  test::FaultyCalls with_report;
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, with_report).status, kExitSuccess);
+  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 3 + 1);
+  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 3);
+}
+
 // Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.
 TEST_F(ReportRun, AnIncompleteRunStillWritesTheReportOfItsDays) {
   folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + 9 * 86400 + 12 * 3600);
