@@ -212,8 +212,38 @@ void Record::cut() const {
 // Every reading but a plain number in a selected cell.
 double Record::other_reading(std::size_t column) const {
   constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+  if (partial_ && column != 0 && !is_selected(column)) {
+    const std::optional<std::string_view> text = passed_over_cell(column);
+    return text ? read_station_value(*text).value_or(kMissing) : kMissing;
+  }
   if (column != 0 && !has_cell(column)) return kMissing;
   return read_station_value(cell(column)).value_or(kMissing);
+}
+
+// A cell past the first that the selected cut passed over, found by counting the separators
+// before it in the scan's bits, where a full cut would find the end of every cell for it;
+// nullopt when the line has no such cell.
+std::optional<std::string_view> Record::passed_over_cell(std::size_t index) const {
+  const std::size_t first_bit = separators_.first_bit;
+  const std::size_t end_bit = first_bit + line_.size();
+  const std::uint64_t* const words = separators_.words;
+  std::size_t w = first_bit / kBitsPerWord;
+  std::uint64_t word = words[w] & (~std::uint64_t{0} << (first_bit % kBitsPerWord));
+  std::size_t to_pass = index;  // the cell begins after its index-th separator
+  for (;;) {
+    const std::size_t base = w * kBitsPerWord;
+    if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
+    const auto count = static_cast<std::size_t>(std::popcount(word));
+    if (count >= to_pass) {
+      for (; to_pass > 1; --to_pass) word &= word - 1;
+      const std::size_t begin = base + static_cast<std::size_t>(std::countr_zero(word)) + 1;
+      const std::size_t end = next_set_bit(words, begin, end_bit);
+      return line_.substr(begin - first_bit, end - begin);
+    }
+    to_pass -= count;
+    if (base + kBitsPerWord >= end_bit) return std::nullopt;
+    word = words[++w];
+  }
 }
 
 std::string_view Record::DateHeure() const {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -151,6 +152,7 @@ class Record {
   void cut() const;
   void cut_selected() const;
   double other_reading(std::size_t column) const;
+  std::optional<std::string_view> passed_over_cell(std::size_t index) const;
   void finish_selected_cut(std::size_t cells_seen, bool whole_line) const;
   // A cell past the first once has_cell() said it is there.
   std::string_view cut_cell(std::size_t index) const {

@@ -8,6 +8,7 @@
 
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
+#include "export/structural_scan.hpp"
 #include "support/plain_cells.hpp"
 
 namespace tavrolin {
@@ -224,6 +225,50 @@ TEST(Record, ABadSelectedCellFailsOnlyWhenItsReadingIsAsked) {
   record.assign("01/04/2024 00:06;1;2;3;4;5");
   EXPECT_EQ(record.reading(5), 5.0);
   EXPECT_EQ(record.reading(2), 2.0);  // no longer selected: read through a full cut
+}
+
+// A cell that the selection passes over is found in the scan's bits without a full cut: its
+// reading, its error and its absence are those of a record cut in full, wherever the line
+// starts in its buffer.
+TEST(Record, ACellPassedOverReadsAsAfterAFullCut) {
+  std::string line = "01/04/2024 00:05";
+  const std::vector<std::string> cells = {"1.5", "----", "", "x", "-2", " 7 ", "12,5"};
+  for (int i = 0; i < 90; ++i) line += ';' + cells[static_cast<std::size_t>(i) % cells.size()];
+  const std::vector<std::vector<std::size_t>> selections = {{1}, {2, 40}, {63, 64, 65}, {89}};
+  for (const CutPath path : every_cut_path()) {
+    for (const std::size_t offset : {0, 1, 63, 64, 100}) {
+      const std::string buffer = std::string(offset, 'a') + line + ";9\n";
+      std::vector<std::uint64_t> separators(words_for(buffer.size()) + 1);
+      std::vector<std::uint64_t> line_ends(separators.size());
+      scan_structure(buffer.data(), buffer.size(), separators.data(), line_ends.data());
+      const std::string_view view(buffer.data() + offset, line.size());
+      for (const auto& selection : selections) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(path)) + ", offset " + std::to_string(offset) +
+                     ", selection from " + std::to_string(selection[0]));
+        Record full;
+        full.assign(view);
+        Record cut(path);
+        cut.select_columns(selection);
+        cut.assign(view, {separators.data(), offset});
+        for (std::size_t column = 1; column <= 95; ++column) {
+          double expected = 0.0;
+          bool fails = false;
+          try {
+            expected = full.reading(column);
+          } catch (const RunError&) {
+            fails = true;
+          }
+          if (fails) {
+            EXPECT_THROW(cut.reading(column), RunError) << column;
+          } else if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(cut.reading(column))) << column;
+          } else {
+            EXPECT_EQ(cut.reading(column), expected) << column;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Record, ValuesAreReadOnlyFromTheCellAsked) {
