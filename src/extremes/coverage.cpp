@@ -36,12 +36,22 @@ std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
     return utc_hour_;
   }
   const std::optional<CivilDateTime> t = read_date_time(field_of(stamp, kDateTimeField));
-  if (!t) return std::nullopt;
+  if (!t) {
+    have_hour_ = false;
+    return std::nullopt;
+  }
   utc_hour_ = days_from_civil(t->year, t->month, t->day) * kHoursPerDay + t->hour -
               HiverEteDate(field_of(stamp, kDateField));
   std::memcpy(date_and_hour_, stamp.data(), kPrefix);
   have_hour_ = true;
   return utc_hour_;
+}
+
+bool HourFinder::in_last_hour(const Record& record) const {
+  const std::string_view stamp = record.DateHeure();
+  constexpr std::size_t kPrefix = sizeof date_and_hour_;
+  return have_hour_ && stamp.size() >= kPrefix &&
+         std::memcmp(date_and_hour_, stamp.data(), kPrefix) == 0;
 }
 
 RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {

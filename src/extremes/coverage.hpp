@@ -65,9 +65,14 @@ class HourFinder {
 
   RecordHours hours_of(const Record& record, std::int64_t day_J);
 
+  // Whether the record's stamp holds the date and hour of the last record placed, whose hours it
+  // then shares; never after a record without a real stamp.
+  bool in_last_hour(const Record& record) const;
+
  private:
   // The last date and hour seen, and that hour in UTC: records of one hour come in a row, and
-  // the date and the offset are worked out once for all of them.
+  // the date and the offset are worked out once for all of them. Forgotten at a record without
+  // a real stamp.
   char date_and_hour_[kHourField.first + kHourField.length] = {};
   bool have_hour_ = false;
   std::int64_t utc_hour_ = 0;

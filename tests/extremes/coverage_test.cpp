@@ -322,6 +322,21 @@ TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInEachOfItsRecords) {
   }
 }
 
+// A record without a date and time, which the evening applies with the time before it, covers
+// no hour, and the records of its hour after it are still counted.
+TEST(Coverage, ARecordWithoutAStampCoversNoHourAndTheHoursNextRecordsCount) {
+  const std::int64_t hour = utc(2024, 2, 1, 20);
+  const Edit edit = [&](std::int64_t at, std::vector<std::string>& cells) {
+    if (at == hour) cells[kUp + kHumidityOffset] = "----";
+    if (at == hour + 300) cells[0].clear();
+  };
+  const auto outcome = walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
+                            stretches("01/02/2024 00:00|04/02/2024 00:00", edit), std::nullopt, 1,
+                            31, days_from_civil(2024, 2, 1));
+  ASSERT_EQ(outcome.days.size(), 1u);
+  EXPECT_EQ(outcome.days[0].up().coverage.Hum, kAllHours);
+}
+
 TEST(Coverage, TheHourOfARecordIsItsLegalStampTakenBackByTheDaysOffset) {
   struct Case {
     std::string cell;
