@@ -221,29 +221,42 @@ double Record::other_reading(std::size_t column) const {
 }
 
 // A cell past the first that the selected cut passed over, found by counting the separators
-// before it in the scan's bits, where a full cut would find the end of every cell for it;
-// nullopt when the line has no such cell.
+// before it in the scan's bits from the nearest cell before it whose end the cut found, where a
+// full cut would find the end of every cell for it; nullopt when the line has no such cell.
 std::optional<std::string_view> Record::passed_over_cell(std::size_t index) const {
+  std::size_t from = 0;         // where the counting starts, in the line
+  std::size_t to_pass = index;  // the separators before the cell from there
+  for (std::size_t j = std::min({index, next_needed_.size(), cell_count_ - 1}); j-- > 0;) {
+    if (next_needed_[j] == j) {
+      from = ends_[j] + std::size_t{1};
+      to_pass = index - (j + 1);
+      break;
+    }
+  }
   const std::size_t first_bit = separators_.first_bit;
   const std::size_t end_bit = first_bit + line_.size();
   const std::uint64_t* const words = separators_.words;
-  std::size_t w = first_bit / kBitsPerWord;
-  std::uint64_t word = words[w] & (~std::uint64_t{0} << (first_bit % kBitsPerWord));
-  std::size_t to_pass = index;  // the cell begins after its index-th separator
-  for (;;) {
-    const std::size_t base = w * kBitsPerWord;
-    if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
-    const auto count = static_cast<std::size_t>(std::popcount(word));
-    if (count >= to_pass) {
-      for (; to_pass > 1; --to_pass) word &= word - 1;
-      const std::size_t begin = base + static_cast<std::size_t>(std::countr_zero(word)) + 1;
-      const std::size_t end = next_set_bit(words, begin, end_bit);
-      return line_.substr(begin - first_bit, end - begin);
+  std::size_t begin = first_bit + from;
+  if (to_pass > 0) {
+    if (begin >= end_bit) return std::nullopt;
+    std::size_t w = begin / kBitsPerWord;
+    std::uint64_t word = words[w] & (~std::uint64_t{0} << (begin % kBitsPerWord));
+    for (;;) {
+      const std::size_t base = w * kBitsPerWord;
+      if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
+      const auto count = static_cast<std::size_t>(std::popcount(word));
+      if (count >= to_pass) {
+        for (; to_pass > 1; --to_pass) word &= word - 1;
+        begin = base + static_cast<std::size_t>(std::countr_zero(word)) + 1;
+        break;
+      }
+      to_pass -= count;
+      if (base + kBitsPerWord >= end_bit) return std::nullopt;
+      word = words[++w];
     }
-    to_pass -= count;
-    if (base + kBitsPerWord >= end_bit) return std::nullopt;
-    word = words[++w];
   }
+  const std::size_t end = next_set_bit(words, begin, end_bit);
+  return line_.substr(begin - first_bit, end - begin);
 }
 
 std::string_view Record::DateHeure() const {
