@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -95,10 +94,12 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
 
 // Writes the report once the summary is in place; a failure is told and ends the run with 1,
 // the summary staying as written.
-int write_month_report(const ReportTexts& texts, const ReportPaths& paths, Console& console,
-                       SystemCalls& calls) {
+int write_month_report(MonthReport& month, const WalkResult& walk, const ReportPaths& paths,
+                       Console& console, SystemCalls& calls) {
+  month.complete = walk.complete;
+  month.ended_early = walk.ended_early;
   try {
-    write_report(texts, paths, calls);
+    write_report(report_texts(month), paths, calls);
   } catch (const RunError& error) {
     console.err() << error.diagnostic() << '\n';
     return kExitFailure;
@@ -130,15 +131,6 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
       coverage_from);
-  // The report's texts are made on another thread, where one can be started, while the summary
-  // is written and synced, which is mostly waiting for the disk.
-  std::future<ReportTexts> texts;
-  if (month) {
-    month->complete = walk.complete;
-    month->ended_early = walk.ended_early;
-    texts = std::async(std::launch::async | std::launch::deferred,
-                       [&report = *month] { return report_texts(report); });
-  }
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   writer.commit();
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
@@ -148,7 +140,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
-    if (write_month_report(texts.get(), paths, console, calls) != kExitSuccess) {
+    if (write_month_report(*month, walk, paths, console, calls) != kExitSuccess) {
       written.status = kExitFailure;
     } else {
       written.report = paths;
