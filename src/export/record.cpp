@@ -60,6 +60,22 @@ void Record::select_columns(std::span<const std::size_t> columns) {
 
 namespace {
 
+// The line offset of the last set bit of the `size` bits from `first_bit` on; 0 when there is
+// none.
+std::size_t last_set_bit(const std::uint64_t* words, std::size_t first_bit, std::size_t size) {
+  std::size_t end = first_bit + size;
+  while (end > first_bit) {
+    const std::size_t w = (end - 1) / kBitsPerWord;
+    std::uint64_t word = words[w];
+    if (end % kBitsPerWord != 0) word &= (std::uint64_t{1} << (end % kBitsPerWord)) - 1;
+    const std::size_t base = w * kBitsPerWord;
+    if (base < first_bit) word &= ~std::uint64_t{0} << (first_bit - base);
+    if (word != 0) return base + kBitsPerWord - 1 - std::countl_zero(word) - first_bit;
+    end = base;
+  }
+  return 0;
+}
+
 // What cutting the selected cells of one line takes and fills.
 struct SelectedCut {
   BufferScan separators;
@@ -97,38 +113,47 @@ struct CutEnd {
 template <class DropLowest>
 [[gnu::always_inline]] inline CutEnd cut_selected_cells(const SelectedCut& cut,
                                                         DropLowest drop_lowest) {
-  const std::size_t first_bit = cut.separators.first_bit;
-  const std::size_t end_bit = first_bit + cut.line.size();
-  const std::uint64_t* const words = cut.separators.words;
+  const std::size_t size = cut.line.size();
   const char* const data = cut.line.data();
-  const char* const line_end = data + cut.line.size();
   const std::size_t* const next_needed = cut.next_needed;
   const std::size_t last = cut.last;
   std::uint32_t* const ends = cut.ends;
   double* const readings = cut.readings;
-  const double not_read = cut.not_read;
-  std::size_t w = first_bit / kBitsPerWord;
-  std::uint64_t word = words[w] & (~std::uint64_t{0} << (first_bit % kBitsPerWord));
+  const std::uint64_t* word_at = cut.separators.words + cut.separators.first_bit / kBitsPerWord;
+  const std::size_t lead = cut.separators.first_bit % kBitsPerWord;
+  std::uint64_t word = *word_at & (~std::uint64_t{0} << lead);
+  // The line offset of the word's bit 0: below the line's start for the first word, where
+  // unsigned arithmetic wraps round and back.
+  std::size_t offset = std::size_t{0} - lead;
+  // A cell that begins before the line's last separator is followed by one, which stops every
+  // step of reading it as a number.
+  const std::size_t last_separator =
+      last_set_bit(cut.separators.words, cut.separators.first_bit, size);
   std::size_t count = 0;  // index of the cell being read; at most `last` inside the loop
   std::size_t next = next_needed[0];  // the next cell whose end is needed
   for (;;) {
-    const std::size_t base = w * kBitsPerWord;
-    if (end_bit - base < kBitsPerWord) word &= (std::uint64_t{1} << (end_bit - base)) - 1;
+    const std::size_t left = size - offset;  // the line's bytes from the word's bit 0 on
+    if (left < kBitsPerWord) word &= (std::uint64_t{1} << left) - 1;
     const std::size_t after_word = count + static_cast<std::size_t>(std::popcount(word));
     // `last` is needed, so a word that ends no needed cell leaves `count` at most `last`.
     while (next < after_word) {
       word = drop_lowest(word, next - count);
-      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(word)) - first_bit;
+      const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(word));
       ends[next] = static_cast<std::uint32_t>(at);
-      readings[next + 1] = read_cell_at_cut(data + at + 1, line_end, not_read);
       word &= word - 1;
+      double reading = 0.0;
+      if (at >= last_separator || !detail::read_terminated_decimal(data + at + 1, reading)) {
+        reading = read_cell_at_cut(data + at + 1, data + size, cut.not_read);
+      }
+      readings[next + 1] = reading;
       count = next + 1;
       if (count > last) return {count + 1, false};
       next = next_needed[count];
     }
     count = after_word;
-    if (base + kBitsPerWord >= end_bit) return {count + 1, true};
-    word = words[++w];
+    if (left <= kBitsPerWord) return {count + 1, true};
+    word = *++word_at;
+    offset += kBitsPerWord;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -33,6 +34,27 @@ inline double with_sign(double magnitude, bool negative) noexcept {
                                static_cast<std::uint64_t>(negative) << 63);
 }
 
+// n / 10 for every n below kTenthsCount, as the division rounds it: worked out by the compiler,
+// which rounds as the processor does. Most readings are whole or have one decimal, and a load
+// from here costs less than a division, whose unit takes a new one only every few cycles. Up to
+// 204.7, for the temperatures, humidities, gusts and rain: a table that held the pressures too
+// gained nothing measured and took a tenth of a MiB more.
+inline constexpr std::size_t kTenthsCount = 2048;
+constexpr std::array<double, kTenthsCount> make_tenths() {
+  std::array<double, kTenthsCount> tenths{};
+  for (std::size_t n = 0; n < kTenthsCount; ++n) tenths[n] = static_cast<double>(n) / 10.0;
+  return tenths;
+}
+inline constexpr std::array<double, kTenthsCount> kTenths = make_tenths();
+
+// mantissa / 10^fraction_digits, rounded once; the mantissa is below 2^53.
+inline double exact_quotient(std::uint64_t mantissa, std::size_t fraction_digits) noexcept {
+  // A whole number n is 10 n tenths, exactly.
+  const std::uint64_t tenths = fraction_digits == 0 ? mantissa * 10 : mantissa;
+  if (fraction_digits <= 1 && tenths < kTenthsCount) return kTenths[tenths];
+  return static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
+}
+
 // The usual reading at the start of [p, end): a sign, at most 15 digits around an optional
 // point. The digits make an exact integer below 2^53 and the divisor an exact power of ten, so
 // one division rounds correctly. `stop` is left at the first character after the number; false
@@ -60,9 +82,38 @@ inline bool read_short_decimal(const char* p, const char* const end, double& val
     digits += fraction_digits;
   }
   if (digits == 0 || digits > 15) return false;
-  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
-  value = with_sign(magnitude, negative);
+  value = with_sign(exact_quotient(mantissa, fraction_digits), negative);
   stop = p;
+  return true;
+}
+
+// The same for a cell that a ';' is known to follow, at which every step stops at the latest: no
+// step asks where the text ends, and the sign is taken without a branch (readings around zero
+// flip it from one record to the next). A '+' is left to read_short_decimal. False unless the
+// number fills the cell.
+inline bool read_terminated_decimal(const char* p, double& value) noexcept {
+  if constexpr (FLT_EVAL_METHOD != 0) return false;
+  const bool negative = *p == '-';
+  p += static_cast<int>(negative);
+  const char* const digits_begin = p;
+  std::uint64_t mantissa = 0;
+  unsigned digit = 0;
+  for (; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+    mantissa = mantissa * 10 + digit;
+  }
+  std::size_t digits = static_cast<std::size_t>(p - digits_begin);
+  std::size_t fraction_digits = 0;
+  if (*p == '.') {
+    const char* const fraction_begin = ++p;
+    for (; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+      mantissa = mantissa * 10 + digit;
+    }
+    fraction_digits = static_cast<std::size_t>(p - fraction_begin);
+    digits += fraction_digits;
+  }
+  // One test for none and for too many: none wraps round.
+  if (*p != ';' || digits - 1 >= 15) return false;
+  value = with_sign(exact_quotient(mantissa, fraction_digits), negative);
   return true;
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
+#include "export/station_value.hpp"
 #include "export/structural_scan.hpp"
 #include "support/plain_cells.hpp"
 
@@ -264,6 +267,72 @@ TEST(Record, ACellPassedOverReadsAsAfterAFullCut) {
             EXPECT_TRUE(std::isnan(cut.reading(column))) << column;
           } else {
             EXPECT_EQ(cut.reading(column), expected) << column;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The cut reads the usual cells as numbers itself, each one stopped by the separator after it or
+// by the end of the line; whatever it reads, wherever the cell stands in the 64-byte steps, must
+// be what the general reader makes of the cell.
+TEST(Record, TheCutReadsACellAsTheGeneralReaderDoes) {
+  const std::string_view cells[] = {"3.1",
+                                    "-1.5",
+                                    "-0.0",
+                                    "0",
+                                    "77",
+                                    "1017.2",
+                                    "204.7",
+                                    "204.8",
+                                    "1639",
+                                    "+5",
+                                    "5.",
+                                    ".5",
+                                    "-",
+                                    ".",
+                                    "",
+                                    "-.",
+                                    "12.25",
+                                    "0.001",
+                                    "1e3",
+                                    "----",
+                                    "--",
+                                    "4 5",
+                                    "9x",
+                                    "1.2.3",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "12345678901234.5"};
+  enum class Read { Value, Missing, Error };
+  for (const CutPath path : every_cut_path()) {
+    SCOPED_TRACE(static_cast<int>(path));
+    for (const std::string_view cell : cells) {
+      double expected = 0.0;
+      Read read = Read::Value;
+      try {
+        const auto value = read_station_value(cell);
+        read = value ? Read::Value : Read::Missing;
+        expected = value.value_or(0.0);
+      } catch (const RunError&) {
+        read = Read::Error;
+      }
+      for (const std::size_t lead : {0, 50, 60, 61, 62, 63}) {
+        for (const std::string_view after : {";2.5", ""}) {
+          const std::string line =
+              std::string(lead, 'd') + ";" + std::string(cell) + std::string(after);
+          SCOPED_TRACE(line);
+          Record record(path);
+          record.select_columns(std::vector<std::size_t>{1});
+          record.assign(line);
+          if (read == Read::Error) {
+            EXPECT_THROW(record.reading(1), RunError);
+          } else if (read == Read::Missing) {
+            EXPECT_TRUE(std::isnan(record.reading(1)));
+          } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(record.reading(1)),
+                      std::bit_cast<std::uint64_t>(expected));
           }
         }
       }

@@ -66,6 +66,11 @@ TEST(StationValue, NumberSyntaxAccepted) {
       {"1e-999", 0.0},
       {"0e999", 0.0},
       {"1e-99999999999999999999", 0.0},  // an exponent past any integer type
+      {"204.7", 204.7},                  // the last of the tenths looked up
+      {"204.8", 204.8},
+      {"204", 204.0},
+      {"205", 205.0},
+      {"1013.2", 1013.2},
   };
   for (const auto& [cell, expected] : cases) {
     const auto value = read_station_value(cell);
@@ -189,6 +194,16 @@ TEST(StationValue, RandomDecimalsMatchCorrectRounding) {
     ASSERT_TRUE(value.has_value()) << text;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(rounded(text)))
         << text;
+  }
+}
+
+// The tenths stand for a division: each must be the quotient the processor rounds at run time.
+TEST(StationValue, EveryTenthLookedUpIsTheQuotientOfTheDivision) {
+  volatile double ten = 10.0;  // divided while the test runs, not by the compiler
+  for (std::size_t n = 0; n < detail::kTenthsCount; ++n) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(detail::kTenths[n]),
+              std::bit_cast<std::uint64_t>(static_cast<double>(n) / ten))
+        << n;
   }
 }
 
