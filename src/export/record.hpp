@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -110,13 +111,15 @@ class Record {
     const std::int32_t* slot_of_cell = nullptr;
     std::size_t slotted_cells = 0;
 
-    // reading(column) where it was read already, else reading() itself.
+    // reading(column) where it was read already, else reading() itself. A number is told from
+    // kNotReadAtCut and the missing marker by being no NaN, the cheapest test there is.
     double reading(const Record& record, std::size_t column) const {
-      if (column < slotted_cells) {
+      if (column < cells) {
+        const double read = by_cell[column];
+        if (!std::isnan(read) || read_at_cut(read)) return read;
+      } else if (column < slotted_cells) {
         const std::int32_t slot = slot_of_cell[column];
         if (slot >= 0 && read_at_cut(by_slot[slot])) return by_slot[slot];
-      } else if (column < cells && read_at_cut(by_cell[column])) {
-        return by_cell[column];
       }
       return record.reading(column);
     }

@@ -162,7 +162,7 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
   // is needed only until every window holds the hour: then the rest of its records, most of
   // them, take the plain loop too.
   if (!counting_) {
-    apply_each<false>(record, selection, time);
+    apply_plain(record, selection, time);
     return;
   }
   // A record of the hour last found covered shares its hours: they need no working out.
@@ -172,7 +172,7 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
   }
   const RecordHours hours = hour_finder_.hours_of(record, day_J_number_);
   if (covered_ && covered_hours_ == hours && covered_selection_ == selection) {
-    apply_each<false>(record, selection, time);
+    apply_plain(record, selection, time);
     return;
   }
   apply_each<true>(record, selection, time);
@@ -212,8 +212,8 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
 }
 
 template <bool kCountCoverage>
-void Accumulators::apply_each(const Record& record, const Selection& selection,
-                              std::string_view time) {
+inline void Accumulators::apply_each(const Record& record, const Selection& selection,
+                                     std::string_view time) {
   Application application{record, record.found_readings(), selection, time, {}, 0, 0};
   if constexpr (kCountCoverage) {
     RecordHours& hours = application.hours;
@@ -236,6 +236,48 @@ void Accumulators::apply_each(const Record& record, const Selection& selection,
       apply_pressure<kCountCoverage>(n, application);
     }
   }
+}
+
+namespace {
+
+// The selections one after the other: the minimum temperature's set, then the maximum, then the
+// humidity, gust and pressure's set, then the rain.
+constexpr std::size_t kSelections = std::size_t{2} * 2 * 3 * 2;
+
+constexpr Selection selection_at(std::size_t index) {
+  constexpr Target kGroups[] = {Target::None, Target::J, Target::JP1};
+  return {index % 2 == 1 ? Target::JP1 : Target::J, index / 2 % 2 == 1, kGroups[index / 4 % 3],
+          index / 12 % 2 == 1};
+}
+
+std::size_t index_of(const Selection& selection) {
+  const std::size_t group = selection.humidity_gust_pressure == Target::JP1 ? 2
+                            : selection.humidity_gust_pressure == Target::J ? 1
+                                                                            : 0;
+  const std::size_t min = selection.min_temperature == Target::JP1 ? 1 : 0;
+  const std::size_t max = selection.max_temperature ? 1 : 0;
+  const std::size_t rain = selection.rain ? 1 : 0;
+  return min + 2 * max + 4 * group + 12 * rain;
+}
+
+}  // namespace
+
+template <Selection kSelection>
+void Accumulators::apply_fixed(const Record& record, std::string_view time) {
+  apply_each<false>(record, kSelection, time);
+}
+
+template <std::size_t... kIndex>
+constexpr std::array<Accumulators::FixedLoop, sizeof...(kIndex)> Accumulators::fixed_loops(
+    std::index_sequence<kIndex...> /*indices*/) {
+  return {&Accumulators::apply_fixed<selection_at(kIndex)>...};
+}
+
+void Accumulators::apply_plain(const Record& record, const Selection& selection,
+                               std::string_view time) {
+  static constexpr std::array<FixedLoop, kSelections> kLoops =
+      fixed_loops(std::make_index_sequence<kSelections>{});
+  (this->*kLoops[index_of(selection)])(record, time);
 }
 
 template <bool kCountCoverage>

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/record.hpp"
@@ -124,7 +126,17 @@ class Accumulators {
     HourMask humidity_gust_pressure_hour;
   };
   template <bool kCountCoverage>
-  void apply_each(const Record& record, const Selection& selection, std::string_view time);
+  [[gnu::always_inline]] void apply_each(const Record& record, const Selection& selection,
+                                         std::string_view time);
+  // The loop that counts nothing, made for each selection there is, so that a station takes
+  // only the updates of the phase, with no test of the selection: see apply_plain.
+  template <Selection kSelection>
+  void apply_fixed(const Record& record, std::string_view time);
+  void apply_plain(const Record& record, const Selection& selection, std::string_view time);
+  using FixedLoop = void (Accumulators::*)(const Record&, std::string_view);
+  template <std::size_t... kIndex>
+  static constexpr std::array<FixedLoop, sizeof...(kIndex)> fixed_loops(
+      std::index_sequence<kIndex...> indices);
   template <bool kCountCoverage>
   [[gnu::always_inline]] void apply_temperature(std::size_t n, const Application& application);
   template <bool kCountCoverage>

@@ -122,6 +122,65 @@ TEST(Accumulators, SelectionsSendEachGroupToItsSet) {
   EXPECT_EQ(acc.day_JP1()[1].BarSeaMinJP1.value, 990);
 }
 
+// Every extreme of every station, and the rain as a value without a time.
+std::vector<TimedExtreme> extremes_of(const Accumulators& acc) {
+  std::vector<TimedExtreme> extremes;
+  for (const DayJSet& j : acc.day_J()) {
+    extremes.insert(extremes.end(), {j.TempMinJ,
+                                     j.TempMaxJ,
+                                     j.HumMinJ,
+                                     j.HumMaxJ,
+                                     j.RafMaxJ,
+                                     j.BarSeaMinJ,
+                                     j.BarSeaMaxJ,
+                                     {j.PluieJour, ""}});
+  }
+  for (const DayJP1Set& jp1 : acc.day_JP1()) {
+    extremes.insert(extremes.end(), {jp1.TempMinJP1, jp1.HumMinJP1, jp1.HumMaxJP1, jp1.RafMaxJP1,
+                                     jp1.BarSeaMinJP1, jp1.BarSeaMaXJP1});
+  }
+  return extremes;
+}
+
+void start_all(Accumulators& acc, const Record& record) {
+  acc.start_TempMinJ(record);
+  acc.start_TempMinJP1(record);
+  acc.start_TempMaxJ(record);
+  acc.start_day_J_humidity_gust_pressure(record);
+  acc.start_day_JP1_humidity_gust_pressure(record);
+}
+
+// The loop that counts no coverage is made for each selection apart, the one that counts reads
+// the selection as it goes: both must move the same extremes, whatever the selection.
+TEST(Accumulators, EverySelectionMovesTheSameExtremesWhetherCoverageIsCountedOrNot) {
+  const Line start("18:00", "5", "50", "10", "0", "1000");
+  const Line lower("19:00", "1", "40", "5", "7", "990");
+  const Line higher("20:00", "9", "60", "20", "----", "1010");
+  Accumulators untouched(stations());
+  start_all(untouched, start.record);
+  for (const Target min : {Target::J, Target::JP1}) {
+    for (const bool max : {false, true}) {
+      for (const Target group : {Target::None, Target::J, Target::JP1}) {
+        for (const bool rain : {false, true}) {
+          const Selection selection{min, max, group, rain};
+          Accumulators plain(stations());
+          Accumulators counting(stations());
+          counting.count_coverage(19754);
+          for (Accumulators* acc : {&plain, &counting}) {
+            start_all(*acc, start.record);
+            acc->apply(lower.record, selection);
+            acc->apply(higher.record, selection);
+          }
+          const std::vector<TimedExtreme> moved = extremes_of(plain);
+          EXPECT_EQ(moved, extremes_of(counting))
+              << static_cast<int>(min) << max << static_cast<int>(group) << rain;
+          EXPECT_NE(moved, extremes_of(untouched));  // the records did move some
+        }
+      }
+    }
+  }
+}
+
 TEST(Accumulators, RollOverCopiesDayJPlusOneAndKeepsMaximumTemperatureAndRain) {
   Accumulators acc(stations());
   acc.start_TempMaxJ(Line("07:00", "15").record);
