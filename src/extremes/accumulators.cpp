@@ -167,7 +167,7 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
   }
   // A record of the hour last found covered shares its hours: they need no working out.
   if (covered_ && covered_selection_ == selection && hour_finder_.in_last_hour(record)) {
-    apply_each<false>(record, selection, time);
+    apply_plain(record, selection, time);
     return;
   }
   const RecordHours hours = hour_finder_.hours_of(record, day_J_number_);
