@@ -350,6 +350,24 @@ void widen(std::optional<double>& low, std::optional<double>& high, const Series
   }
 }
 
+// The scale of two series drawn against one axis, 10 units high at least.
+Scale shared_scale(const Series& first, const Series& second) {
+  std::optional<double> low;
+  std::optional<double> high;
+  widen(low, high, first);
+  widen(low, high, second);
+  return scale_around(low, high, 10);
+}
+
+// Rain from 0 mm up to a multiple of 5 mm, 5 mm at least, in five steps.
+Scale rain_scale_of(const Series& rain) {
+  std::optional<double> low;
+  std::optional<double> high;
+  widen(low, high, rain);
+  const double top = std::max(5.0, std::ceil(high.value_or(0) / 5) * 5);
+  return {0, top, top / 5};
+}
+
 std::string tick_text(double value) {
   return number_text(value);
 }
@@ -495,16 +513,8 @@ std::string iss_chart(const MonthReport& report, std::size_t n) {
   const Series tn = series_of(report, n, Quantity::TempMin);
   const Series tx = series_of(report, n, Quantity::TempMax);
   const Series rain = series_of(report, n, Quantity::Rain);
-  std::optional<double> low;
-  std::optional<double> high;
-  widen(low, high, tn);
-  widen(low, high, tx);
-  const Scale temperature = scale_around(low, high, 10);
-  std::optional<double> rain_low;
-  std::optional<double> rain_high;
-  widen(rain_low, rain_high, rain);
-  const Scale rain_scale = {0, std::max(5.0, std::ceil(rain_high.value_or(0) / 5) * 5),
-                            std::max(5.0, std::ceil(rain_high.value_or(0) / 5) * 5) / 5};
+  const Scale temperature = shared_scale(tn, tx);
+  const Scale rain_scale = rain_scale_of(rain);
   const int days = report.days_in_month;
   std::string svg =
       svg_open(n, "Daily minimum and maximum temperature and rain, " + station_heading(report, n));
@@ -522,11 +532,7 @@ std::string iss_chart(const MonthReport& report, std::size_t n) {
 std::string bar_chart(const MonthReport& report, std::size_t n) {
   const Series low_series = series_of(report, n, Quantity::PressureMin);
   const Series high_series = series_of(report, n, Quantity::PressureMax);
-  std::optional<double> low;
-  std::optional<double> high;
-  widen(low, high, low_series);
-  widen(low, high, high_series);
-  const Scale pressure = scale_around(low, high, 10);
+  const Scale pressure = shared_scale(low_series, high_series);
   const int days = report.days_in_month;
   std::string svg =
       svg_open(n, "Daily minimum and maximum sea-level pressure, " + station_heading(report, n));
