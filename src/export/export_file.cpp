@@ -59,7 +59,6 @@ void ExportFile::allocate_buffer() {
 }
 
 void ExportFile::close() {
-  ahead_.reset();
   if (search_) {
     held_ = search_->take_held(held_from_search_);
     search_.reset();
@@ -76,20 +75,26 @@ void ExportFile::close() {
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
-  if (!is_open() || settings.workers == 0 || ahead_ || search_) return;
-  ahead_line_number_ = line_number_;
-  ahead_ = std::make_unique<ReadAhead>([this] { return read_buffered_line(); }, columns, settings);
+  if (!is_open() || settings.workers == 0 || search_) return;
+  search_ = std::make_unique<SearchAhead>(hand_over_reading(), columns, settings);
+  stop_reading_here();
 }
 
 void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
                               const ReadAheadSettings& settings) {
-  if (!is_open() || settings.workers == 0 || ahead_ || search_) return;
+  if (!is_open() || settings.workers == 0 || search_) return;
+  search_ = std::make_unique<SearchAhead>(hand_over_reading(), make_test, settings);
+  stop_reading_here();
+}
+
+SearchAhead::Start ExportFile::hand_over_reading() {
   static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
-  search_ = std::make_unique<SearchAhead>(
-      SearchAhead::Start{path_, std::move(buffer_), begin_, end_, pending_cr_, &source_, eof_,
-                         line_number_, kMaxLineLength},
-      make_test, settings);
-  // The search reads on from here: this reader reads no more.
+  return {path_, std::move(buffer_), begin_,        end_, pending_cr_, &source_,
+          eof_,  line_number_,       kMaxLineLength};
+}
+
+// The reading ahead reads on from here: this reader reads no more.
+void ExportFile::stop_reading_here() {
   buffer_ = std::vector<char>();
   separators_ = std::vector<std::uint64_t>();
   line_ends_ = std::vector<std::uint64_t>();
@@ -116,11 +121,7 @@ std::optional<std::string_view> ExportFile::read_line() {
     if (!line) return std::nullopt;
     return line->text;
   }
-  if (!ahead_) return read_buffered_line();
-  const auto line = ahead_->next();
-  if (!line) return std::nullopt;
-  ++ahead_line_number_;
-  return line->text;
+  return read_buffered_line();
 }
 
 std::optional<std::string_view> ExportFile::read_buffered_line() {
@@ -151,20 +152,13 @@ bool ExportFile::read_record(Record& record) {
   if (search_) {
     while (const auto line = search_->next_line()) {
       if (line->text.empty()) continue;
-      if (line->separators.words != nullptr) {
+      if (line->readings.readings != nullptr) {
+        record.assign(line->text, line->separators, line->readings);
+      } else if (line->separators.words != nullptr) {
         record.assign(line->text, line->separators);
       } else {
         record.assign(line->text);
       }
-      return true;
-    }
-    return false;
-  }
-  if (ahead_) {
-    while (const auto line = ahead_->next()) {
-      ++ahead_line_number_;
-      if (line->text.empty()) continue;
-      record.assign(line->text, line->separators, line->readings);
       return true;
     }
     return false;

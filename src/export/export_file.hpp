@@ -44,10 +44,7 @@ class ExportFile {
   bool is_open() const { return source_.is_open(); }
   const std::string& path() const { return path_; }
   // Number of the line last read (1-based); 0 before the first read.
-  long line_number() const {
-    if (search_) return search_->line_number();
-    return ahead_ ? ahead_line_number_ : line_number_;
-  }
+  long line_number() const { return search_ ? search_->line_number() : line_number_; }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
   // Throws RunError (with this file's path and line) on a read error or a line longer than
@@ -85,6 +82,8 @@ class ExportFile {
 
  private:
   std::optional<std::string_view> read_buffered_line();
+  SearchAhead::Start hand_over_reading();
+  void stop_reading_here();
   // Bytes scanned for their structure at a time: a part of the nearest cache.
   static constexpr std::size_t kScanBlock = 4096;
 
@@ -113,9 +112,7 @@ class ExportFile {
   std::string_view held_;
   std::string held_copy_;
   std::vector<char> held_from_search_;  // the held line's bytes, once the search is closed
-  long ahead_line_number_ = 0;          // the lines taken from ahead_
-  // Last: their threads read through the members above, and stop before they go.
-  std::unique_ptr<ReadAhead> ahead_;
+  // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<SearchAhead> search_;
 };
 

@@ -9,8 +9,7 @@
 
 namespace tavrolin {
 
-SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_test,
-                         const ReadAheadSettings& settings)
+SearchAhead::SearchAhead(Start start, const ReadAheadSettings& settings)
     : path_(std::move(start.path)),
       buffer_(std::move(start.buffer)),
       buffered_begin_(start.begin),
@@ -21,6 +20,7 @@ SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_te
       max_line_length_(start.max_line_length),
       chunk_bytes_(std::max<std::size_t>(settings.chunk_bytes, 1)),
       chunks_(settings.workers + 3),
+      workers_(std::max(settings.workers, 1U)),
       after_cr_(start.after_cr),
       line_number_(start.line_number) {
   for (Chunk& chunk : chunks_) {
@@ -28,11 +28,33 @@ SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_te
     chunk.separators.resize(words_for(chunk_bytes_) + 1);
     chunk.line_ends.resize(chunk.separators.size());
   }
-  const unsigned workers = std::max(settings.workers, 1U);
+}
+
+SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_test,
+                         const ReadAheadSettings& settings)
+    : SearchAhead(std::move(start), settings) {
   // One more for the walk's own reading.
-  for (unsigned w = 0; w <= workers; ++w) tests_.push_back(make_test());
+  for (unsigned w = 0; w <= workers_; ++w) tests_.push_back(make_test());
+  start_workers();
+}
+
+SearchAhead::SearchAhead(Start start, std::span<const std::size_t> columns,
+                         const ReadAheadSettings& settings)
+    : SearchAhead(std::move(start), settings) {
+  columns_.assign(columns.begin(), columns.end());
+  const std::size_t cells =
+      columns_.empty() ? 0 : *std::max_element(columns_.begin(), columns_.end()) + 1;
+  slot_of_cell_.assign(cells, -1);
+  for (std::size_t s = 0; s < columns_.size(); ++s) {
+    slot_of_cell_[columns_[s]] = static_cast<std::int32_t>(s);
+  }
+  own_record_.select_columns(columns_);
+  start_workers();
+}
+
+void SearchAhead::start_workers() {
   try {
-    for (unsigned w = 0; w < workers; ++w) threads_.emplace_back(&SearchAhead::work, this, w);
+    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&SearchAhead::work, this, w);
   } catch (...) {
     stop();
     throw;
@@ -56,11 +78,12 @@ void SearchAhead::stop() {
 }
 
 // A worker: the next chunk in file order whose buffer the walk has given back, read, cut into
-// lines and its records tested. Chunks are read at their own offsets, so that the reading too is
-// shared out.
+// lines and its records tested or their cells read. Chunks are read at their own offsets, so that
+// the reading too is shared out.
 void SearchAhead::work(std::size_t worker) {
   Record record;
-  const RecordTest& test = tests_[worker];
+  if (tests_.empty()) record.select_columns(columns_);
+  const RecordTest* const test = tests_.empty() ? nullptr : &tests_[worker];
   std::unique_lock lock(mutex_);
   for (;;) {
     chunk_free_.wait(lock, [&] { return stopping_ || can_read(); });
@@ -73,9 +96,10 @@ bool SearchAhead::can_read() {
   return next_to_read_ < end_ && slot(next_to_read_).state == State::Free;
 }
 
-// Reads the next chunk, cuts it into lines and tests its records; `lock` is released meanwhile.
+// Reads the next chunk, cuts it into lines and tests its records or reads their cells; `lock` is
+// released meanwhile.
 void SearchAhead::read_next(std::unique_lock<std::mutex>& lock, Record& record,
-                            const RecordTest& test) {
+                            const RecordTest* test) {
   const std::uint64_t sequence = next_to_read_++;
   Chunk& chunk = slot(sequence);
   chunk.state = State::Reading;
@@ -83,7 +107,12 @@ void SearchAhead::read_next(std::unique_lock<std::mutex>& lock, Record& record,
   lock.unlock();
   if (another) chunk_free_.notify_one();
   fill(chunk, sequence);
-  find_lines(chunk, record, test);
+  find_lines(chunk);
+  if (test != nullptr) {
+    test_lines(chunk, record, *test);
+  } else {
+    read_cells(chunk, record);
+  }
   lock.lock();
   if (chunk.last) end_ = std::min(end_, sequence + 1);
   chunk.state = State::Ready;
@@ -120,9 +149,8 @@ void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
 
 // Line ends as the reader finds them: CR LF, a lone LF or a lone CR. The first and the last line
 // end of the chunk are kept apart, since the bytes around them belong to lines that the chunks
-// before and after hold a part of; the lines between are tested up to the first that passes or
-// throws.
-void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& test) {
+// before and after hold a part of.
+void SearchAhead::find_lines(Chunk& chunk) {
   const char* const text = chunk.text.get();
   const std::size_t size = chunk.size;
   scan_structure(text, size, chunk.separators.data(), chunk.line_ends.data());
@@ -142,11 +170,14 @@ void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& tes
     begin = after(end);
   }
   chunk.tail_begin = begin;
-
-  const std::size_t lines = lines_within(chunk);
-  chunk.hit = lines;
+  chunk.hit = lines_within(chunk);
   chunk.last_record = kNone;
   chunk.test_error = nullptr;
+}
+
+// The lines within tested up to the first that passes or throws.
+void SearchAhead::test_lines(Chunk& chunk, Record& record, const RecordTest& test) {
+  const std::size_t lines = lines_within(chunk);
   for (std::size_t i = 0; i < lines; ++i) {
     const std::string_view line = line_within(chunk, i);
     if (line.empty()) continue;
@@ -165,6 +196,29 @@ void SearchAhead::find_lines(Chunk& chunk, Record& record, const RecordTest& tes
   }
 }
 
+// The selected cells of the lines within that hold a plain number or the missing marker read;
+// the others are left to the walk, which reads them, errors included, only where it needs them.
+// A line shorter than the number of columns is left to the walk whole, so that the readings stay
+// within a few times the chunk's bytes, however short its lines.
+void SearchAhead::read_cells(Chunk& chunk, Record& record) const {
+  const std::size_t lines = lines_within(chunk);
+  const std::size_t slots = columns_.size();
+  chunk.readings_at.resize(lines);
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string_view line = line_within(chunk, i);
+    if (line.size() < slots) {
+      chunk.readings_at[i] = kNoReadings;
+      continue;
+    }
+    chunk.readings_at[i] = static_cast<std::uint32_t>(used);
+    used += slots;
+    if (chunk.readings.size() < used) chunk.readings.resize(used);
+    record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
+    record.plain_readings(columns_, chunk.readings.data() + chunk.readings_at[i]);
+  }
+}
+
 void SearchAhead::take_chunk() {
   Chunk& chunk = slot(taking_);
   {
@@ -174,7 +228,7 @@ void SearchAhead::take_chunk() {
     wanted_ = taking_;
     while (chunk.state != State::Ready) {
       if (can_read()) {
-        read_next(lock, own_record_, tests_.back());
+        read_next(lock, own_record_, tests_.empty() ? nullptr : &tests_.back());
       } else {
         chunk_ready_.wait(lock);
       }
@@ -281,19 +335,23 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
     const Chunk& chunk = slot(taking_);
     if (at_head_ && join_head(chunk)) {
       ++line_number_;
-      return Line{{joined_.data(), joined_.size()}, {}};
+      return Line{{joined_.data(), joined_.size()}, {}, {}};
     }
     if (searching_) pass_tested_lines(chunk);
     if (within_ < lines_within(chunk)) {
       const std::size_t i = within_++;
       ++line_number_;
-      return Line{line_within(chunk, i), {chunk.separators.data(), chunk.bounds[2 * i]}};
+      LineReadings readings;
+      if (tests_.empty() && chunk.readings_at[i] != kNoReadings) {
+        readings = {chunk.readings.data() + chunk.readings_at[i], &slot_of_cell_};
+      }
+      return Line{line_within(chunk, i), {chunk.separators.data(), chunk.bounds[2 * i]}, readings};
     }
     if (end_chunk()) {
       // The last line, without a line end.
       if (joined_.empty()) return std::nullopt;
       ++line_number_;
-      return Line{{joined_.data(), joined_.size()}, {}};
+      return Line{{joined_.data(), joined_.size()}, {}, {}};
     }
   }
 }
@@ -310,20 +368,25 @@ void SearchAhead::pass_tested_lines(const Chunk& chunk) {
 }
 
 bool SearchAhead::search(Record& record, const RecordTest& test) {
-  searching_ = true;
+  // Reading the cells ahead, the workers test nothing: the walk tests every record.
+  searching_ = !tests_.empty();
   for (;;) {
     const auto line = next_line();
     if (!line) break;
     if (line->text.empty()) continue;
     bool found = false;
-    if (line->separators.words != nullptr) {
+    if (line->separators.words != nullptr && searching_) {
       // A line within, past the ones passed: the one the workers' test stopped at.
       record.assign(line->text, line->separators);
       const Chunk& chunk = slot(taking_);
       if (chunk.test_error) std::rethrow_exception(chunk.test_error);
       found = true;
     } else {
-      record.assign(line->text);
+      if (line->separators.words != nullptr) {
+        record.assign(line->text, line->separators);
+      } else {
+        record.assign(line->text);
+      }
       found = test(record);
     }
     if (found) {

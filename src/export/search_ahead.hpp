@@ -1,10 +1,11 @@
 #pragma once
 
-// Searching an export for its first record that passes a test, on other threads: workers read
-// fixed chunks of the file, each at its own offset, find their lines and test their records; the
-// walk takes the lines back in file order, those that cross a chunk's edge put together on its
-// own thread. What the walk sees (lines, line numbers, the record found, a test's error and
-// every reading error, and where each stands) is what reading on its own thread gives.
+// Reading an export on other threads, to search it for its first record that passes a test or to
+// read its records' cells: workers read fixed chunks of the file, each at its own offset, find
+// their lines and test their records or read their selected cells as numbers; the walk takes the
+// lines back in file order, those that cross a chunk's edge put together on its own thread. What
+// the walk sees (lines, line numbers, readings, the record found, a test's error and every
+// reading error, and where each stands) is what reading on its own thread gives.
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,17 +51,22 @@ class SearchAhead {
   // `make_test` is called once for each worker, on this thread.
   SearchAhead(Start start, const std::function<RecordTest()>& make_test,
               const ReadAheadSettings& settings);
+  // No search: the workers read the `columns` cells of every record as numbers (see
+  // Record::plain_readings), for next_line() to hand out.
+  SearchAhead(Start start, std::span<const std::size_t> columns, const ReadAheadSettings& settings);
   // Stops the threads and waits for them.
   ~SearchAhead();
   SearchAhead(const SearchAhead&) = delete;
   SearchAhead& operator=(const SearchAhead&) = delete;
 
-  // The next line, valid until the next line is taken, with its separator bits (none for a line
-  // put together across chunks); nullopt at the end. Throws RunError, located, for a read error
-  // or a line longer than Start::max_line_length.
+  // The next line, valid until the next line is taken, with its separator bits and the readings
+  // of its columns (none for a line put together across chunks, nor when searching); nullopt at
+  // the end. Throws RunError, located, for a read error or a line longer than
+  // Start::max_line_length.
   struct Line {
     std::string_view text;
     BufferScan separators;  // words == nullptr: none
+    LineReadings readings;  // readings == nullptr: none
   };
   std::optional<Line> next_line();
 
@@ -76,6 +83,7 @@ class SearchAhead {
  private:
   enum class State { Free, Reading, Ready };
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  static constexpr std::uint32_t kNoReadings = std::numeric_limits<std::uint32_t>::max();
   struct Chunk {
     State state = State::Free;
     std::unique_ptr<char[]> text;  // filled by reads: never set up front
@@ -85,8 +93,10 @@ class SearchAhead {
     bool has_line_end = false;
     std::size_t head_end = 0;  // the first line end; before it, the end of a line begun before
     std::vector<std::uint32_t> bounds;  // the lines within: line i is [bounds[2i], bounds[2i+1])
-    std::size_t tail_begin = 0;         // after the last line end: the start of a line ended later
-    std::size_t hit = 0;  // the first line within whose test passed or threw; else lines
+    std::vector<double> readings;
+    std::vector<std::uint32_t> readings_at;  // line within i's slot s at readings_at[i] + s
+    std::size_t tail_begin = 0;  // after the last line end: the start of a line ended later
+    std::size_t hit = 0;         // the first line within whose test passed or threw; else lines
     std::size_t last_record = kNone;  // the last line within, before `hit`, that is a record
     std::exception_ptr test_error;    // what the test of line `hit` threw
     std::string read_error;           // reading failed after the chunk's bytes
@@ -94,11 +104,15 @@ class SearchAhead {
   };
 
   void stop();
+  SearchAhead(Start start, const ReadAheadSettings& settings);
+  void start_workers();
   void work(std::size_t worker);
   bool can_read();
-  void read_next(std::unique_lock<std::mutex>& lock, Record& record, const RecordTest& test);
+  void read_next(std::unique_lock<std::mutex>& lock, Record& record, const RecordTest* test);
   void fill(Chunk& chunk, std::uint64_t sequence) const;
-  static void find_lines(Chunk& chunk, Record& record, const RecordTest& test);
+  static void find_lines(Chunk& chunk);
+  static void test_lines(Chunk& chunk, Record& record, const RecordTest& test);
+  void read_cells(Chunk& chunk, Record& record) const;
   Chunk& slot(std::uint64_t sequence) { return chunks_[sequence % chunks_.size()]; }
   static std::size_t lines_within(const Chunk& chunk) { return chunk.bounds.size() / 2; }
   static std::string_view line_within(const Chunk& chunk, std::size_t i) {
@@ -123,7 +137,10 @@ class SearchAhead {
   std::size_t max_line_length_;
   std::size_t chunk_bytes_;
   std::vector<Chunk> chunks_;
-  std::vector<RecordTest> tests_;  // one a worker, and the walk's last
+  unsigned workers_;
+  std::vector<RecordTest> tests_;  // one a worker, and the walk's last; none: no search
+  std::vector<std::size_t> columns_;
+  std::vector<std::int32_t> slot_of_cell_;
 
   std::mutex mutex_;
   std::condition_variable chunk_free_;   // the workers

@@ -180,8 +180,9 @@ TEST(ExportFile, RecordsAcrossBufferEdgesCutAsTheirLines) {
   }
 }
 
-// Read ahead on other threads, in chunks of a few lines or of many, an export gives the lines,
-// line numbers and readings of reading it here, bad cells included, and ends where it does.
+// Read ahead on other threads, in chunks of a byte, of a few lines or of many, an export gives the
+// lines, line numbers and readings of reading it here, bad cells included, and ends where it
+// does: lines of any line end cut by the chunks' edges anywhere.
 TEST(ExportFile, ReadAheadGivesWhatReadingHereGives) {
   std::mt19937 random(5);
   std::string content = "h1\nh2\n";
@@ -195,11 +196,13 @@ TEST(ExportFile, ReadAheadGivesWhatReadingHereGives) {
               : kind == 2 ? ";x"
                           : ";" + std::to_string(random() % 999);
     }
-    content += random() % 20 == 0 ? "\r\n" : line + "\n";
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    content += (random() % 20 == 0 ? "" : line) + ends[random() % 3];
   }
   const std::vector<std::size_t> columns = {1, 3, 4, 30};
   for (const ReadAheadSettings settings :
-       {ReadAheadSettings{1, 1}, ReadAheadSettings{3, 500}, ReadAheadSettings{2, 1 << 20}}) {
+       {ReadAheadSettings{1, 1}, ReadAheadSettings{3, 7}, ReadAheadSettings{3, 500},
+        ReadAheadSettings{2, 1 << 20}}) {
     ExportFile here = from_text(content, 333);
     ExportFile ahead = from_text(content, 333);
     here.skip_lines(2);
@@ -245,7 +248,7 @@ TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
   const std::string content =
       "a;1\nb;2\n" + std::string(ExportFile::kMaxLineLength + 1, 'x') + "\nc\n";
   ExportFile ahead = from_text(content);
-  ahead.read_ahead(std::vector<std::size_t>{1}, {2, 4});
+  ahead.read_ahead(std::vector<std::size_t>{1}, {2, 1000});
   EXPECT_EQ(ahead.read_line(), "a;1");
   EXPECT_EQ(ahead.read_line(), "b;2");
   try {
@@ -258,9 +261,9 @@ TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
 
 // Searches an export whose first line is a header, then reads every record after the one found,
 // and tells what it saw: the record found or the end, the line held, the lines after, an error
-// and the line where it stood.
+// and the line where it stood. With `cells_ahead` the workers read cells instead of testing.
 Lines search_transcript(const std::string& content, std::size_t read_size,
-                        const ReadAheadSettings& settings) {
+                        const ReadAheadSettings& settings, bool cells_ahead = false) {
   const RecordTest test = [](const Record& record) {
     if (record.cell(0) == "bad") throw RunError("bad record");
     return record.cell(0) == "hit";
@@ -269,7 +272,11 @@ Lines search_transcript(const std::string& content, std::size_t read_size,
   Lines seen;
   try {
     file.skip_lines(1);
-    file.search_ahead([&] { return test; }, settings);
+    if (cells_ahead) {
+      file.read_ahead(std::vector<std::size_t>{1}, settings);
+    } else {
+      file.search_ahead([&] { return test; }, settings);
+    }
     Record record;
     const bool found = file.search(record, test);
     seen.push_back((found ? "found " + std::string(record.line()) : "none") + " at " +
@@ -284,10 +291,10 @@ Lines search_transcript(const std::string& content, std::size_t read_size,
   return seen;
 }
 
-// Searched ahead, whatever the chunks' edges, the reads' sizes and the number of workers, an
-// export gives the record found, the line held before it, the records after it and the first
-// error, each at its line, as searching here does: the found or failing record, or a CR LF, cut
-// by any edge, at a chunk's first or last byte.
+// Searched ahead, or read ahead, whatever the chunks' edges, the reads' sizes and the number of
+// workers, an export gives the record found, the line held before it, the records after it and
+// the first error, each at its line, as searching here does: the found or failing record, or a
+// CR LF, cut by any edge, at a chunk's first or last byte.
 TEST(ExportFile, SearchAheadFindsWhatSearchingHereFinds) {
   const std::string records = "a;1\r\nb;2\n\nc;3\rd;4\r\n\r\n";
   const std::string contents[] = {
@@ -302,11 +309,14 @@ TEST(ExportFile, SearchAheadFindsWhatSearchingHereFinds) {
   for (const std::string& content : contents) {
     for (const std::size_t read_size : {ByteSource::kWhole, std::size_t{2}}) {
       const Lines expected = search_transcript(content, read_size, {});
-      for (const unsigned workers : {1U, 3U}) {
-        for (std::size_t chunk = 1; chunk <= content.size(); ++chunk) {
-          ASSERT_EQ(search_transcript(content, read_size, {workers, chunk}), expected)
-              << content << ", reads of " << read_size << ", " << workers << " workers, chunks of "
-              << chunk;
+      for (const bool cells_ahead : {false, true}) {
+        for (const unsigned workers : {1U, 3U}) {
+          for (std::size_t chunk = 1; chunk <= content.size(); ++chunk) {
+            ASSERT_EQ(search_transcript(content, read_size, {workers, chunk}, cells_ahead),
+                      expected)
+                << content << ", reads of " << read_size << ", " << workers
+                << " workers, chunks of " << chunk << (cells_ahead ? ", cells read ahead" : "");
+          }
         }
       }
     }
@@ -428,6 +438,15 @@ TEST(ExportFileReadError, NamesThePathAndTheLine) {
   try {
     searched.search(record, test);
     ADD_FAILURE() << "no read error searched ahead";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.diagnostic(), diagnostic);
+  }
+  // And when the cells are read there.
+  ExportFile read_ahead("/proc/self/mem");
+  read_ahead.read_ahead(std::vector<std::size_t>{1}, {2, 4096});
+  try {
+    read_ahead.read_record(record);
+    ADD_FAILURE() << "no read error read ahead";
   } catch (const RunError& error) {
     EXPECT_EQ(error.diagnostic(), diagnostic);
   }

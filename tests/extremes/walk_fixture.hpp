@@ -129,7 +129,7 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   std::string error;
   std::string error_ahead;
   const WalkOutcome outcome = outcome_of({}, {}, error);
-  const WalkOutcome ahead = outcome_of({2, 200}, {3, 1000}, error_ahead);
+  const WalkOutcome ahead = outcome_of({2, 700}, {3, 1000}, error_ahead);
   EXPECT_EQ(error_ahead, error) << "read ahead";
   EXPECT_EQ(ahead.result.days_closed, outcome.result.days_closed) << "read ahead";
   EXPECT_EQ(ahead.result.complete, outcome.result.complete) << "read ahead";
