@@ -238,46 +238,23 @@ inline void Accumulators::apply_each(const Record& record, const Selection& sele
   }
 }
 
-namespace {
-
-// The selections one after the other: the minimum temperature's set, then the maximum, then the
-// humidity, gust and pressure's set, then the rain.
-constexpr std::size_t kSelections = std::size_t{2} * 2 * 3 * 2;
-
-constexpr Selection selection_at(std::size_t index) {
-  constexpr Target kGroups[] = {Target::None, Target::J, Target::JP1};
-  return {index % 2 == 1 ? Target::JP1 : Target::J, index / 2 % 2 == 1, kGroups[index / 4 % 3],
-          index / 12 % 2 == 1};
-}
-
-std::size_t index_of(const Selection& selection) {
-  const std::size_t group = selection.humidity_gust_pressure == Target::JP1 ? 2
-                            : selection.humidity_gust_pressure == Target::J ? 1
-                                                                            : 0;
-  const std::size_t min = selection.min_temperature == Target::JP1 ? 1 : 0;
-  const std::size_t max = selection.max_temperature ? 1 : 0;
-  const std::size_t rain = selection.rain ? 1 : 0;
-  return min + 2 * max + 4 * group + 12 * rain;
-}
-
-}  // namespace
-
 template <Selection kSelection>
 void Accumulators::apply_fixed(const Record& record, std::string_view time) {
   apply_each<false>(record, kSelection, time);
 }
 
-template <std::size_t... kIndex>
-constexpr std::array<Accumulators::FixedLoop, sizeof...(kIndex)> Accumulators::fixed_loops(
-    std::index_sequence<kIndex...> /*indices*/) {
-  return {&Accumulators::apply_fixed<selection_at(kIndex)>...};
-}
-
 void Accumulators::apply_plain(const Record& record, const Selection& selection,
                                std::string_view time) {
-  static constexpr std::array<FixedLoop, kSelections> kLoops =
-      fixed_loops(std::make_index_sequence<kSelections>{});
-  (this->*kLoops[index_of(selection)])(record, time);
+#ifndef TAVROLIN_ONE_PLAIN_LOOP
+  // In a loop made for one phase every test of the selection goes one way. The coverage tree
+  // leaves them out, so that it measures these lines once, in the loop that reads its selection.
+  if (selection == kLeadIn) return apply_fixed<kLeadIn>(record, time);
+  if (selection == kFirstNight) return apply_fixed<kFirstNight>(record, time);
+  if (selection == kDay) return apply_fixed<kDay>(record, time);
+  if (selection == kEvening) return apply_fixed<kEvening>(record, time);
+  if (selection == kNight) return apply_fixed<kNight>(record, time);
+#endif
+  apply_each<false>(record, selection, time);
 }
 
 template <bool kCountCoverage>

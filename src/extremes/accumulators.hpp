@@ -1,12 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "export/record.hpp"
@@ -63,6 +61,14 @@ struct Selection {
 
   bool operator==(const Selection&) const = default;
 };
+
+// The selections of the walk's phases: minimum temperature / maximum temperature / humidity, gust
+// and pressure / rain.
+inline constexpr Selection kLeadIn{Target::J, false, Target::None, false};
+inline constexpr Selection kFirstNight{Target::J, false, Target::J, false};
+inline constexpr Selection kDay{Target::J, true, Target::J, false};
+inline constexpr Selection kEvening{Target::JP1, true, Target::J, false};
+inline constexpr Selection kNight{Target::JP1, true, Target::JP1, true};
 
 // The running extremes of every station of the table, for day J and day J+1. Stations of kinds
 // AGR and INT have slots that are never touched.
@@ -128,15 +134,11 @@ class Accumulators {
   template <bool kCountCoverage>
   [[gnu::always_inline]] void apply_each(const Record& record, const Selection& selection,
                                          std::string_view time);
-  // The loop that counts nothing, made for each selection there is, so that a station takes
-  // only the updates of the phase, with no test of the selection: see apply_plain.
+  // The loop that counts nothing, made for each phase of the walk with its selection fixed, so
+  // that a station takes only the updates of the phase: see apply_plain.
   template <Selection kSelection>
   void apply_fixed(const Record& record, std::string_view time);
   void apply_plain(const Record& record, const Selection& selection, std::string_view time);
-  using FixedLoop = void (Accumulators::*)(const Record&, std::string_view);
-  template <std::size_t... kIndex>
-  static constexpr std::array<FixedLoop, sizeof...(kIndex)> fixed_loops(
-      std::index_sequence<kIndex...> indices);
   template <bool kCountCoverage>
   [[gnu::always_inline]] void apply_temperature(std::size_t n, const Application& application);
   template <bool kCountCoverage>

@@ -13,14 +13,6 @@ namespace tavrolin {
 
 namespace {
 
-// Selections of the phases: minimum temperature / maximum temperature / humidity, gust and
-// pressure / rain.
-constexpr Selection kLeadIn{Target::J, false, Target::None, false};
-constexpr Selection kFirstNight{Target::J, false, Target::J, false};
-constexpr Selection kDay{Target::J, true, Target::J, false};
-constexpr Selection kEvening{Target::JP1, true, Target::J, false};
-constexpr Selection kNight{Target::JP1, true, Target::JP1, true};
-
 // Minute limits in legal minutes past the offset: one minute short of the full UTC hour, so that
 // with one-minute records the limit record is the one stamped hh:59.
 constexpr int k06UTC = 359;

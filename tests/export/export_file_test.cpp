@@ -1,6 +1,7 @@
 #include "export/export_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
@@ -244,6 +246,37 @@ TEST(ExportFile, ReadAheadGivesWhatReadingHereGives) {
 }
 
 // A line too long, read ahead, ends the reading after the lines before it, at its own line.
+// Reading ahead is asked for and not taken with no worker, a second time, or on a closed file:
+// the file reads on as it would have.
+TEST(ExportFile, ReadingAheadNotTakenLeavesTheReadingAsItWas) {
+  const std::string content = "h\n1;2\n3;4\n5;6\n";
+  const std::vector<std::size_t> columns = {1};
+  const auto never = [] { return RecordTest([](const Record&) { return false; }); };
+  for (int asked = 0; asked < 4; ++asked) {
+    ExportFile file = from_text(content, 3);
+    ASSERT_EQ(file.read_line(), "h");
+    if (asked == 0) file.read_ahead(columns, {0, 4});
+    if (asked == 1) file.search_ahead(never, {0, 4});
+    if (asked == 2) {
+      file.read_ahead(columns, {2, 4});
+      file.read_ahead(columns, {2, 4});
+      file.search_ahead(never, {2, 4});
+    }
+    if (asked == 3) {
+      file.close();
+      file.read_ahead(columns, {2, 4});
+      file.search_ahead(never, {2, 4});
+      EXPECT_FALSE(file.read_line().has_value());
+      continue;
+    }
+    Lines lines;
+    while (const auto line = file.read_line()) {
+      lines.emplace_back(std::string(*line) + "@" + std::to_string(file.line_number()));
+    }
+    EXPECT_EQ(lines, (Lines{"1;2@2", "3;4@3", "5;6@4"})) << asked;
+  }
+}
+
 TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
   const std::string content =
       "a;1\nb;2\n" + std::string(ExportFile::kMaxLineLength + 1, 'x') + "\nc\n";
@@ -383,6 +416,34 @@ TEST(ExportFile, MovedFileKeepsReading) {
   EXPECT_FALSE(moved.read_line().has_value());
   char byte = 0;
   EXPECT_EQ(ByteSource().read(std::span<char>(&byte, 1)), 0u);  // a closed source yields nothing
+  EXPECT_EQ(ByteSource().read_at(0, std::span<char>(&byte, 1)), 0u);
+}
+
+// The processors the run may use decide how many threads read ahead: none on one or two, where
+// the threads only take turns with the walk, one fewer than the processors from three on, three
+// at most; none for a small export. Each case is taken where this machine has the processors.
+TEST(ReadAheadWorkers, FollowTheProcessorsTheRunMayUse) {
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  std::vector<int> processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &usable)) processors.push_back(cpu);
+  }
+  const struct {
+    std::size_t processors;
+    unsigned workers;
+  } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 3}, {6, 3}};
+  for (const auto& c : cases) {
+    if (c.processors > processors.size()) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (std::size_t k = 0; k < c.processors; ++k) CPU_SET(processors[k], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(read_ahead_workers(std::size_t{64} << 20), c.workers) << c.processors;
+    EXPECT_EQ(read_ahead_workers(std::size_t{4} << 20), c.workers) << c.processors;
+    EXPECT_EQ(read_ahead_workers((std::size_t{4} << 20) - 1), 0u) << c.processors;
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof usable, &usable), 0);
 }
 
 TEST(ExportFile, OpenResultsKeepTheSystemError) {
