@@ -12,34 +12,34 @@ namespace tavrolin {
 namespace {
 
 // One long option. Adding an option is one row here and one member in Options.
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view value_name;  // empty: the option takes no value
   std::string_view help;        // lines after the first are indented under the first
   void (*apply)(Options& options, const char* value);
 };
 
-constexpr std::array kOptionSpecs = {
-    OptionSpec{"month", "YYYY-MM",
-               "summarise that month whole, as a run at 09:00 on the 1st\n"
-               "of the month after it would",
-               [](Options& options, const char* value) { options.month = parse_month(value); }},
-    OptionSpec{"dir", "DIR",
-               "read the exports from DIR and write the summary there,\n"
-               "instead of the folder of the executable",
-               [](Options& options, const char* value) { options.dir = value; }},
-    OptionSpec{"verbose", "",
-               "after a run that wrote the summary, name it, its days\n"
-               "and its stations on standard output",
-               [](Options& options, const char*) { options.verbose = true; }},
-    OptionSpec{"report", "",
-               "also write the month's report beside the summary: a page\n"
-               "(.html) and two tables (.month.csv, .tidy.csv)",
-               [](Options& options, const char*) { options.report = true; }},
-    OptionSpec{"help", "", "show this help and exit",
-               [](Options& options, const char*) { options.help = true; }},
-    OptionSpec{"version", "", "show the version and the licence and exit",
-               [](Options& options, const char*) { options.version = true; }},
+constexpr std::array kOptionEntries = {
+    OptionEntry{"month", "YYYY-MM",
+                "summarise that month whole, as a run at 09:00 on the 1st\n"
+                "of the month after it would",
+                [](Options& options, const char* value) { options.month = parse_month(value); }},
+    OptionEntry{"dir", "DIR",
+                "read the exports from DIR and write the summary there,\n"
+                "instead of the folder of the executable",
+                [](Options& options, const char* value) { options.dir = value; }},
+    OptionEntry{"verbose", "",
+                "after a run that wrote the summary, name it, its days\n"
+                "and its stations on standard output",
+                [](Options& options, const char*) { options.verbose = true; }},
+    OptionEntry{"report", "",
+                "also write the month's report beside the summary: a page\n"
+                "(.html) and two tables (.month.csv, .tidy.csv)",
+                [](Options& options, const char*) { options.report = true; }},
+    OptionEntry{"help", "", "show this help and exit",
+                [](Options& options, const char*) { options.help = true; }},
+    OptionEntry{"version", "", "show the version and the licence and exit",
+                [](Options& options, const char*) { options.version = true; }},
 };
 
 // getopt_long's value for an option: past every character, so that it never looks like a short
@@ -48,10 +48,10 @@ constexpr int kFirstOptionValue = 256;
 
 std::vector<option> getopt_table() {
   std::vector<option> table;
-  for (std::size_t i = 0; i < kOptionSpecs.size(); ++i) {
-    const OptionSpec& spec = kOptionSpecs[i];
+  for (std::size_t i = 0; i < kOptionEntries.size(); ++i) {
+    const OptionEntry& entry = kOptionEntries[i];
     // The names are literals, so their characters end with a NUL as getopt_long needs.
-    table.push_back({spec.name.data(), spec.value_name.empty() ? no_argument : required_argument,
+    table.push_back({entry.name.data(), entry.value_name.empty() ? no_argument : required_argument,
                      nullptr, kFirstOptionValue + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
@@ -59,7 +59,7 @@ std::vector<option> getopt_table() {
 }
 
 std::string quoted_option(int value) {
-  return "'--" + std::string(kOptionSpecs[value - kFirstOptionValue].name) + "'";
+  return "'--" + std::string(kOptionEntries[value - kFirstOptionValue].name) + "'";
 }
 
 // A word starting with "--" that getopt_long did not take: unknown, or the start of more than one
@@ -68,9 +68,9 @@ std::string rejected_long_option(std::string_view word) {
   const std::string_view name = word.substr(2, word.find('=') - 2);
   std::string candidates;
   int count = 0;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (!spec.name.starts_with(name)) continue;
-    candidates += " '--" + std::string(spec.name) + "'";
+  for (const OptionEntry& entry : kOptionEntries) {
+    if (!entry.name.starts_with(name)) continue;
+    candidates += " '--" + std::string(entry.name) + "'";
     ++count;
   }
   if (count > 1) {
@@ -101,18 +101,18 @@ int digits_value(std::string_view digits) {
   return value;
 }
 
-std::string option_column(const OptionSpec& spec) {
-  std::string column = "  --" + std::string(spec.name);
-  if (!spec.value_name.empty()) column += "=" + std::string(spec.value_name);
+std::string option_column(const OptionEntry& entry) {
+  std::string column = "  --" + std::string(entry.name);
+  if (!entry.value_name.empty()) column += "=" + std::string(entry.value_name);
   return column;
 }
 
 std::string options_help() {
   constexpr std::size_t kHelpColumn = 19;
   std::string text;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    std::string line = option_column(spec);
-    std::string_view rest = spec.help;
+  for (const OptionEntry& entry : kOptionEntries) {
+    std::string line = option_column(entry);
+    std::string_view rest = entry.help;
     while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
       line.resize(kHelpColumn, ' ');
@@ -164,7 +164,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
     if (found == '?' || found == ':') {
       throw UsageError(rejection(found, optopt, argv[static_cast<std::size_t>(optind) - 1]));
     }
-    kOptionSpecs[static_cast<std::size_t>(found - kFirstOptionValue)].apply(options, optarg);
+    kOptionEntries[static_cast<std::size_t>(found - kFirstOptionValue)].apply(options, optarg);
     if (options.help || options.version) return options;
   }
   if (optind < argc) {

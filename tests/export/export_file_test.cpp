@@ -30,6 +30,17 @@ ExportFile from_text(std::string_view content, std::size_t chunk = ByteSource::k
   return ExportFile("Quarn_2024-03.txt", ByteSource(std::string(content), chunk));
 }
 
+// The diagnostic of the run-ending error that `read` throws, or "no error".
+template <class Read>
+std::string diagnostic_of(Read read) {
+  try {
+    read();
+  } catch (const RunError& error) {
+    return error.diagnostic();
+  }
+  return "no error";
+}
+
 Lines read_all(ExportFile& file) {
   Lines lines;
   while (const auto line = file.read_line()) {
@@ -97,12 +108,8 @@ TEST(ExportFile, LineLimit) {
          {"first\r\n" + longest + ";\r\nlast", "first\n" + longest + ";"}) {
       ExportFile file = from_text(content, chunk);
       ASSERT_EQ(file.read_line(), "first");
-      try {
-        file.read_line();
-        ADD_FAILURE() << "no error";
-      } catch (const RunError& error) {
-        EXPECT_EQ(error.diagnostic(), "Quarn_2024-03.txt:2: line longer than 16 MiB");
-      }
+      EXPECT_EQ(diagnostic_of([&] { file.read_line(); }),
+                "Quarn_2024-03.txt:2: line longer than 16 MiB");
     }
   }
   // Lines read past count too: a header line, an empty record line.
@@ -284,12 +291,8 @@ TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
   ahead.read_ahead(std::vector<std::size_t>{1}, {2, 1000});
   EXPECT_EQ(ahead.read_line(), "a;1");
   EXPECT_EQ(ahead.read_line(), "b;2");
-  try {
-    ahead.read_line();
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.diagnostic(), "Quarn_2024-03.txt:3: line longer than 16 MiB");
-  }
+  EXPECT_EQ(diagnostic_of([&] { ahead.read_line(); }),
+            "Quarn_2024-03.txt:3: line longer than 16 MiB");
 }
 
 // Searches an export whose first line is a header, then reads every record after the one found,
@@ -496,21 +499,11 @@ TEST(ExportFileReadError, NamesThePathAndTheLine) {
   const RecordTest test = [](const Record&) { return false; };
   searched.search_ahead([&] { return test; }, {2, 4096});
   Record record;
-  try {
-    searched.search(record, test);
-    ADD_FAILURE() << "no read error searched ahead";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.diagnostic(), diagnostic);
-  }
+  EXPECT_EQ(diagnostic_of([&] { searched.search(record, test); }), diagnostic);
   // And when the cells are read there.
   ExportFile read_ahead("/proc/self/mem");
   read_ahead.read_ahead(std::vector<std::size_t>{1}, {2, 4096});
-  try {
-    read_ahead.read_record(record);
-    ADD_FAILURE() << "no read error read ahead";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.diagnostic(), diagnostic);
-  }
+  EXPECT_EQ(diagnostic_of([&] { read_ahead.read_record(record); }), diagnostic);
 }
 
 }  // namespace

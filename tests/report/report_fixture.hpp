@@ -27,14 +27,14 @@ inline constexpr HourMask kPartialDay = (HourMask{1} << 19) - 1;
 
 // A daily value written "12.3", "12.3 14:05" (with its time), "12.3 p" (partial: 19 hours) or
 // "-" (missing, as the summary's " ---- ").
-struct Spec {
+struct WrittenValue {
   double value = kSentinelValue;
   std::string time = std::string(kSentinelTime);
   HourMask hours = kWholeDay;
 };
 
-inline Spec spec(std::string_view text) {
-  Spec s;
+inline WrittenValue written(std::string_view text) {
+  WrittenValue s;
   if (text == "-") return s;
   const auto space = text.find(' ');
   s.value = std::stod(std::string(text.substr(0, space)));
@@ -56,7 +56,7 @@ struct DayText {
   std::string pressure_min = "-", pressure_max = "-";
 };
 
-inline void set(TimedExtreme& extreme, HourMask& hours, const Spec& s) {
+inline void set(TimedExtreme& extreme, HourMask& hours, const WrittenValue& s) {
   extreme = {s.value, s.time};
   hours = s.hours;
 }
@@ -65,19 +65,19 @@ inline void set(TimedExtreme& extreme, HourMask& hours, const Spec& s) {
 inline std::vector<DayJSet> station_days(const DayText& text) {
   std::vector<DayJSet> stations(3);
   DayJSet& iss = stations[0];
-  set(iss.TempMinJ, iss.coverage.TempMin, spec(text.tn));
-  set(iss.TempMaxJ, iss.coverage.TempMax, spec(text.tx));
-  set(iss.HumMinJ, iss.coverage.Hum, spec(text.hum));
+  set(iss.TempMinJ, iss.coverage.TempMin, written(text.tn));
+  set(iss.TempMaxJ, iss.coverage.TempMax, written(text.tx));
+  set(iss.HumMinJ, iss.coverage.Hum, written(text.hum));
   iss.HumMaxJ = iss.HumMinJ;
-  set(iss.RafMaxJ, iss.coverage.Raf, spec(text.gust));
-  const Spec rain = spec(text.rain);
+  set(iss.RafMaxJ, iss.coverage.Raf, written(text.gust));
+  const WrittenValue rain = written(text.rain);
   iss.PluieJour = rain.value;
   iss.coverage.Pluie = rain.hours;
   // Both pressure extremes read one cell: the minimum's hours stand for both.
   DayJSet& bar = stations[2];
-  set(bar.BarSeaMinJ, bar.coverage.BarSea, spec(text.pressure_min));
+  set(bar.BarSeaMinJ, bar.coverage.BarSea, written(text.pressure_min));
   HourMask ignored = 0;
-  set(bar.BarSeaMaxJ, ignored, spec(text.pressure_max));
+  set(bar.BarSeaMaxJ, ignored, written(text.pressure_max));
   return stations;
 }
 
