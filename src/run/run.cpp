@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -92,14 +93,22 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
   return month;
 }
 
-// Writes the report once the summary is in place; a failure is told and ends the run with 1,
-// the summary staying as written.
-int write_month_report(MonthReport& month, const WalkResult& walk, const ReportPaths& paths,
-                       Console& console, SystemCalls& calls) {
+// The report's texts, made on a thread of their own: syncing the summary meanwhile mostly waits
+// for the disk, and on more than one processor the two go on side by side. Made on the caller's
+// thread when no thread can be had.
+std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk) {
   month.complete = walk.complete;
   month.ended_early = walk.ended_early;
+  return std::async(std::launch::async | std::launch::deferred,
+                    [&month] { return report_texts(month); });
+}
+
+// Writes the report once the summary is in place; a failure is told and ends the run with 1,
+// the summary staying as written.
+int write_month_report(std::future<ReportTexts>& texts, const ReportPaths& paths, Console& console,
+                       SystemCalls& calls) {
   try {
-    write_report(report_texts(month), paths, calls);
+    write_report(texts.get(), paths, calls);
   } catch (const RunError& error) {
     console.err() << error.diagnostic() << '\n';
     return kExitFailure;
@@ -132,6 +141,9 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       },
       coverage_from);
   for (const std::string& line : table.output_lines()) writer.write_line(line);
+  // Waited for, even when the summary fails, before `month` goes.
+  std::future<ReportTexts> texts;
+  if (month) texts = report_texts_made_aside(*month, walk);
   writer.commit();
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
   if (!walk.complete) {
@@ -140,7 +152,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
-    if (write_month_report(*month, walk, paths, console, calls) != kExitSuccess) {
+    if (write_month_report(texts, paths, console, calls) != kExitSuccess) {
       written.status = kExitFailure;
     } else {
       written.report = paths;

@@ -91,6 +91,22 @@ TEST_F(ReportRun, AnIncompleteRunStillWritesTheReportOfItsDays) {
   EXPECT_EQ(tidy.find("\r\n2024-03-10,"), std::string::npos);
 }
 
+// The report's texts are made while the summary is synced: a summary that cannot be written
+// still ends the run as it would without --report, and no report file appears.
+TEST_F(ReportRun, ASummaryThatCannotBeWrittenLeavesNoReport) {
+  const std::vector<std::string> entries = folder_.entries();
+  test::FaultyCalls plain_calls;
+  plain_calls.fail(Call::Fsync, 1, EIO);
+  const auto plain = folder_.run_at(kMidMarch, plain_calls);
+  ASSERT_NE(plain.status, kExitSuccess);
+  test::FaultyCalls report_calls;
+  report_calls.fail(Call::Fsync, 1, EIO);
+  const auto with = folder_.run_with({"--report"}, kMidMarch, report_calls);
+  EXPECT_EQ(with.status, plain.status);
+  EXPECT_EQ(with.err, plain.err);
+  EXPECT_EQ(folder_.entries(), entries);
+}
+
 // Each call the writing of the report makes, failed in turn: the summary is already in place
 // and stays whole; the run names the report file and ends with 1, leaving no temporary file.
 TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
