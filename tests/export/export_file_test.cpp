@@ -17,6 +17,7 @@
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "support/files.hpp"
+#include "support/search_transcript.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrolin {
@@ -295,36 +296,12 @@ TEST(ExportFile, ReadAheadEndsAtALineTooLongWhereReadingHereDoes) {
             "Quarn_2024-03.txt:3: line longer than 16 MiB");
 }
 
-// Searches an export whose first line is a header, then reads every record after the one found,
-// and tells what it saw: the record found or the end, the line held, the lines after, an error
-// and the line where it stood. With `cells_ahead` the workers read cells instead of testing.
+// The first cell read as a number, by this thread or by the workers.
+constexpr std::size_t kReadColumn[] = {1};
+
 Lines search_transcript(const std::string& content, std::size_t read_size,
                         const ReadAheadSettings& settings, bool cells_ahead = false) {
-  const RecordTest test = [](const Record& record) {
-    if (record.cell(0) == "bad") throw RunError("bad record");
-    return record.cell(0) == "hit";
-  };
-  ExportFile file = from_text(content, read_size);
-  Lines seen;
-  try {
-    file.skip_lines(1);
-    if (cells_ahead) {
-      file.read_ahead(std::vector<std::size_t>{1}, settings);
-    } else {
-      file.search_ahead([&] { return test; }, settings);
-    }
-    Record record;
-    const bool found = file.search(record, test);
-    seen.push_back((found ? "found " + std::string(record.line()) : "none") + " at " +
-                   std::to_string(file.line_number()) + ", held " + std::string(file.held_line()));
-    while (file.read_record(record)) {
-      seen.push_back(std::to_string(file.line_number()) + " " + std::string(record.line()));
-    }
-    seen.push_back("end at " + std::to_string(file.line_number()));
-  } catch (const RunError& error) {
-    seen.push_back(error.diagnostic() + " at " + std::to_string(file.line_number()));
-  }
-  return seen;
+  return test::search_transcript(content, read_size, settings, cells_ahead, kReadColumn);
 }
 
 // Searched ahead, or read ahead, whatever the chunks' edges, the reads' sizes and the number of
@@ -332,7 +309,7 @@ Lines search_transcript(const std::string& content, std::size_t read_size,
 // the first error, each at its line, as searching here does: the found or failing record, or a
 // CR LF, cut by any edge, at a chunk's first or last byte.
 TEST(ExportFile, SearchAheadFindsWhatSearchingHereFinds) {
-  const std::string records = "a;1\r\nb;2\n\nc;3\rd;4\r\n\r\n";
+  const std::string records = "a;1\r\nb;2\n\nc;x\rd;4\r\n\r\n";  // c: no number
   const std::string contents[] = {
       "h\r\n" + records + "hit;5\r\ne;6\nbad;7\rf;8",  // an error after the record found counts not
       "h\n" + records + "hit",

@@ -1,6 +1,8 @@
 // The whole run in process on three fuzzed exports, at a fixed clock: it ends with an exit status
 // of 0 to 3; exit 1 leaves exactly one line on stderr and the earlier summary as it was; exit 0
 // and 3 leave a complete summary of CR LF lines; and no other file is ever left in the folder.
+// Run again with --report, it ends alike, with the same summary and stderr, and writes the
+// report's three files beside a summary, none without one.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ const tavrolin::LocalClock kClock{2024, 3, 2, 10};
 const char* const kExports[] = {"Quarn_2024-02.txt", "Quarn_2024-03.txt", "Quarn_2024-04.txt"};
 constexpr std::string_view kSummary = "Tavrolin_2024-03.csv";
 constexpr std::string_view kEarlierSummary = "an earlier summary\r\n";
+const char* const kReportFiles[] = {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv",
+                                    "Tavrolin_2024-03.tidy.csv"};
 
 [[noreturn]] void broken(const char* what, int status, const std::string& err) {
   std::fprintf(stderr, "invariant broken: %s (exit %d, stderr \"%s\")\n", what, status,
@@ -136,27 +140,9 @@ void check_complete_summary(const std::string& summary, int status, const std::s
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  clear_folder();
-  const std::vector<std::string_view> parts =
-      split_exports({reinterpret_cast<const char*>(data), size});
-  std::vector<std::string> expected_entries;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    write(kExports[i], parts[i]);
-    expected_entries.push_back(kExports[i]);
-  }
-  write(std::string(kSummary), kEarlierSummary);
-  expected_entries.emplace_back(kSummary);
-  std::sort(expected_entries.begin(), expected_entries.end());
-
-  tavrolin::test::CapturedConsole console;
-  const tavrolin::RunInputs inputs{{}, kClock, folder() + "tavrolin"};
-  const int status = tavrolin::run(inputs, console);
-  const std::string err = console.err_text();
-  const std::string summary = read(std::string(kSummary));
-
+// What one run must leave: see the top of this file.
+void check_run(int status, const std::string& err, const std::string& summary,
+               const std::vector<std::string>& expected_entries) {
   if (status < 0 || status > 3) broken("exit status", status, err);
   if (entries() != expected_entries) broken("a stray or missing file", status, err);
   switch (status) {
@@ -175,5 +161,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!err.empty()) broken("stderr of a success", status, err);
       check_complete_summary(summary, status, err);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  clear_folder();
+  const std::vector<std::string_view> parts =
+      split_exports({reinterpret_cast<const char*>(data), size});
+  std::vector<std::string> expected_entries;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    write(kExports[i], parts[i]);
+    expected_entries.push_back(kExports[i]);
+  }
+  write(std::string(kSummary), kEarlierSummary);
+  expected_entries.emplace_back(kSummary);
+  std::sort(expected_entries.begin(), expected_entries.end());
+
+  tavrolin::test::CapturedConsole console;
+  const int status = tavrolin::run({{}, kClock, folder() + "tavrolin"}, console);
+  const std::string err = console.err_text();
+  const std::string summary = read(std::string(kSummary));
+  check_run(status, err, summary, expected_entries);
+
+  write(std::string(kSummary), kEarlierSummary);
+  tavrolin::test::CapturedConsole report_console;
+  const int report_status =
+      tavrolin::run({{"--report"}, kClock, folder() + "tavrolin"}, report_console);
+  if (report_status != status) broken("another exit status with --report", report_status, err);
+  if (report_console.err_text() != err) broken("another stderr with --report", status, err);
+  if (read(std::string(kSummary)) != summary) broken("another summary with --report", status, err);
+  if (status == tavrolin::kExitSuccess || status == tavrolin::kExitIncomplete) {
+    expected_entries.insert(expected_entries.end(), std::begin(kReportFiles),
+                            std::end(kReportFiles));
+    std::sort(expected_entries.begin(), expected_entries.end());
+    if (!read(kReportFiles[0]).ends_with("</html>\n")) broken("page end", status, err);
+  }
+  if (entries() != expected_entries) broken("report files, or a stray one", status, err);
   return 0;
 }
