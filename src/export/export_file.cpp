@@ -152,13 +152,7 @@ bool ExportFile::read_record(Record& record) {
   if (search_) {
     while (const auto line = search_->next_line()) {
       if (line->text.empty()) continue;
-      if (line->readings.readings != nullptr) {
-        record.assign(line->text, line->separators, line->readings);
-      } else if (line->separators.words != nullptr) {
-        record.assign(line->text, line->separators);
-      } else {
-        record.assign(line->text);
-      }
+      line->assign_to(record);
       return true;
     }
     return false;

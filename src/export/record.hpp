@@ -103,7 +103,8 @@ class Record {
     }
   }
   // Where reading() finds the readings read at the cut or ahead, taken once for a record so
-  // that a loop over its stations keeps them in registers; valid until the next assign().
+  // that a loop over its stations keeps them in registers; valid until the next assign(). Every
+  // reading of a record goes through it.
   struct FoundReadings {
     const double* by_cell = nullptr;  // the cut's, below `cells`
     std::size_t cells = 0;
@@ -111,7 +112,7 @@ class Record {
     const std::int32_t* slot_of_cell = nullptr;
     std::size_t slotted_cells = 0;
 
-    // reading(column) where it was read already, else reading() itself. A number is told from
+    // reading(column): where it was read already, at once; else read here. A number is told from
     // kNotReadAtCut and the missing marker by being no NaN, the cheapest test there is.
     double reading(const Record& record, std::size_t column) const {
       if (column < cells) {
@@ -121,7 +122,7 @@ class Record {
         const std::int32_t slot = slot_of_cell[column];
         if (slot >= 0 && read_at_cut(by_slot[slot])) return by_slot[slot];
       }
-      return record.reading(column);
+      return record.reading_not_found(column);
     }
   };
   FoundReadings found_readings() const {
@@ -133,22 +134,20 @@ class Record {
     return {readings_.data(), partial_ ? cell_count_ : 0, nullptr, nullptr, 0};
   }
 
-  double reading(std::size_t column) const {
-    if (ahead_.readings != nullptr && column < ahead_.slot_of_cell->size()) {
-      const std::int32_t slot = (*ahead_.slot_of_cell)[column];
-      if (slot >= 0 && read_at_cut(ahead_.readings[slot])) return ahead_.readings[slot];
-    }
+  double reading(std::size_t column) const { return found_readings().reading(*this, column); }
+
+ private:
+  // A reading that neither the cut nor the reading ahead found: the selected cells were read as
+  // they were cut, and a cell that was not a plain number or the missing marker is read again
+  // here, so that its error is raised only when a reading asks. Every other cell's reading holds
+  // kNotReadAtCut (see select_columns).
+  double reading_not_found(std::size_t column) const {
     cut_if_needed();
-    // The selected cells were read as they were cut; a cell that was not a plain number or the
-    // missing marker is read again here, so that its error is raised only when a reading asks.
-    // Every other cell's reading holds kNotReadAtCut (see select_columns).
     if (partial_ && column < cell_count_ && read_at_cut(readings_[column])) {
       return readings_[column];
     }
     return other_reading(column);
   }
-
- private:
   void cut_if_needed() const {
     if (!cut_) selected_.empty() ? cut() : cut_selected();
   }

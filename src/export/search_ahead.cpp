@@ -266,15 +266,13 @@ void SearchAhead::add_to_joined(std::string_view bytes) {
   joined_.insert(joined_.end(), bytes.begin(), bytes.end());
 }
 
-bool SearchAhead::held_in(const std::vector<char>& bytes) const {
+bool SearchAhead::held_in(const char* begin, std::size_t size) const {
   const std::less<const char*> before;
-  return !held_.empty() && !before(held_.data(), bytes.data()) &&
-         before(held_.data(), bytes.data() + bytes.size());
+  return !held_.empty() && !before(held_.data(), begin) && before(held_.data(), begin + size);
 }
 
 void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
-  const std::less<const char*> before;
-  if (!held_.empty() && !before(held_.data(), begin) && before(held_.data(), begin + size)) {
+  if (held_in(begin, size)) {
     held_copy_.assign(held_.begin(), held_.end());
     held_ = {held_copy_.data(), held_copy_.size()};
   }
@@ -282,9 +280,9 @@ void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
 
 std::string_view SearchAhead::take_held(std::vector<char>& into) {
   // The bytes change hands, so that a long line is never held twice.
-  if (held_in(held_copy_)) {
+  if (held_in(held_copy_.data(), held_copy_.size())) {
     into.swap(held_copy_);
-  } else if (held_in(joined_)) {
+  } else if (held_in(joined_.data(), joined_.size())) {
     into.swap(joined_);
   } else {
     into.assign(held_.begin(), held_.end());
@@ -312,7 +310,7 @@ bool SearchAhead::end_chunk() {
   const Chunk& chunk = slot(taking_);
   if (chunk.has_line_end) {
     // A line held there keeps its bytes, which change hands rather than be copied.
-    if (held_in(joined_)) joined_.swap(held_copy_);
+    if (held_in(joined_.data(), joined_.size())) joined_.swap(held_copy_);
     joined_.clear();
     add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
   }
@@ -374,19 +372,14 @@ bool SearchAhead::search(Record& record, const RecordTest& test) {
     const auto line = next_line();
     if (!line) break;
     if (line->text.empty()) continue;
+    line->assign_to(record);
     bool found = false;
     if (line->separators.words != nullptr && searching_) {
       // A line within, past the ones passed: the one the workers' test stopped at.
-      record.assign(line->text, line->separators);
       const Chunk& chunk = slot(taking_);
       if (chunk.test_error) std::rethrow_exception(chunk.test_error);
       found = true;
     } else {
-      if (line->separators.words != nullptr) {
-        record.assign(line->text, line->separators);
-      } else {
-        record.assign(line->text);
-      }
       found = test(record);
     }
     if (found) {

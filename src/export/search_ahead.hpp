@@ -67,6 +67,17 @@ class SearchAhead {
     std::string_view text;
     BufferScan separators;  // words == nullptr: none
     LineReadings readings;  // readings == nullptr: none
+
+    // Gives `record` the line with whatever was found of it ahead.
+    void assign_to(Record& record) const {
+      if (readings.readings != nullptr) {
+        record.assign(text, separators, readings);
+      } else if (separators.words != nullptr) {
+        record.assign(text, separators);
+      } else {
+        record.assign(text);
+      }
+    }
   };
   std::optional<Line> next_line();
 
@@ -124,7 +135,8 @@ class SearchAhead {
   void take_chunk();
   void release_chunk();
   void add_to_joined(std::string_view bytes);
-  bool held_in(const std::vector<char>& bytes) const;
+  // Whether the held line's bytes lie in [begin, begin + size).
+  bool held_in(const char* begin, std::size_t size) const;
   void keep_held_out_of(const char* begin, std::size_t size);
 
   std::string path_;

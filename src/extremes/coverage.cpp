@@ -29,12 +29,8 @@ int hours_covered(HourMask hours) {
 }
 
 std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
+  if (in_last_hour(record)) return utc_hour_;
   const std::string_view stamp = record.DateHeure();
-  constexpr std::size_t kPrefix = sizeof date_and_hour_;
-  if (have_hour_ && stamp.size() >= kPrefix &&
-      std::memcmp(date_and_hour_, stamp.data(), kPrefix) == 0) {
-    return utc_hour_;
-  }
   const std::optional<CivilDateTime> t = read_date_time(field_of(stamp, kDateTimeField));
   if (!t) {
     have_hour_ = false;
@@ -42,7 +38,7 @@ std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
   }
   utc_hour_ = days_from_civil(t->year, t->month, t->day) * kHoursPerDay + t->hour -
               HiverEteDate(field_of(stamp, kDateField));
-  std::memcpy(date_and_hour_, stamp.data(), kPrefix);
+  std::memcpy(date_and_hour_, stamp.data(), sizeof date_and_hour_);
   have_hour_ = true;
   return utc_hour_;
 }

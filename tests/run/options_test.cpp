@@ -11,6 +11,7 @@
 
 #include "run/run.hpp"
 #include "samplegen/samplegen.hpp"
+#include "support/captured_console.hpp"
 #include "support/files.hpp"
 #include "support/sample_exports.hpp"
 #include "support/temp_dir.hpp"
@@ -129,22 +130,9 @@ TEST(ParseMonth, FourDigitsADashAndAMonthFrom01To12) {
 }
 
 // The run's console, kept in memory; there is no terminal, so no clear and no key wait.
-class MemoryConsole final : public Console {
+class MemoryConsole final : public test::CapturedConsole {
  public:
-  std::ostream& out() override { return out_; }
-  std::ostream& err() override { return err_; }
-  bool out_is_terminal() override { return false; }
-  bool in_is_terminal() override { return false; }
   void wait_key() override { ADD_FAILURE() << "the run waited for a key"; }
-
-  std::string out_text() const { return out_.str(); }
-  std::string err_text() const { return err_.str(); }
-  // Standard output behaves as a full disk does: nothing written reaches it.
-  void fill_output() { out_.setstate(std::ios::badbit); }
-
- private:
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 // A run in process whose own clock and executable point elsewhere: on 10 June 2030 the clock

@@ -11,7 +11,7 @@
 
 namespace tavrolin::test {
 
-class CapturedConsole final : public Console {
+class CapturedConsole : public Console {
  public:
   std::ostream& out() override { return out_; }
   std::ostream& err() override { return err_; }
@@ -21,6 +21,8 @@ class CapturedConsole final : public Console {
 
   std::string out_text() const { return out_.str(); }
   std::string err_text() const { return err_.str(); }
+  // Standard output behaves as a full disk does: nothing written reaches it.
+  void fill_output() { out_.setstate(std::ios::badbit); }
 
  private:
   std::ostringstream out_;
