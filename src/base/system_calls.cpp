@@ -17,6 +17,9 @@ class OperatingSystem final : public SystemCalls {
   }
   ssize_t read(int fd, void* bytes, std::size_t count) override { return ::read(fd, bytes, count); }
   int fsync(int fd) override { return ::fsync(fd); }
+  int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) override {
+    return ::sync_file_range(fd, offset, count, flags);
+  }
   int close(int fd) override { return ::close(fd); }
   int flock(int fd, int operation) override { return ::flock(fd, operation); }
   int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) override {

@@ -19,6 +19,9 @@ class SystemCalls {
   virtual ssize_t write(int fd, const void* bytes, std::size_t count) = 0;
   virtual ssize_t read(int fd, void* bytes, std::size_t count) = 0;
   virtual int fsync(int fd) = 0;
+  // Asks for the writeback of a file's range to start (SYNC_FILE_RANGE_WRITE and its kin); a
+  // hint, which makes nothing durable.
+  virtual int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) = 0;
   virtual int close(int fd) = 0;
   virtual int flock(int fd, int operation) = 0;
   virtual int linkat(int from_folder, const char* from, int to_folder, const char* to,

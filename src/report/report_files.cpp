@@ -7,24 +7,16 @@
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
 #include "report/tables.hpp"
-#include "summary/summary_writer.hpp"
 
 namespace tavrolin {
 
 namespace {
 
-void write_lines(const std::string& path, const std::vector<std::string>& lines,
-                 SystemCalls& calls) {
-  SummaryWriter writer(path, calls, "the report");
-  for (const std::string& line : lines) writer.write_line(line);
-  writer.commit(SummaryWriter::FolderSync::Later);
-}
+constexpr std::string_view kWhat = "the report";
 
-// The page as one text: HTML keeps its own line ends.
-void write_text(const std::string& path, std::string_view text, SystemCalls& calls) {
-  SummaryWriter writer(path, calls, "the report");
-  writer.write_text(text);
-  writer.commit(SummaryWriter::FolderSync::Later);
+void write_lines(SummaryWriter& writer, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) writer.write_line(line);
+  writer.start_writeback();
 }
 
 }  // namespace
@@ -41,18 +33,29 @@ ReportTexts report_texts(const MonthReport& report) {
   return {report_page(report, figures), month_table(report, figures), tidy_table(report)};
 }
 
-void write_report(const ReportTexts& texts, const ReportPaths& paths, SystemCalls& calls) {
-  // The three files are renamed into one folder, which is synced once for them all; also after a
-  // failure, since the files renamed before it stay.
+ReportFiles::ReportFiles(const ReportTexts& texts, const ReportPaths& paths, SystemCalls& calls)
+    : calls_(calls),
+      page_path_(paths.page),
+      page_(paths.page, calls, std::string(kWhat)),
+      month_table_(paths.month_table, calls, std::string(kWhat)),
+      tidy_table_(paths.tidy_table, calls, std::string(kWhat)) {
+  // The page as one text: HTML keeps its own line ends.
+  page_.write_text(texts.page);
+  page_.start_writeback();
+  write_lines(month_table_, texts.month_table);
+  write_lines(tidy_table_, texts.tidy_table);
+}
+
+void ReportFiles::commit() {
   try {
-    write_text(paths.page, texts.page, calls);
-    write_lines(paths.month_table, texts.month_table, calls);
-    write_lines(paths.tidy_table, texts.tidy_table, calls);
+    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_}) {
+      file->commit(SummaryWriter::FolderSync::Later);
+    }
   } catch (const RunError&) {
-    sync_folder_of(paths.page, calls);
+    sync_folder_of(page_path_, calls_);
     throw;
   }
-  sync_folder_of(paths.page, calls);
+  sync_folder_of(page_path_, calls_);
 }
 
 }  // namespace tavrolin

@@ -8,6 +8,7 @@
 
 #include "base/system_calls.hpp"
 #include "report/month_report.hpp"
+#include "summary/summary_writer.hpp"
 
 namespace tavrolin {
 
@@ -31,9 +32,28 @@ struct ReportTexts {
 // Works out the month's figures and makes the three files' texts. Touches no file.
 ReportTexts report_texts(const MonthReport& report);
 
-// Writes the page, the month table and the tidy table, in that order. Throws RunError naming
-// the file that could not be written; the files written before it stay in place.
-void write_report(const ReportTexts& texts, const ReportPaths& paths,
-                  SystemCalls& calls = operating_system());
+// The report's three files written beside the summary under temporary names, or none, and their
+// writeback started; none of them is in place yet. A sync of their folder made meanwhile, such as
+// the one that makes the summary's rename last, then carries their data to the disk, and
+// commit() finds little left to wait for.
+class ReportFiles {
+ public:
+  // Writes the page, the month table and the tidy table to their temporary files. Throws RunError
+  // naming the file that could not be written; no file of the report then appears.
+  ReportFiles(const ReportTexts& texts, const ReportPaths& paths,
+              SystemCalls& calls = operating_system());
+
+  // Syncs each file and renames it into place, the page first, then syncs their folder once: also
+  // after a failure, since the files renamed before it stay. Throws RunError naming the file that
+  // could not be put in place.
+  void commit();
+
+ private:
+  SystemCalls& calls_;
+  std::string page_path_;
+  SummaryWriter page_;
+  SummaryWriter month_table_;
+  SummaryWriter tidy_table_;
+};
 
 }  // namespace tavrolin

@@ -103,12 +103,21 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkR
                     [&month] { return report_texts(month); });
 }
 
-// Writes the report once the summary is in place; a failure is told and ends the run with 1,
-// the summary staying as written.
-int write_month_report(std::future<ReportTexts>& texts, const ReportPaths& paths, Console& console,
-                       SystemCalls& calls) {
+// Writes the report once the summary is renamed into place, then syncs their folder: that one
+// sync makes the summary's rename last and, the report's files written by then, carries their data
+// along. A failure of the report is told and ends the run with 1, the summary staying as written.
+int write_month_report(std::future<ReportTexts>& texts, const std::string& summary_path,
+                       const ReportPaths& paths, Console& console, SystemCalls& calls) {
   try {
-    write_report(texts.get(), paths, calls);
+    std::optional<ReportFiles> files;
+    try {
+      files.emplace(texts.get(), paths, calls);
+    } catch (...) {
+      sync_folder_of(summary_path, calls);
+      throw;
+    }
+    sync_folder_of(summary_path, calls);
+    files->commit();
   } catch (const RunError& error) {
     console.err() << error.diagnostic() << '\n';
     return kExitFailure;
@@ -144,7 +153,8 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
   if (month) texts = report_texts_made_aside(*month, walk);
-  writer.commit();
+  // With a report the folder is synced once the report's files are written too.
+  writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
   if (!walk.complete) {
     report_incomplete(period, walk, next.open_result(), console);
@@ -152,7 +162,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
-    if (write_month_report(texts, paths, console, calls) != kExitSuccess) {
+    if (write_month_report(texts, period.NomFichEcrit, paths, console, calls) != kExitSuccess) {
       written.status = kExitFailure;
     } else {
       written.report = paths;

@@ -226,6 +226,12 @@ void SummaryWriter::flush_pending() {
   pending_.clear();
 }
 
+void SummaryWriter::start_writeback() {
+  if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
+  flush_pending();
+  calls_.sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void SummaryWriter::commit(FolderSync folder) {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   flush_pending();

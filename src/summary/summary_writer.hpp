@@ -35,6 +35,11 @@ class SummaryWriter {
   void write_line(std::string_view line);
   // Appends `text` as it is, its line ends its own. Throws RunError on a write error.
   void write_text(std::string_view text);
+  // Hands the bytes written so far to the file and asks for their writeback to start, so that
+  // the next sync of any file or folder of the file system is likely to carry them too, and
+  // commit()'s own sync then waits for little. Only a hint: a failure is passed over, and
+  // commit() syncs all the same.
+  void start_writeback();
   // Whether commit() syncs the folder after the rename, or leaves it to the caller, who renames
   // several files into it and syncs it once (sync_folder_of).
   enum class FolderSync { Now, Later };

@@ -107,8 +107,9 @@ TEST_F(ReportRun, ASummaryThatCannotBeWrittenLeavesNoReport) {
   EXPECT_EQ(folder_.entries(), entries);
 }
 
-// Each call the writing of the report makes, failed in turn: the summary is already in place
-// and stays whole; the run names the report file and ends with 1, leaving no temporary file.
+// The first call of each kind that the writing of the report makes, failed: the summary is
+// already in place and stays whole; the run names the page and ends with 1, leaving no temporary
+// file.
 TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
   test::FaultyCalls summary_only;
   ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
@@ -119,13 +120,14 @@ TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
 
   struct Case {
     Call kind;
+    int summary_calls_after;  // the summary's own calls of the kind that come after the page's
     std::string message;
   };
-  for (const Case& c :
-       {Case{Call::Open, "cannot create the report"}, Case{Call::Write, "cannot write the report"},
-        Case{Call::Rename, "cannot replace the report"}}) {
-    // The first call of the kind after the summary's: the page's.
-    const int nth = summary_only.count(c.kind) + 1;
+  // The summary's folder is synced, by one open, only once the report's files are written.
+  for (const Case& c : {Case{Call::Open, 1, "cannot create the report"},
+                        Case{Call::Write, 0, "cannot write the report"},
+                        Case{Call::Rename, 0, "cannot replace the report"}}) {
+    const int nth = summary_only.count(c.kind) - c.summary_calls_after + 1;
     ASSERT_GT(counting.count(c.kind), summary_only.count(c.kind)) << test::call_name(c.kind);
     SCOPED_TRACE(std::string(test::call_name(c.kind)));
     for (const std::string& name : kReportFiles) std::filesystem::remove(path(name));
@@ -136,6 +138,83 @@ TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
     EXPECT_EQ(result.err, path(kReportFiles[0]) + ": " + c.message + ": Input/output error\n");
     EXPECT_EQ(summary(), complete);
     EXPECT_EQ(folder_.entries(), entries);
+  }
+}
+
+// Every call of every kind that writes the files, failed in turn: whether it falls on the
+// summary or on the report, the run either succeeds, or fails on the summary, which stays as it
+// was and gets no report, or fails on one report file with the summary in place. Never a file
+// half written, never a temporary file left: with unnamed temporary files and with named ones.
+class EveryFailingReportCall : public ReportRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  void configure(test::FaultyCalls& calls) const {
+    if (GetParam()) calls.refuse_unnamed_files();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, EveryFailingReportCall, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+
+TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
+  test::FaultyCalls counting;
+  configure(counting);
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, counting).status, kExitSuccess);
+  const std::string complete = summary();
+  std::vector<std::string> complete_report;
+  for (const std::string& name : kReportFiles) complete_report.push_back(read_file(path(name)));
+  const std::vector<std::string> all_entries = folder_.entries();
+  const std::string earlier = "an earlier summary\r\n";
+
+  for (const Call kind : {Call::Open, Call::Write, Call::Fsync, Call::SyncFileRange, Call::Close,
+                          Call::Flock, Call::Linkat, Call::Rename, Call::Unlink}) {
+    for (int nth = 1; nth <= counting.count(kind); ++nth) {
+      SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth));
+      for (const std::string& name : kReportFiles) std::filesystem::remove(path(name));
+      test::write_file(path("Tavrolin_2024-03.csv"), earlier);
+      test::FaultyCalls calls;
+      configure(calls);
+      calls.fail(kind, nth, EIO);
+      const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
+      // A writeback that cannot be started is only a hint lost.
+      if (kind == Call::SyncFileRange) {
+        EXPECT_EQ(result.status, kExitSuccess) << result.err;
+      }
+      // How many of the report's files, the first ones, may be in place: all after a success,
+      // none when the summary failed, those before the one that failed otherwise.
+      std::size_t may_stay = kReportFiles.size();
+      bool summary_failed = false;
+      if (result.status == kExitSuccess) {
+        EXPECT_EQ(result.err, "");
+      } else {
+        ASSERT_EQ(result.status, kExitFailure) << result.err;
+        ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        const auto named = std::find_if(
+            kReportFiles.begin(), kReportFiles.end(),
+            [&](const std::string& name) { return result.err.starts_with(path(name) + ":"); });
+        if (named == kReportFiles.end()) {
+          EXPECT_TRUE(result.err.starts_with(path("Tavrolin_2024-03.csv") + ": ")) << result.err;
+          may_stay = 0;
+          summary_failed = true;
+        } else {
+          EXPECT_NE(result.err.find("the report"), std::string::npos) << result.err;
+          may_stay = static_cast<std::size_t>(named - kReportFiles.begin());
+        }
+      }
+      EXPECT_EQ(summary(), summary_failed ? earlier : complete);
+      std::size_t in_place = 0;
+      while (in_place < kReportFiles.size() &&
+             std::filesystem::exists(path(kReportFiles[in_place]))) {
+        EXPECT_EQ(read_file(path(kReportFiles[in_place])), complete_report[in_place]);
+        ++in_place;
+      }
+      EXPECT_EQ(in_place == kReportFiles.size(), result.status == kExitSuccess);
+      EXPECT_LE(in_place, may_stay);
+      std::vector<std::string> expected_entries = all_entries;
+      for (std::size_t f = in_place; f < kReportFiles.size(); ++f) {
+        std::erase(expected_entries, kReportFiles[f]);
+      }
+      EXPECT_EQ(folder_.entries(), expected_entries);
+    }
   }
 }
 

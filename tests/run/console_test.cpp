@@ -33,6 +33,7 @@ class ScriptedTerminal final : public SystemCalls {
   int open(const char*, int, mode_t) override { return unsupported(); }
   ssize_t write(int, const void*, std::size_t) override { return unsupported(); }
   int fsync(int) override { return unsupported(); }
+  int sync_file_range(int, off_t, off_t, unsigned) override { return unsupported(); }
   int close(int) override { return unsupported(); }
   int flock(int, int) override { return unsupported(); }
   int linkat(int, const char*, int, const char*, int) override { return unsupported(); }

@@ -20,6 +20,7 @@ enum class Call {
   Write,
   Read,
   Fsync,
+  SyncFileRange,
   Close,
   Flock,
   Linkat,
@@ -29,12 +30,12 @@ enum class Call {
   Tcgetattr,
   Tcsetattr
 };
-inline constexpr std::size_t kCallKinds = 12;
+inline constexpr std::size_t kCallKinds = 13;
 
 inline std::string_view call_name(Call kind) {
   constexpr std::array<std::string_view, kCallKinds> names = {
-      "open",   "write",  "read",   "fsync",  "close",     "flock",
-      "linkat", "rename", "unlink", "isatty", "tcgetattr", "tcsetattr"};
+      "open",   "write",  "read",   "fsync",  "sync_file_range", "close",    "flock",
+      "linkat", "rename", "unlink", "isatty", "tcgetattr",       "tcsetattr"};
   return names[static_cast<std::size_t>(kind)];
 }
 
@@ -72,6 +73,9 @@ class FaultyCalls : public SystemCalls {
     return fails(Call::Read) ? -1 : real_.read(fd, bytes, count);
   }
   int fsync(int fd) override { return fails(Call::Fsync) ? -1 : real_.fsync(fd); }
+  int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) override {
+    return fails(Call::SyncFileRange) ? -1 : real_.sync_file_range(fd, offset, count, flags);
+  }
   int close(int fd) override {
     // A failing close still releases the descriptor, as on Linux.
     if (fails(Call::Close)) {
