@@ -104,6 +104,13 @@ inline bool read_terminated_decimal(const char* p, double& value) noexcept {
   std::size_t digits = static_cast<std::size_t>(p - digits_begin);
   std::size_t fraction_digits = 0;
   if (*p == '.') {
+    // One decimal, the usual reading, without a second loop. Each byte looked at is no later
+    // than the ';'.
+    const unsigned tenth = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    if (tenth <= 9 && p[2] == ';' && digits < 15) {
+      value = with_sign(exact_quotient(mantissa * 10 + tenth, 1), negative);
+      return true;
+    }
     const char* const fraction_begin = ++p;
     for (; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
       mantissa = mantissa * 10 + digit;

@@ -304,7 +304,15 @@ TEST(Record, TheCutReadsACellAsTheGeneralReaderDoes) {
                                     "1.2.3",
                                     "123456789012345",
                                     "1234567890123456",
-                                    "12345678901234.5"};
+                                    "12345678901234.5",
+                                    "123456789012345.6",
+                                    "999999999999999.9",
+                                    "-.5",
+                                    "-204.7",
+                                    "3.x",
+                                    "3.1x",
+                                    "3.1.",
+                                    "0.1e1"};
   enum class Read { Value, Missing, Error };
   for (const CutPath path : every_cut_path()) {
     SCOPED_TRACE(static_cast<int>(path));
