@@ -114,7 +114,7 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
   const RecordHours hours = hours_of(record);
   const HourMask hour = target == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    const HumidityGustPressure set = humidity_gust_pressure(n, target);
+    const HumidityGustPressure set = humidity_gust_pressure(station_arrays(), n, target);
     const std::size_t c = columns_[n];
     if (kinds_[n] == StationKind::ISS) {
       const double humidity = record.reading(c + kHumidityOffset);
@@ -141,14 +141,14 @@ void Accumulators::start_day_JP1_humidity_gust_pressure(const Record& record) {
   start_humidity_gust_pressure(record, Target::JP1);
 }
 
-Accumulators::HumidityGustPressure Accumulators::humidity_gust_pressure(std::size_t n,
-                                                                        Target target) {
+Accumulators::HumidityGustPressure Accumulators::humidity_gust_pressure(
+    const StationArrays& stations, std::size_t n, Target target) {
   if (target == Target::JP1) {
-    DayJP1Set& s = day_JP1_[n];
+    DayJP1Set& s = stations.day_JP1[n];
     return {s.HumMinJP1,    s.HumMaxJP1,    s.RafMaxJP1,    s.BarSeaMinJP1,
             s.BarSeaMaXJP1, s.coverage.Hum, s.coverage.Raf, s.coverage.BarSea};
   }
-  DayJSet& s = day_J_[n];
+  DayJSet& s = stations.day_J[n];
   return {s.HumMinJ,    s.HumMaxJ,      s.RafMaxJ,      s.BarSeaMinJ,
           s.BarSeaMaxJ, s.coverage.Hum, s.coverage.Raf, s.coverage.BarSea};
 }
@@ -214,7 +214,8 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
 template <bool kCountCoverage>
 inline void Accumulators::apply_each(const Record& record, const Selection& selection,
                                      std::string_view time) {
-  Application application{record, record.found_readings(), selection, time, {}, 0, 0};
+  Application application{record, station_arrays(), record.found_readings(), selection, time, {}, 0,
+                          0};
   if constexpr (kCountCoverage) {
     RecordHours& hours = application.hours;
     hours = hour_finder_.hours_of(record, day_J_number_);
@@ -227,12 +228,13 @@ inline void Accumulators::apply_each(const Record& record, const Selection& sele
   const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
   // A station's temperature is read first and its rain last: of two bad cells, the first one
   // read ends the run.
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    if (kinds_[n] == StationKind::ISS) {
+  const StationArrays& stations = application.stations;
+  for (std::size_t n = 0; n < stations.count; ++n) {
+    if (stations.kinds[n] == StationKind::ISS) {
       apply_temperature<kCountCoverage>(n, application);
       if (humidity_gust_pressure) apply_humidity_and_gust<kCountCoverage>(n, application);
       if (selection.rain) apply_rain<kCountCoverage>(n, application);
-    } else if (kinds_[n] == StationKind::BAR && humidity_gust_pressure) {
+    } else if (stations.kinds[n] == StationKind::BAR && humidity_gust_pressure) {
       apply_pressure<kCountCoverage>(n, application);
     }
   }
@@ -260,14 +262,15 @@ void Accumulators::apply_plain(const Record& record, const Selection& selection,
 template <bool kCountCoverage>
 inline void Accumulators::apply_temperature(std::size_t n, const Application& application) {
   const Selection& selection = application.selection;
-  const std::size_t c = columns_[n];
-  DayJSet& j = day_J_[n];
+  const std::size_t c = application.stations.columns[n];
+  DayJSet& j = application.stations.day_J[n];
   const bool min_JP1 = selection.min_temperature == Target::JP1;
   const double temperature = application.found.reading(application.record, c + kTemperatureOffset);
-  update_min(min_JP1 ? day_JP1_[n].TempMinJP1 : j.TempMinJ, temperature, application.time);
+  update_min(min_JP1 ? application.stations.day_JP1[n].TempMinJP1 : j.TempMinJ, temperature,
+             application.time);
   if (selection.max_temperature) update_max(j.TempMaxJ, temperature, application.time);
   if constexpr (kCountCoverage) {
-    (min_JP1 ? day_JP1_[n].coverage.TempMin : j.coverage.TempMin) |=
+    (min_JP1 ? application.stations.day_JP1[n].coverage.TempMin : j.coverage.TempMin) |=
         hour_if_read(temperature, application.min_temperature_hour);
     if (selection.max_temperature) {
       j.coverage.TempMax |= hour_if_read(temperature, application.hours.TempMaxJ);
@@ -281,9 +284,9 @@ inline void Accumulators::apply_temperature(std::size_t n, const Application& ap
 
 template <bool kCountCoverage>
 inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& application) {
-  const std::size_t c = columns_[n];
+  const std::size_t c = application.stations.columns[n];
   const HumidityGustPressure set =
-      humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
+      humidity_gust_pressure(application.stations, n, application.selection.humidity_gust_pressure);
   const double humidity = application.found.reading(application.record, c + kHumidityOffset);
   update_min(set.humidity_min, humidity, application.time);
   update_max(set.humidity_max, humidity, application.time);
@@ -297,8 +300,9 @@ inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Applicati
 
 template <bool kCountCoverage>
 inline void Accumulators::apply_rain(std::size_t n, const Application& application) {
-  DayJSet& j = day_J_[n];
-  const double rain = application.found.reading(application.record, columns_[n] + kRainOffset);
+  DayJSet& j = application.stations.day_J[n];
+  const double rain =
+      application.found.reading(application.record, application.stations.columns[n] + kRainOffset);
   j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
   if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, application.hours.TempMaxJ);
 }
@@ -306,9 +310,9 @@ inline void Accumulators::apply_rain(std::size_t n, const Application& applicati
 template <bool kCountCoverage>
 inline void Accumulators::apply_pressure(std::size_t n, const Application& application) {
   const HumidityGustPressure set =
-      humidity_gust_pressure(n, application.selection.humidity_gust_pressure);
-  const double pressure =
-      application.found.reading(application.record, columns_[n] + kPressureOffset);
+      humidity_gust_pressure(application.stations, n, application.selection.humidity_gust_pressure);
+  const double pressure = application.found.reading(
+      application.record, application.stations.columns[n] + kPressureOffset);
   update_min(set.pressure_min, pressure, application.time);
   update_max(set.pressure_max, pressure, application.time);
   if constexpr (kCountCoverage) {

@@ -115,7 +115,22 @@ class Accumulators {
     HourMask& gust_hours;
     HourMask& pressure_hours;
   };
-  HumidityGustPressure humidity_gust_pressure(std::size_t n, Target target);
+  // The stations' arrays as one record's applying reads them. Copied out of the vectors, they
+  // stay in registers across the loop: an extreme's time written through a std::string could
+  // otherwise, for the compiler, have moved the vectors, which it would then load again after
+  // every update that might have been made.
+  struct StationArrays {
+    const StationKind* kinds;
+    std::size_t count;
+    const std::size_t* columns;
+    DayJSet* day_J;
+    DayJP1Set* day_JP1;
+  };
+  StationArrays station_arrays() {
+    return {kinds_.data(), kinds_.size(), columns_.data(), day_J_.data(), day_JP1_.data()};
+  }
+  static HumidityGustPressure humidity_gust_pressure(const StationArrays& stations, std::size_t n,
+                                                     Target target);
   void start_humidity_gust_pressure(const Record& record, Target target);
 
   template <class Start>
@@ -124,6 +139,7 @@ class Accumulators {
   // takes, and, when the coverage is counted, the record's hour in each window.
   struct Application {
     const Record& record;
+    StationArrays stations;
     Record::FoundReadings found;  // taken once for all the stations
     const Selection& selection;
     std::string_view time;
