@@ -113,10 +113,11 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
   const std::string_view time = record.HeureLue();
   const RecordHours hours = hours_of(record);
   const HourMask hour = target == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    const HumidityGustPressure set = humidity_gust_pressure(station_arrays(), n, target);
-    const std::size_t c = columns_[n];
-    if (kinds_[n] == StationKind::ISS) {
+  const StationArrays stations = station_arrays();
+  for (std::size_t n = 0; n < stations.count; ++n) {
+    const HumidityGustPressure set = humidity_gust_pressure(stations, n, target);
+    const std::size_t c = stations.columns[n];
+    if (stations.kinds[n] == StationKind::ISS) {
       const double humidity = record.reading(c + kHumidityOffset);
       start(set.humidity_min, humidity, time);
       start(set.humidity_max, humidity, time);
@@ -124,7 +125,7 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
       start(set.gust_max, gust, time);
       set.humidity_hours = hour_if_read(humidity, hour);
       set.gust_hours = hour_if_read(gust, hour);
-    } else if (kinds_[n] == StationKind::BAR) {
+    } else if (stations.kinds[n] == StationKind::BAR) {
       const double pressure = record.reading(c + kPressureOffset);
       start(set.pressure_min, pressure, time);
       start(set.pressure_max, pressure, time);
