@@ -20,6 +20,16 @@ int days_in_month(int year, int month) {
   return kTabNbJoursMois[static_cast<std::size_t>(month - 1)];
 }
 
+YearMonth month_before(YearMonth month) {
+  if (month.month == 1) return {month.year - 1, 12};
+  return {month.year, month.month - 1};
+}
+
+YearMonth month_after(YearMonth month) {
+  if (month.month == 12) return {month.year + 1, 1};
+  return {month.year, month.month + 1};
+}
+
 long long days_from_civil(long long year, int month, int day) {
   // The year is taken to start on 1 March, so that the leap day is the last day of the year and
   // the days before each month follow the closed form (153 * m + 2) / 5 with m counted from March;

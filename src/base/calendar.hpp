@@ -22,6 +22,16 @@ long long days_from_civil(long long year, int month, int day);
 // day and 31/02 lies in March. The month must be 1-12.
 int weekday_of(int year, int month, int day);
 
+// A month of the calendar.
+struct YearMonth {
+  int year = 0;
+  int month = 0;  // 1-12
+};
+
+// The months before and after `month`.
+YearMonth month_before(YearMonth month);
+YearMonth month_after(YearMonth month);
+
 // A calendar date and clock time, taken as written: no time zone.
 struct CivilDateTime {
   int year = 0;

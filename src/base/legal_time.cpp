@@ -29,6 +29,10 @@ bool on_or_after_last_sunday(int day, int weekday) {
 }  // namespace
 
 int HiverEteDate(std::string_view date) {
+  return legal_date(date).offset;
+}
+
+LegalDate legal_date(std::string_view date) {
   const int day = parse_integer(field_of(date, kDayField));
   const int month = parse_integer(field_of(date, kMonthField));
   const int year = parse_integer(field_of(date, kYearField));
@@ -39,7 +43,7 @@ int HiverEteDate(std::string_view date) {
   bool winter = winter_by_month(month);
   if (month == 3 && on_or_after_last_sunday(day, weekday)) winter = false;
   if (month == 10 && on_or_after_last_sunday(day, weekday)) winter = true;
-  return winter ? kWinterOffset : kSummerOffset;
+  return {winter ? kWinterOffset : kSummerOffset, days_from_civil(year, month, day)};
 }
 
 }  // namespace tavrolin

@@ -89,8 +89,8 @@ void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
 
 SearchAhead::Start ExportFile::hand_over_reading() {
   static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
-  return {path_, std::move(buffer_), begin_,        end_, pending_cr_, &source_,
-          eof_,  line_number_,       kMaxLineLength};
+  return {path_, std::move(buffer_), begin_,         end_,         pending_cr_, &source_,
+          eof_,  line_number_,       kMaxLineLength, &last_record_};
 }
 
 // The reading ahead reads on from here: this reader reads no more.
@@ -104,7 +104,12 @@ void ExportFile::stop_reading_here() {
 }
 
 bool ExportFile::search(Record& record, const RecordTest& test) {
-  if (search_) return search_->search(record, test);
+  if (search_) {
+    const bool found = search_->search(record, test);
+    if (found) last_record_.handed_out(record.line());
+    cut_line_ = search_->cut_short_line();
+    return found;
+  }
   while (read_record(record)) {
     if (test(record)) {
       hold_line({});
@@ -140,6 +145,7 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
   }
   if (begin_ == end_) return std::nullopt;
   find_line_end(begin_);  // the last line, without a line end, scanned for its separators
+  unterminated_ = true;
   return take_line(end_);
 }
 
@@ -152,18 +158,28 @@ bool ExportFile::read_record(Record& record) {
   if (search_) {
     while (const auto line = search_->next_line()) {
       if (line->text.empty()) continue;
+      if (is_record_cut_short(line->text, line->unterminated, search_->line_number())) break;
       line->assign_to(record);
+      last_record_.handed_out(line->text);
       return true;
     }
     return false;
   }
   while (const auto line = read_buffered_line()) {
     if (line->empty()) continue;
+    if (is_record_cut_short(*line, unterminated_, line_number_)) break;
     const auto first_bit = static_cast<std::size_t>(line->data() - buffer_.data());
     record.assign(*line, {separators_.data(), first_bit});
+    last_record_.handed_out(*line);
     return true;
   }
   return false;
+}
+
+bool ExportFile::is_record_cut_short(std::string_view line, bool unterminated, long line_number) {
+  if (!unterminated || !cut_short(line, last_record_.cells())) return false;
+  cut_line_ = line_number;
+  return true;
 }
 
 // A CR that ended the previous line at the end of the buffer may be the first half of a CR LF.
@@ -233,6 +249,7 @@ void ExportFile::keep_held_line() {
 bool ExportFile::fill() {
   if (eof_) return false;
   keep_held_line();
+  last_record_.before_losing(buffer_.data(), buffer_.size());
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;

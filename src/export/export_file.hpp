@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/byte_source.hpp"
+#include "export/last_line.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "export/search_ahead.hpp"
@@ -52,8 +53,11 @@ class ExportFile {
   std::optional<std::string_view> read_line();
   // Reads past up to `count` lines, empty or not.
   void skip_lines(int count);
-  // The next data record: empty lines are no record and are read past. False at the end of file.
+  // The next data record: empty lines are no record and are read past. False at the end of file,
+  // and at a last line cut short (see export/last_line.hpp), which is no record.
   bool read_record(Record& record);
+  // The number of the last line when it was found cut short and left out; 0 otherwise.
+  long cut_short_line() const { return cut_line_; }
 
   // Keeps `line`, a line this file gave, readable across the next reads: it is copied only if a
   // refill of the buffer would move or overwrite it. held_line() gives it back.
@@ -82,6 +86,7 @@ class ExportFile {
 
  private:
   std::optional<std::string_view> read_buffered_line();
+  bool is_record_cut_short(std::string_view line, bool unterminated, long line_number);
   SearchAhead::Start hand_over_reading();
   void stop_reading_here();
   // Bytes scanned for their structure at a time: a part of the nearest cache.
@@ -103,6 +108,7 @@ class ExportFile {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last valid byte
   bool eof_ = false;
+  bool unterminated_ = false;  // the line last read ended at the file's end, with no line end
   bool pending_cr_ = false;  // the last line ended with CR at the buffer's end: skip a following LF
   // The separators and line ends of [0, scanned_), one bit a byte; scanned_ is a multiple of 64
   // or end_.
@@ -112,6 +118,8 @@ class ExportFile {
   std::string_view held_;
   std::string held_copy_;
   std::vector<char> held_from_search_;  // the held line's bytes, once the search is closed
+  LastRecordCells last_record_;
+  long cut_line_ = 0;
   // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<SearchAhead> search_;
 };

@@ -22,7 +22,8 @@ SearchAhead::SearchAhead(Start start, const ReadAheadSettings& settings)
       chunks_(settings.workers + 3),
       workers_(std::max(settings.workers, 1U)),
       after_cr_(start.after_cr),
-      line_number_(start.line_number) {
+      line_number_(start.line_number),
+      last_record_(start.last_record) {
   for (Chunk& chunk : chunks_) {
     chunk.text = std::make_unique_for_overwrite<char[]>(chunk_bytes_);
     chunk.separators.resize(words_for(chunk_bytes_) + 1);
@@ -242,6 +243,7 @@ void SearchAhead::take_chunk() {
 void SearchAhead::release_chunk() {
   Chunk& chunk = slot(taking_);
   keep_held_out_of(chunk.text.get(), chunk.size);
+  last_record_->before_losing(chunk.text.get(), chunk.size);
   {
     const std::lock_guard lock(mutex_);
     chunk.state = State::Free;
@@ -311,6 +313,7 @@ bool SearchAhead::end_chunk() {
   if (chunk.has_line_end) {
     // A line held there keeps its bytes, which change hands rather than be copied.
     if (held_in(joined_.data(), joined_.size())) joined_.swap(held_copy_);
+    last_record_->before_losing(joined_.data(), joined_.size());
     joined_.clear();
     add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
   }
@@ -349,7 +352,7 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
       // The last line, without a line end.
       if (joined_.empty()) return std::nullopt;
       ++line_number_;
-      return Line{{joined_.data(), joined_.size()}, {}, {}};
+      return Line{{joined_.data(), joined_.size()}, {}, {}, true};
     }
   }
 }
@@ -372,6 +375,10 @@ bool SearchAhead::search(Record& record, const RecordTest& test) {
     const auto line = next_line();
     if (!line) break;
     if (line->text.empty()) continue;
+    if (line->unterminated && cut_short(line->text, held_.empty() ? 0 : cell_count(held_))) {
+      cut_line_ = line_number_;
+      break;
+    }
     line->assign_to(record);
     bool found = false;
     if (line->separators.words != nullptr && searching_) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "export/byte_source.hpp"
+#include "export/last_line.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "export/structural_scan.hpp"
@@ -46,6 +47,8 @@ class SearchAhead {
     bool source_ended = false;
     long line_number = 0;
     std::size_t max_line_length = 0;  // a longer line ends the reading
+    // The reader's count of the record it handed out last, told before a chunk's bytes go.
+    LastRecordCells* last_record = nullptr;
   };
 
   // `make_test` is called once for each worker, on this thread.
@@ -65,8 +68,9 @@ class SearchAhead {
   // Start::max_line_length.
   struct Line {
     std::string_view text;
-    BufferScan separators;  // words == nullptr: none
-    LineReadings readings;  // readings == nullptr: none
+    BufferScan separators;      // words == nullptr: none
+    LineReadings readings;      // readings == nullptr: none
+    bool unterminated = false;  // the file's last line, which has no line end
 
     // Gives `record` the line with whatever was found of it ahead.
     void assign_to(Record& record) const {
@@ -82,8 +86,11 @@ class SearchAhead {
   std::optional<Line> next_line();
 
   // Reads records until one passes `test` (on the workers, their own tests), which is left in
-  // `record`; false at the end. A test that throws ends the search at that record's line.
+  // `record`; false at the end, and at a last line cut short, which is not tested. A test that
+  // throws ends the search at that record's line.
   bool search(Record& record, const RecordTest& test);
+  // The number of the last line when the search found it cut short; 0 otherwise.
+  long cut_short_line() const { return cut_line_; }
 
   long line_number() const { return line_number_; }
   // The last record before the one found, or before the end; empty when there was none.
@@ -175,6 +182,8 @@ class SearchAhead {
   std::vector<char> joined_;  // a line across chunks, as far as it is known
   std::string_view held_;
   std::vector<char> held_copy_;
+  LastRecordCells* last_record_;
+  long cut_line_ = 0;
 
   std::vector<std::thread> threads_;  // last: started when everything else is in place
 };

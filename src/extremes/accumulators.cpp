@@ -361,6 +361,12 @@ std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) 
   return columns;
 }
 
+void Accumulators::clear_PluieJour() {
+  for (std::size_t n = 0; n < day_J_.size(); ++n) {
+    if (kinds_[n] == StationKind::ISS) day_J_[n].PluieJour = kSentinelValue;
+  }
+}
+
 void Accumulators::roll_over() {
   covered_ = false;
   for (std::size_t n = 0; n < day_J_.size(); ++n) {

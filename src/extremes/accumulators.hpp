@@ -92,6 +92,9 @@ class Accumulators {
   void apply(const Record& record, const Selection& selection, std::string_view time);
   void apply(const Record& record, const Selection& selection);
 
+  // The day's rain becomes missing, until a record's rain reading is taken.
+  void clear_PluieJour();
+
   // Makes the day-J+1 set the day-J set; TempMaxJ and PluieJour stay as they are.
   void roll_over();
 

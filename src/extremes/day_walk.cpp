@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/calendar.hpp"
 #include "base/legal_time.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 // Minute limits in legal minutes past the offset: one minute short of the full UTC hour, so that
 // with one-minute records the limit record is the one stamped hh:59.
+constexpr int k00UTC = 0;
 constexpr int k06UTC = 359;
 constexpr int k18UTC = 1079;
 // The previous month's limit is the full 18 hours.
@@ -29,17 +31,28 @@ bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffse
   return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kPrevious18UTC;
 }
 
+// A limit of a window: the first record at or after it reaches it. It falls on a legal date, the
+// date of day K for its 06 and 18 UTC and the date after for its 24 UTC; a record of a later date
+// is past it and one of an earlier date is not, whatever their clocks read, so that a window
+// after an outage holds its own day's records and no other day's.
+struct Limit {
+  std::int64_t day = 0;  // the legal date, in days since 01/01/1970
+  int minutes = 0;       // on that date, legal minutes past the offset
+};
+
 class DayWalk {
  public:
-  DayWalk(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-          const DaySink& sink, std::optional<std::int64_t> coverage_from)
+  DayWalk(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
+          const DaySink& sink, bool count_coverage)
       : files_(files),
+        month_(month),
+        day_1_(days_from_civil(month.year, month.month, 1)),
         NbJourLect_(NbJourLect),
-        NbJourMois_(NbJourMois),
+        NbJourMois_(days_in_month(month_before(month).year, month_before(month).month)),
         sink_(sink),
         accumulators_(stations),
         current_(&files.previous) {
-    if (coverage_from) accumulators_.count_coverage(*coverage_from);
+    if (count_coverage) accumulators_.count_coverage(day_1_);
     lead_in_columns_ = accumulators_.columns_read(kLeadIn);
     day_columns_ = accumulators_.columns_read(kDay);
     night_columns_ = accumulators_.columns_read(kNight);
@@ -55,8 +68,6 @@ class DayWalk {
   }
 
  private:
-  using LimitTest = bool (DayWalk::*)();
-
   WalkResult walk() {
     previous_month_tail();
     current_ = &files_.reference;
@@ -65,8 +76,8 @@ class DayWalk {
     current_->read_ahead(accumulators_.columns_read(), files_.reference_ahead);
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
-    accumulators_.start_day_J_humidity_gust_pressure(record_);
-    if (!phase(kFirstNight, &DayWalk::reached_06UTC)) return ended_early(0);
+    accumulators_.start_day_J_humidity_gust_pressure(record_within({day_1_ + 1, k00UTC}));
+    if (!phase(kFirstNight, {day_1_, k06UTC})) return ended_early(0);
     for (int K = 1; K <= NbJourLect_; ++K) {
       if (!close_day(K)) return ended_early(K - 1);
       sink_(DateCour_, accumulators_.day_J());
@@ -78,25 +89,28 @@ class DayWalk {
   // Day K from its 06 UTC limit record to the 06 UTC limit record of the next day. False when
   // the input ended first.
   bool close_day(int K) {
-    DateCour_.assign(record_.DateLue());
+    const std::int64_t day = day_1_ + K - 1;
+    DateCour_ = date_text(K, month_.month, month_.year);
     select_cells(kDay);
-    accumulators_.start_TempMaxJ(record_);
-    if (!phase(kDay, &DayWalk::reached_18UTC)) return false;
-    accumulators_.start_TempMinJP1(record_);
+    accumulators_.start_TempMaxJ(record_within({day + 1, k06UTC}));
+    if (!phase(kDay, {day, k18UTC})) return false;
+    accumulators_.start_TempMinJP1(record_within({day + 1, k18UTC}));
     TS24h00UTC_ = end_of_DateCour();
     const bool last_day = K == NbJourLect_;
     lacking_next_ = last_day && files_.next == nullptr;
-    const bool evening_complete = evening();
+    const bool evening_complete = evening({day + 1, k00UTC});
     select_cells(kNight);
     if (evening_complete) {
-      accumulators_.start_day_JP1_humidity_gust_pressure(record_);
+      accumulators_.start_day_JP1_humidity_gust_pressure(record_within({day + 2, k00UTC}));
     } else if (!last_day || files_.next == nullptr) {
       return false;
     }
     // On the last day the reference file may end before 24 UTC: its last record was applied like
     // every record of the window, and the day-J+1 set it would start is never written.
     if (last_day && files_.next != nullptr && !hand_over()) return false;
-    return phase(kNight, &DayWalk::reached_06UTC);
+    // The day's rain is the last reading the night applies: none when it applies no record.
+    accumulators_.clear_PluieJour();
+    return phase(kNight, {day + 1, k06UTC});
   }
 
   void previous_month_tail() {
@@ -129,7 +143,8 @@ class DayWalk {
   // The lead-in tests each record before it applies it.
   bool lead_in() {
     if (!current_->read_record(record_)) return false;
-    while (!reached_00UTC()) {
+    const Limit limit{day_1_, k00UTC};
+    while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
       if (!current_->read_record(record_)) return false;
     }
@@ -137,19 +152,23 @@ class DayWalk {
   }
 
   // Applies the record that opened the phase and every later one up to, not including, the limit
-  // record. False when the file ended before the limit.
-  bool phase(const Selection& selection, LimitTest reached) {
+  // record; nothing when the record that opened it is past the limit already, as after an outage.
+  // False when the file ended before the limit.
+  bool phase(const Selection& selection, const Limit& limit) {
     select_cells(selection);
+    if (reached(limit)) return true;
     for (;;) {
       accumulators_.apply(record_, selection);
       if (!current_->read_record(record_)) return false;
-      if ((this->*reached)()) return true;
+      if (reached(limit)) return true;
     }
   }
 
   // A record whose date-time cell is empty is never the 24 UTC limit record, and it is applied
-  // with the time text of the record before it.
-  bool evening() {
+  // with the time text of the record before it. The record that opens the evening has been read
+  // for its clock already, and is tested like the limits of the other phases.
+  bool evening(const Limit& limit) {
+    if (reached(limit)) return true;
     HeureLue_.assign(record_.HeureLue());
     for (;;) {
       accumulators_.apply(record_, kEvening, HeureLue_);
@@ -186,21 +205,19 @@ class DayWalk {
     return {days_closed, false, current_->path(), lacking_next_};
   }
 
-  int offset_minutes() { return offsets_.offset(record_.DateLue()) * 60; }
+  // The current record, to start the accumulators that open at it; no record when it lies past
+  // `end`, the end of their window, which then starts empty.
+  const Record& record_within(const Limit& end) { return reached(end) ? no_record_ : record_; }
 
-  bool reached_00UTC() {
+  bool reached(const Limit& limit) {
     const int minutes = record_.TimeLu();
-    return minutes >= offset_minutes();
+    const LegalDate& date = offsets_.date(record_.DateLue());
+    if (date.day != limit.day) return date.day > limit.day;
+    return minutes >= date.offset * 60 + limit.minutes;
   }
-  bool reached_06UTC() {
-    const int minutes = record_.TimeLu();
-    return minutes >= offset_minutes() + k06UTC;
-  }
-  bool reached_18UTC() {
-    const int minutes = record_.TimeLu();
-    return minutes >= offset_minutes() + k18UTC;
-  }
-  // 24 UTC falls on the next legal date, so whole date-times are compared.
+  // Within the evening the date-time is read whole. 24 UTC falls on the next legal date; a
+  // record of that date reaches it from 00 UTC, a record of any later date at once, as in
+  // reached().
   bool reached_24UTC() {
     const auto read = seconds_since_1970(record_.DateHeure());
     if (!read) {
@@ -217,6 +234,8 @@ class DayWalk {
   }
 
   WalkFiles files_;
+  const YearMonth month_;
+  const std::int64_t day_1_;  // the reference month's first day, in days since 01/01/1970
   const int NbJourLect_;
   // Days of the previous month, whose last day's 18 UTC starts the walk; the reference month's
   // length is the run's NbJourMoisPrec.
@@ -226,6 +245,7 @@ class DayWalk {
   ExportFile* current_;
   bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
+  const Record no_record_;  // starts an accumulator with the sentinel
   std::string DateCour_;
   std::string HeureLue_;
   LegalTimeOffsets offsets_;
@@ -238,9 +258,9 @@ class DayWalk {
 
 }  // namespace
 
-WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-                     const DaySink& sink, std::optional<std::int64_t> coverage_from) {
-  return DayWalk(stations, files, NbJourLect, NbJourMois, sink, coverage_from).run();
+WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
+                     const DaySink& sink, bool count_coverage) {
+  return DayWalk(stations, files, month, NbJourLect, sink, count_coverage).run();
 }
 
 }  // namespace tavrolin

@@ -1,12 +1,16 @@
 #pragma once
 
+// The climatological day walk: reads the previous, the reference and the next month's exports
+// once, in file order, and cuts their records into the days of the reference month, each
+// quantity over its own UTC window, starting, applying and rolling over the accumulators.
+
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/calendar.hpp"
 #include "export/read_ahead.hpp"
 #include "extremes/accumulators.hpp"
 
@@ -39,13 +43,13 @@ struct WalkResult {
   bool lacked_next = false;
 };
 
-// Cuts the records into climatological days 1 to NbJourLect of the reference month and hands
-// each finished day to `sink`. NbJourMois is the number of days of the previous month (not of the
-// reference month, which the run calls NbJourMoisPrec). With `coverage_from`, day 1 of the
-// reference month in days since 1970-01-01, the walk also counts the hours of each window that
-// had a reading (DayJSet::coverage).
+// Cuts the records into climatological days 1 to NbJourLect of the reference month `month` and
+// hands each finished day to `sink`, under that day's own date. Each window holds the records
+// stamped inside it whatever the records around it: after an outage the days go on under their
+// own dates, a window without records gives the sentinel. With `count_coverage` the walk also
+// counts the hours of each window that had a reading (DayJSet::coverage).
 // Throws RunError, located at the file and line being read, when a cell does not convert.
-WalkResult walk_days(const StationTable& stations, WalkFiles files, int NbJourLect, int NbJourMois,
-                     const DaySink& sink, std::optional<std::int64_t> coverage_from = std::nullopt);
+WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
+                     const DaySink& sink, bool count_coverage = false);
 
 }  // namespace tavrolin

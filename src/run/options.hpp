@@ -9,17 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.hpp"
+
 namespace tavrolin {
 
 // A bad command line: the message in getopt's wording, without the program name.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-struct YearMonth {
-  int year = 0;
-  int month = 0;  // 1-12
 };
 
 // What the command line asks for. Without arguments every member keeps its default and the run

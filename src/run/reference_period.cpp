@@ -13,21 +13,6 @@ namespace {
 // The morning of day J+1 up to 09:00 local time must be in the exports before day J is complete.
 constexpr int kFirstHourDayComplete = 9;
 
-struct YearMonth {
-  int year = 0;
-  int month = 0;
-};
-
-YearMonth month_before(YearMonth ym) {
-  if (ym.month == 1) return {ym.year - 1, 12};
-  return {ym.year, ym.month - 1};
-}
-
-YearMonth month_after(YearMonth ym) {
-  if (ym.month == 12) return {ym.year + 1, 1};
-  return {ym.year, ym.month + 1};
-}
-
 std::string file_name(const std::string& base_path, std::string_view prefix, YearMonth ym,
                       std::string_view extension) {
   std::string name = base_path;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <future>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -83,6 +84,16 @@ void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
                 << " is complete; the summary holds the days before it only\n";
 }
 
+// The last line of an export that was left out as a record cut short, one line each.
+void report_cut_short(std::initializer_list<const ExportFile*> files, Console& console) {
+  for (const ExportFile* file : files) {
+    if (file->cut_short_line() == 0) continue;
+    console.err() << file->path() << ':' << file->cut_short_line()
+                  << ": the last line has no line end and fewer cells than the record before it: "
+                     "left out as a record cut short\n";
+  }
+}
+
 // The report's frame: the reference month and its stations; the walk adds the days.
 MonthReport month_report_of(const ReferencePeriod& period, const StationTable& stations) {
   MonthReport month;
@@ -131,11 +142,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   SummaryTable table(read_station_line(previous));
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
-  std::optional<std::int64_t> coverage_from;
-  if (with_report) {
-    month = month_report_of(period, stations);
-    coverage_from = days_from_civil(period.AnRef, period.MoisRef, 1);
-  }
+  if (with_report) month = month_report_of(period, stations);
   const WalkResult walk = walk_days(
       stations,
       {previous,
@@ -143,12 +150,12 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
        next.is_open() ? &next : nullptr,
        {read_ahead_workers(file_size(period.NomFichLect))},
        {read_ahead_workers(file_size(period.NomFichLectPrec))}},
-      period.NbJourLect, days_in_month(period.AnPrec, period.MoisPrec),
+      {period.AnRef, period.MoisRef}, period.NbJourLect,
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
-      coverage_from);
+      with_report);
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
@@ -156,6 +163,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
+  report_cut_short({&previous, &reference, &next}, console);
   if (!walk.complete) {
     report_incomplete(period, walk, next.open_result(), console);
     written = {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt};

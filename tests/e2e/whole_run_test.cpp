@@ -280,9 +280,11 @@ TEST_F(WholeRun, AReferenceExportCutOffMidMonthGivesTheClosedDays) {
 
   EXPECT_EQ(result.exit_status, 3);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  // The line cut short is left out and named; then where the records ran out.
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
   EXPECT_EQ(result.err.back(), '\n');
-  EXPECT_NE(result.err.find(in_install("Quarn_2024-02.txt")), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.starts_with(in_install("Quarn_2024-02.txt") + ":68: ")) << result.err;
+  EXPECT_NE(result.err.find("cut short"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("03/02/2024"), std::string::npos) << result.err;
   EXPECT_EQ(
       test::read_file(install_ / "Tavrolin_2024-02.csv"),
@@ -354,6 +356,33 @@ TEST_F(WholeRun, OnTheFirstAt9TheWholeMonthEndsInTheNextExport) {
   EXPECT_TRUE(test::list_folder(work_.path()).empty());
 }
 
+// A copy of the February export that stopped inside its last record, in the humidity 99 of
+// 23:00: that record is left out and named, and the month is complete without it.
+TEST_F(WholeRun, AnExportCutInsideItsLastRecordLeavesThatRecordOut) {
+  put_january_2023_tail(install_);
+  const std::string whole = february_2023_whole();
+  const std::size_t last = whole.rfind("28/02/2023 23:00");
+  const std::size_t humidity = whole.find(";99;", last);
+  ASSERT_NE(humidity, std::string::npos);
+  test::write_file(install_ / "Quarn_2023-02.txt", whole.substr(0, humidity + 2));
+  test::write_file(install_ / "Quarn_2023-03.txt", march_2023_start());
+
+  const ProgramResult result = run_at("2023-03-01 09:00:00");
+
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, "");
+  // Line 8 holds the record of 01/02/2023 00:00, one record an hour from there.
+  EXPECT_EQ(result.err, in_install("Quarn_2023-02.txt") +
+                            ":679: the last line has no line end and fewer cells than the record "
+                            "before it: left out as a record cut short\n");
+  std::vector<std::string> days = february_2023_days(28);
+  days.back() =
+      "28/02/2023; 3.0  ; 19:00; 14.4 ; 03:00; 75.0 ; 01:00; 75.0 ; 01:00; 10.0 ; 01:00; 3.6  ;"
+      "1015.0; 01:00;1015.0; 01:00;";
+  EXPECT_EQ(test::read_file(install_ / "Tavrolin_2023-02.csv"),
+            test::crlf_lines(kAllColumns + days));
+}
+
 TEST_F(WholeRun, AMonthEndWithoutTheNextExportLeavesTheLastDayOut) {
   put_january_2023_tail(install_);
   test::write_file(install_ / "Quarn_2023-02.txt", february_2023_whole());
@@ -411,6 +440,56 @@ const char* const kSummerRow =
     "1010.0; 02:00;";
 
 const Readings kDstReadings{"10.0", "80", "20.0", "0.0", "1010.0"};
+
+// A logger down for two days, 15 and 16 July 2024: their records are not in the export. Each
+// day keeps its row under its own date and takes only the records of its own windows; the days
+// after the outage are summarised as usual.
+TEST_F(WholeRun, ALoggerOutageLeavesItsDaysEmptyUnderTheirOwnDates) {
+  const auto without_days = [](const std::string& text, const std::vector<std::string>& dates) {
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at) + 1;
+      const std::string_view line(text.data() + at, end - at);
+      const bool dropped = std::any_of(dates.begin(), dates.end(), [&](const std::string& date) {
+        return line.starts_with(date);
+      });
+      if (!dropped) kept += line;
+      at = end;
+    }
+    return kept;
+  };
+  test::write_file(install_ / "Quarn_2024-06.txt",
+                   Export("30/06/2024 00:00", "30/06/2024 23:00", 60, kDstReadings).text());
+  test::write_file(
+      install_ / "Quarn_2024-07.txt",
+      without_days(Export("01/07/2024 00:00", "31/07/2024 23:00", 60, kDstReadings).text(),
+                   {"15/07/2024", "16/07/2024"}));
+  test::write_file(install_ / "Quarn_2024-08.txt",
+                   Export("01/08/2024 00:00", "01/08/2024 09:00", 60, kDstReadings).text());
+
+  const ProgramResult result = run_at("2024-08-01 09:00:00");
+
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> days;
+  for (int day = 1; day <= 31; ++day) days.push_back(two_digits(day) + "/07/2024" + kSummerRow);
+  // The 14th's night has no record, so no rain; the 15th keeps the minimum of its evening before.
+  days[13] =
+      "14/07/2024; 10.0 ; 20:00; 10.0 ; 08:00; 80.0 ; 02:00; 80.0 ; 02:00; 20.0 ; 02:00;"
+      " ---- ;1010.0; 02:00;1010.0; 02:00;";
+  days[14] =
+      "15/07/2024; 10.0 ; 20:00; ---- ; ---- ; ---- ; ---- ; ---- ; ---- ; ---- ; ---- ;"
+      " ---- ; ---- ; ---- ; ---- ; ---- ;";
+  // The records come back at 00:00 on the 17th, 22 UTC of the 16th.
+  days[15] =
+      "16/07/2024; ---- ; ---- ; 10.0 ; 00:00; 80.0 ; 00:00; 80.0 ; 00:00; 20.0 ; 00:00;"
+      " 0.0  ;1010.0; 00:00;1010.0; 00:00;";
+  days[16] =
+      "17/07/2024; 10.0 ; 00:00; 10.0 ; 08:00; 80.0 ; 02:00; 80.0 ; 02:00; 20.0 ; 02:00;"
+      " 0.0  ;1010.0; 02:00;1010.0; 02:00;";
+  EXPECT_EQ(test::read_file(install_ / "Tavrolin_2024-07.csv"),
+            test::crlf_lines(kAllColumns + days));
+}
 
 std::vector<DstCase> dst_cases() {
   return {

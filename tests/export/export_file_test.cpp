@@ -384,6 +384,51 @@ TEST(ExportFile, ReadRecordPassesEmptyLinesAndSkipCountsThem) {
   EXPECT_EQ(file.line_number(), 12);
 }
 
+// A last line without a line end and with fewer cells than the record before it is a record
+// cut short: no record, and the line it stood at is told. Any other last line is a record. The
+// same, read here or ahead, whatever the chunks and the reads.
+TEST(ExportFile, ALastLineCutShortIsNoRecord) {
+  struct Case {
+    std::string content;
+    Lines records;
+    long cut_line;
+  };
+  const Case cases[] = {
+      {"h\na;1;2\nb;3;4\nc;5", {"a;1;2", "b;3;4"}, 4},
+      {"h\na;1;2\nb;3;4\r\n\r\n\nc;5", {"a;1;2", "b;3;4"}, 6},
+      {"h\na;1;2\nb;3;4\nc;5;6", {"a;1;2", "b;3;4", "c;5;6"}, 0},
+      {"h\na;1;2\nb;3;4\nc;5;6;7", {"a;1;2", "b;3;4", "c;5;6;7"}, 0},
+      {"h\na;1;2\nb;3;4\nc;5\n", {"a;1;2", "b;3;4", "c;5"}, 0},
+      {"h\nc;5", {"c;5"}, 0},
+      // The record before it lies in an earlier buffer than the line cut short.
+      {"h\n" + std::string(kBuffer, ';') + "\n" + std::string(kBuffer, 'x'),
+       {std::string(kBuffer, ';')},
+       3},
+  };
+  const auto records_of = [](ExportFile& file, bool ahead, const ReadAheadSettings& settings) {
+    file.skip_lines(1);
+    if (ahead) file.read_ahead(kReadColumn, settings);
+    Lines records;
+    Record record;
+    while (file.read_record(record)) records.emplace_back(record.line());
+    return records;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 40));
+    for (const std::size_t read_size : {ByteSource::kWhole, std::size_t{3}}) {
+      ExportFile here = from_text(c.content, read_size);
+      EXPECT_EQ(records_of(here, false, {}), c.records);
+      EXPECT_EQ(here.cut_short_line(), c.cut_line);
+      for (const ReadAheadSettings settings :
+           {ReadAheadSettings{1, 2}, ReadAheadSettings{3, 5}, ReadAheadSettings{2, kBuffer}}) {
+        ExportFile ahead = from_text(c.content, read_size);
+        EXPECT_EQ(records_of(ahead, true, settings), c.records) << settings.chunk_bytes;
+        EXPECT_EQ(ahead.cut_short_line(), c.cut_line) << settings.chunk_bytes;
+      }
+    }
+  }
+}
+
 TEST(ExportFile, MovedFileKeepsReading) {
   ExportFile file = from_text("one\ntwo\nthree\n");
   ASSERT_EQ(file.read_line(), "one");

@@ -94,7 +94,7 @@ struct CoverageCase {
   std::string name;
   std::string previous, reference, next;  // stretches of records; next empty: no file
   Edit edit;                              // applied to the records of all three files
-  int year, month, NbJourLect, NbJourMois;
+  int year, month, NbJourLect;
   std::vector<Uncovered> uncovered;  // every other window of every day is covered whole
 };
 
@@ -109,7 +109,7 @@ TEST_P(CoverageTest, CountsTheHoursOfEachWindowThatHadAReading) {
   const auto outcome =
       walk(stretches(c.previous, c.edit), stretches(c.reference, c.edit),
            c.next.empty() ? std::nullopt : std::optional(stretches(c.next, c.edit)), c.NbJourLect,
-           c.NbJourMois, days_from_civil(c.year, c.month, 1));
+           {c.year, c.month}, true);
   ASSERT_TRUE(outcome.result.complete);
   ASSERT_EQ(outcome.days.size(), static_cast<std::size_t>(c.NbJourLect));
   std::map<std::pair<int, Quantity>, HourMask> expected;
@@ -150,7 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      2,
                      3,
-                     31,
                      {}},
         // Readings missing in chosen UTC hours: each window of each quantity loses the hours it
         // shares with them, counted from the window's own start.
@@ -166,7 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      2,
                      3,
-                     31,
                      {{1, Quantity::TempMax, {13, 14}},
                       {2, Quantity::TempMin, {1, 2}},
                       {3, Quantity::Hum, {0, 1, 2, 3, 4, 5}},
@@ -184,7 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      2,
                      3,
-                     31,
                      {{1, Quantity::TempMax, {23}},
                       {1, Quantity::Pluie, {23}},
                       {2, Quantity::TempMax, {0, 1}},
@@ -204,7 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      2,
                      2,
-                     31,
                      {{1, Quantity::TempMin, {0, 1, 3, 4}}}},
         // The month's last day: the maximum and the rain run on into the next-month file, whose
         // hours count (here one without temperature); humidity, gust and pressure end with the
@@ -217,7 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      2,
                      29,
-                     31,
                      {{29, Quantity::TempMax, {20}},
                       {29, Quantity::Hum, {23}},
                       {29, Quantity::Raf, {23}},
@@ -234,7 +229,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      3,
                      31,
-                     29,
                      {{30, Quantity::TempMax, {18}},
                       {30, Quantity::Pluie, {18}},
                       {31, Quantity::TempMin, {6}},
@@ -252,7 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2024,
                      10,
                      28,
-                     30,
                      {{26, Quantity::TempMax, {16}},
                       {26, Quantity::Pluie, {16}},
                       {26, Quantity::Hum, {22}},
@@ -264,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Coverage, AWalkNotAskedCountsNothingAndGivesTheSameExtremes) {
   const std::string previous = stretches("30/01/2024 00:00|01/02/2024 00:00");
   const std::string reference = stretches("01/02/2024 00:00|04/02/2024 00:00");
-  const auto plain = walk(previous, reference, std::nullopt, 2, 31);
-  const auto counted = walk(previous, reference, std::nullopt, 2, 31, days_from_civil(2024, 2, 1));
+  const auto plain = walk(previous, reference, std::nullopt, 2, {2024, 2});
+  const auto counted = walk(previous, reference, std::nullopt, 2, {2024, 2}, true);
   ASSERT_EQ(plain.days.size(), 2u);
   ASSERT_EQ(counted.days.size(), 2u);
   for (std::size_t d = 0; d < 2; ++d) {
@@ -291,7 +284,7 @@ TEST(Coverage, ABadCellInAPhaseThatDoesNotReadItCoversNothingAndEndsNothing) {
   };
   const auto outcome = walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
                             stretches("01/02/2024 00:00|04/02/2024 00:00", spoil_rain),
-                            std::nullopt, 1, 31, days_from_civil(2024, 2, 1));
+                            std::nullopt, 1, {2024, 2}, true);
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_EQ(outcome.days[0].up().coverage.Pluie, kAllHours & ~(HourMask{1} << 6));
   EXPECT_EQ(outcome.days[0].down().coverage.Pluie, kAllHours);
@@ -315,7 +308,7 @@ TEST(Coverage, OutsideTheNightAnHoursRainIsLookedForInEachOfItsRecords) {
     };
     const auto outcome = walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
                               stretches("01/02/2024 00:00|04/02/2024 00:00", rain_late),
-                              std::nullopt, 1, 31, days_from_civil(2024, 2, 1));
+                              std::nullopt, 1, {2024, 2}, true);
     ASSERT_EQ(outcome.days.size(), 1u);
     const HourMask hour = HourMask{1} << c.index;
     EXPECT_EQ(outcome.days[0].up().coverage.Pluie, c.covered ? kAllHours : kAllHours & ~hour);
@@ -330,9 +323,9 @@ TEST(Coverage, ARecordWithoutAStampCoversNoHourAndTheHoursNextRecordsCount) {
     if (at == hour) cells[kUp + kHumidityOffset] = "----";
     if (at == hour + 300) cells[0].clear();
   };
-  const auto outcome = walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
-                            stretches("01/02/2024 00:00|04/02/2024 00:00", edit), std::nullopt, 1,
-                            31, days_from_civil(2024, 2, 1));
+  const auto outcome =
+      walk(stretches("30/01/2024 00:00|01/02/2024 00:00"),
+           stretches("01/02/2024 00:00|04/02/2024 00:00", edit), std::nullopt, 1, {2024, 2}, true);
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_EQ(outcome.days[0].up().coverage.Hum, kAllHours);
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "base/calendar.hpp"
+#include "base/legal_time.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "walk_fixture.hpp"
 
@@ -64,7 +67,8 @@ struct WindowCase {
   std::string name;
   std::string previous, reference, next;  // record ranges "from|to" in legal time
   int step;
-  int NbJourLect, NbJourMois;
+  int NbJourLect;
+  YearMonth month;
   int day;  // 1-based day checked
   Windows windows;
 };
@@ -86,7 +90,7 @@ TEST_P(WindowTest, EachQuantityCoversItsWindow) {
   const auto outcome =
       walk(kHeader + range(c.previous, c.step), kHeader + range(c.reference, c.step),
            c.next.empty() ? std::nullopt : std::optional(kHeader + range(c.next, c.step)),
-           c.NbJourLect, c.NbJourMois);
+           c.NbJourLect, c.month);
   ASSERT_TRUE(outcome.result.complete);
   ASSERT_EQ(outcome.days.size(), static_cast<std::size_t>(c.NbJourLect));
   expect_windows(outcome.days[c.day - 1], c.windows);
@@ -111,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    3,
-                   31,
+                   {2024, 2},
                    1,
                    {"31/01/2024 19:00", "01/02/2024 18:55", "01/02/2024 07:00", "02/02/2024 06:55",
                     "01/02/2024 01:00", "02/02/2024 00:55", "02/02/2024 06:55"}},
@@ -121,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    3,
-                   31,
+                   {2024, 2},
                    2,
                    {"01/02/2024 19:00", "02/02/2024 18:55", "02/02/2024 07:00", "03/02/2024 06:55",
                     "02/02/2024 01:00", "03/02/2024 00:55", "03/02/2024 06:55"}},
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    3,
-                   30,
+                   {2024, 7},
                    1,
                    {"30/06/2024 20:00", "01/07/2024 19:55", "01/07/2024 08:00", "02/07/2024 07:55",
                     "01/07/2024 02:00", "02/07/2024 01:55", "02/07/2024 07:55"}},
@@ -141,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    3,
-                   30,
+                   {2024, 7},
                    2,
                    {"01/07/2024 20:00", "02/07/2024 19:55", "02/07/2024 08:00", "03/07/2024 07:55",
                     "02/07/2024 02:00", "03/07/2024 01:55", "03/07/2024 07:55"}},
@@ -153,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    60,
                    3,
-                   31,
+                   {2024, 2},
                    1,
                    {"31/01/2024 19:00", "01/02/2024 18:58", "01/02/2024 06:59", "02/02/2024 06:58",
                     "01/02/2024 01:00", "02/02/2024 00:59", "02/02/2024 06:58"}},
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    60,
                    3,
-                   31,
+                   {2024, 2},
                    2,
                    {"01/02/2024 18:59", "02/02/2024 18:58", "02/02/2024 06:59", "03/02/2024 06:58",
                     "02/02/2024 01:00", "03/02/2024 00:59", "03/02/2024 06:58"}},
@@ -175,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kAprilStart,
                    300,
                    31,
-                   29,
+                   {2024, 3},
                    30,
                    {"29/03/2024 19:00", "30/03/2024 18:55", "30/03/2024 07:00", "31/03/2024 07:55",
                     "30/03/2024 01:00", "31/03/2024 01:55", "31/03/2024 07:55"}},
@@ -187,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kAprilStart,
                    300,
                    31,
-                   29,
+                   {2024, 3},
                    31,
                    {"30/03/2024 19:00", "31/03/2024 19:55", "31/03/2024 08:00", "01/04/2024 07:55",
                     "31/03/2024 03:00", "31/03/2024 23:55", "01/04/2024 07:55"}},
@@ -199,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    27,
-                   30,
+                   {2024, 10},
                    26,
                    {"25/10/2024 20:00", "26/10/2024 19:55", "26/10/2024 08:00", "27/10/2024 06:55",
                     "26/10/2024 02:00", "27/10/2024 00:55", "27/10/2024 06:55"}},
@@ -209,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    300,
                    2,
-                   31,
+                   {2024, 4},
                    1,
                    {"31/03/2024 20:00", "01/04/2024 19:55", "01/04/2024 08:00", "02/04/2024 07:55",
                     "01/04/2024 02:00", "02/04/2024 01:55", "02/04/2024 07:55"}}),
@@ -219,12 +223,168 @@ TEST(DayWalk, AGapHoldsTheLimitUntilTheFirstRecordAfterIt) {
   const std::string reference = records("01/02/2024 00:00", "02/02/2024 05:00", 300) +
                                 records("02/02/2024 09:00", "05/02/2024 00:00", 300);
   const auto outcome = walk(kHeader + records(kJanTail.substr(0, 16), "01/02/2024 00:00", 300),
-                            kHeader + reference, std::nullopt, 2, 31);
+                            kHeader + reference, std::nullopt, 2, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 2u);
   EXPECT_TRUE(set_by(outcome.days[0].up().TempMaxJ, "02/02/2024 04:55"));
   EXPECT_EQ(outcome.days[0].up().PluieJour, reading_at("02/02/2024 04:55"));
   EXPECT_TRUE(set_by(outcome.days[1].down().TempMaxJ, "02/02/2024 09:00", -1));
   EXPECT_TRUE(set_by(outcome.days[0].up().HumMaxJ, "02/02/2024 00:55"));
+}
+
+// A record as the walk places it: its legal stamp taken back to UTC with its date's offset.
+struct Placed {
+  std::int64_t utc;  // the instant it was made, which its readings encode
+  std::string stamp;
+  std::int64_t instant;
+};
+
+// The records from legal stamp `from` to `to` (exclusive), every `step` seconds.
+std::vector<Placed> placed_records(std::string_view from, std::string_view to, int step) {
+  std::vector<Placed> placed;
+  for (std::int64_t utc = utc_of(from); utc < utc_of(to); utc += step) {
+    const std::string stamp = legal_stamp_of(utc);
+    const std::int64_t as_written = samplegen::seconds_from_civil(civil_of(stamp));
+    placed.push_back({utc, stamp, as_written - std::int64_t{HiverEteDate(stamp)} * 3600});
+  }
+  return placed;
+}
+
+// The records placed in [from, to).
+std::vector<Placed> within(const std::vector<Placed>& records, std::int64_t from, std::int64_t to) {
+  std::vector<Placed> inside;
+  for (const Placed& r : records) {
+    if (r.instant >= from && r.instant < to) inside.push_back(r);
+  }
+  return inside;
+}
+
+// The extreme was set by `record`, or is the sentinel when the window held none.
+::testing::AssertionResult set_by_record(const TimedExtreme& extreme, const Placed* record,
+                                         double sign) {
+  if (record == nullptr) return is_sentinel(extreme);
+  return set_by(extreme, record->stamp, sign);
+}
+
+// Each value of the day comes from the records inside its own window, and only from them. The
+// limits are those of the walk, one minute short of 06 and 18 UTC, 18 UTC in full in the
+// previous month.
+void expect_from_own_windows(const FinishedDay& day, std::int64_t midnight_utc,
+                             const std::vector<Placed>& previous,
+                             const std::vector<Placed>& reference, bool first_day) {
+  SCOPED_TRACE("day " + day.date);
+  constexpr std::int64_t kHour = 3600;
+  constexpr std::int64_t kDay = 24 * kHour;
+  const std::int64_t at_06 = midnight_utc + 6 * kHour - 60;
+  const std::int64_t at_18 = midnight_utc + 18 * kHour - 60;
+  std::vector<Placed> min_window = within(reference, at_18 - kDay, at_18);
+  if (first_day) {
+    min_window = within(previous, midnight_utc - 6 * kHour, midnight_utc);
+    for (const Placed& r : within(reference, midnight_utc - kDay, at_18)) min_window.push_back(r);
+  }
+  const auto max_window = within(reference, at_06, at_06 + kDay);
+  const auto hgp_window = within(reference, midnight_utc, midnight_utc + kDay);
+  const auto night = within(reference, midnight_utc + kDay, at_06 + kDay);
+  const auto first = [](const std::vector<Placed>& w) { return w.empty() ? nullptr : &w.front(); };
+  const auto last = [](const std::vector<Placed>& w) { return w.empty() ? nullptr : &w.back(); };
+  EXPECT_TRUE(set_by_record(day.up().TempMinJ, first(min_window), 1));
+  EXPECT_TRUE(set_by_record(day.down().TempMinJ, last(min_window), -1));
+  EXPECT_TRUE(set_by_record(day.up().TempMaxJ, last(max_window), 1));
+  EXPECT_TRUE(set_by_record(day.down().TempMaxJ, first(max_window), -1));
+  EXPECT_TRUE(set_by_record(day.up().HumMinJ, first(hgp_window), 1));
+  EXPECT_TRUE(set_by_record(day.up().HumMaxJ, last(hgp_window), 1));
+  EXPECT_TRUE(set_by_record(day.down().HumMinJ, last(hgp_window), -1));
+  EXPECT_TRUE(set_by_record(day.up().RafMaxJ, last(hgp_window), 1));
+  EXPECT_TRUE(set_by_record(day.down().RafMaxJ, first(hgp_window), -1));
+  EXPECT_TRUE(set_by_record(day.bar().BarSeaMinJ, first(hgp_window), 1));
+  EXPECT_TRUE(set_by_record(day.bar().BarSeaMaxJ, last(hgp_window), 1));
+  const double rain = night.empty() ? kSentinelValue : reading_at_utc(night.back().utc);
+  EXPECT_EQ(day.up().PluieJour, rain);
+}
+
+struct OutageCase {
+  std::string name;
+  YearMonth month;
+  int NbJourLect;
+  std::string gap_from, gap_to;  // legal stamps of the records left out
+  int step = 300;
+};
+
+void PrintTo(const OutageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Outage : public ::testing::TestWithParam<OutageCase> {};
+
+// A logger that stopped: every day keeps its row under its own date, the days after the outage
+// are not shifted, and each value stands on the records of its own window alone.
+TEST_P(Outage, EachDayStandsOnItsOwnRecords) {
+  const OutageCase& c = GetParam();
+  const YearMonth before = month_before(c.month);
+  const YearMonth after = month_after(c.month);
+  const auto stamp = [](YearMonth m, int day) {
+    return date_text(day, m.month, m.year) + " 00:00";
+  };
+  const std::string month_start = stamp(c.month, 1);
+  const std::string records_end = c.NbJourLect + 2 > days_in_month(c.month.year, c.month.month)
+                                      ? stamp(after, 3)
+                                      : stamp(c.month, c.NbJourLect + 2);
+  const auto previous = placed_records(stamp(before, days_in_month(before.year, before.month) - 1),
+                                       month_start, c.step);
+  auto reference = placed_records(month_start, c.gap_from, c.step);
+  for (const Placed& r : placed_records(c.gap_to, records_end, c.step)) reference.push_back(r);
+  const auto text = [](const std::vector<Placed>& placed, int step) {
+    std::string lines;
+    for (const Placed& r : placed) {
+      lines += records(r.stamp, legal_stamp_of(r.utc + step), step);
+    }
+    return lines;
+  };
+  const auto outcome = walk(kHeader + text(previous, c.step), kHeader + text(reference, c.step),
+                            std::nullopt, c.NbJourLect, c.month);
+  ASSERT_TRUE(outcome.result.complete);
+  ASSERT_EQ(outcome.days.size(), static_cast<std::size_t>(c.NbJourLect));
+  for (int K = 1; K <= c.NbJourLect; ++K) {
+    const FinishedDay& day = outcome.days[K - 1];
+    EXPECT_EQ(day.date, date_text(K, c.month.month, c.month.year));
+    const std::int64_t midnight = samplegen::seconds_from_civil({c.month.year, c.month.month, K});
+    expect_from_own_windows(day, midnight, previous, reference, K == 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DayWalk, Outage,
+    ::testing::Values(
+        OutageCase{"one_evening", {2024, 2}, 20, "14/02/2024 19:00", "15/02/2024 03:00"},
+        OutageCase{"one_night_across_06UTC", {2024, 2}, 20, "15/02/2024 05:00", "15/02/2024 09:00"},
+        OutageCase{"one_whole_day", {2024, 2}, 20, "15/02/2024 00:00", "16/02/2024 00:00"},
+        OutageCase{"two_days", {2024, 2}, 20, "15/02/2024 10:00", "17/02/2024 14:00"},
+        OutageCase{"two_days_one_minute_records",
+                   {2024, 7},
+                   20,
+                   "15/07/2024 10:00",
+                   "17/07/2024 14:00",
+                   60},
+        OutageCase{"the_first_day", {2024, 2}, 5, "01/02/2024 00:00", "02/02/2024 00:00"},
+        OutageCase{
+            "the_first_day_and_its_morning", {2024, 2}, 5, "01/02/2024 00:00", "02/02/2024 10:00"},
+        OutageCase{
+            "across_the_spring_change", {2025, 3}, 30, "29/03/2025 20:00", "30/03/2025 12:00"},
+        OutageCase{
+            "across_the_autumn_change", {2024, 10}, 29, "26/10/2024 21:00", "27/10/2024 12:00"}),
+    [](const auto& info) { return info.param.name; });
+
+// An outage that reaches the export's end cannot be told from an export cut short: the days
+// before it are closed and the walk says where the records ran out.
+TEST(DayWalk, AnOutageThatReachesTheExportsEndClosesTheDaysBeforeIt) {
+  const auto outcome =
+      walk(kHeader + records("28/01/2024 00:00", "01/02/2024 00:00", 300),
+           kHeader + records("01/02/2024 00:00", "29/02/2024 10:00", 300),
+           kHeader + records("01/03/2024 00:00", "01/03/2024 12:00", 300), 29, {2024, 2});
+  EXPECT_FALSE(outcome.result.complete);
+  EXPECT_EQ(outcome.result.days_closed, 28);
+  ASSERT_EQ(outcome.days.size(), 28u);
+  EXPECT_EQ(outcome.days.back().date, "28/02/2024");
+  EXPECT_TRUE(outcome.result.ended_early.ends_with("reference.txt"));
 }
 
 TEST(DayWalk, ADayWithoutReadingsGivesSentinelsAndTheNextReadingReplacesThem) {
@@ -238,7 +398,7 @@ TEST(DayWalk, ADayWithoutReadingsGivesSentinelsAndTheNextReadingReplacesThem) {
   const auto outcome =
       walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
            kHeader + records("01/02/2024 00:00", "05/02/2024 00:00", 300, all_missing),
-           std::nullopt, 3, 31);
+           std::nullopt, 3, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 3u);
   const FinishedDay& empty = outcome.days[1];
   EXPECT_EQ(empty.date, "02/02/2024");
@@ -259,9 +419,9 @@ TEST(DayWalk, ADayWithoutReadingsGivesSentinelsAndTheNextReadingReplacesThem) {
 
 TEST(DayWalk, NoDayToSummariseStillReadsUpToTheFirstMorning) {
   // The reference file ends before 06 UTC of day 1: normal when no day is summarised.
-  const auto outcome =
-      walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
-           kHeader + records("01/02/2024 00:00", "01/02/2024 03:00", 300), std::nullopt, 0, 31);
+  const auto outcome = walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
+                            kHeader + records("01/02/2024 00:00", "01/02/2024 03:00", 300),
+                            std::nullopt, 0, {2024, 2});
   EXPECT_TRUE(outcome.result.complete);
   EXPECT_EQ(outcome.result.days_closed, 0);
   EXPECT_TRUE(outcome.days.empty());
@@ -282,9 +442,9 @@ class PreviousMonthTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(PreviousMonthTail, StartsDayOnesMinimum) {
   const TailCase& c = GetParam();
-  const auto outcome =
-      walk(kHeader + records("30/01/2024 00:00", c.previous_to, 300, c.edit),
-           kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300), std::nullopt, 1, 31);
+  const auto outcome = walk(kHeader + records("30/01/2024 00:00", c.previous_to, 300, c.edit),
+                            kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
+                            std::nullopt, 1, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_TRUE(set_by(outcome.days[0].up().TempMinJ, c.expected_min_first));
 }
@@ -310,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DayWalk, APreviousMonthFileWithoutRecordsStartsTheSentinel) {
   const auto outcome = walk(kHeader, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
-                            std::nullopt, 1, 31);
+                            std::nullopt, 1, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 1u);
   // The sentinel gave way to the first record of the reference file.
   EXPECT_TRUE(set_by(outcome.days[0].up().TempMinJ, "01/02/2024 00:00"));
@@ -340,7 +500,7 @@ TEST(DayWalk, InputThatEndsEarlyClosesOnlyTheFinishedDays) {
     SCOPED_TRACE(c.name);
     const auto outcome =
         walk(previous, kHeader + records("01/03/2024 00:00", c.reference_to, 300),
-             c.with_next ? std::optional(kHeader) : std::nullopt, c.NbJourLect, 29);
+             c.with_next ? std::optional(kHeader) : std::nullopt, c.NbJourLect, {2024, 3});
     EXPECT_FALSE(outcome.result.complete);
     EXPECT_EQ(outcome.result.days_closed, c.days_closed);
     EXPECT_EQ(outcome.days.size(), static_cast<std::size_t>(c.days_closed));
@@ -349,17 +509,18 @@ TEST(DayWalk, InputThatEndsEarlyClosesOnlyTheFinishedDays) {
 }
 
 TEST(DayWalk, AHandOverHappensOnTheLastDayWhateverTheCalendar) {
-  // Mid-month run with a next-month file: the last night is read from that file.
+  // Mid-month run with a next-month file: the last night is read from that file, whose records
+  // all lie past the night's limit, so that they count for nothing.
   const std::string next = records(
       "01/03/2024 00:00", "01/03/2024 12:00", 300,
       [](std::int64_t, std::vector<std::string>& cells) { cells[kUp + kRainOffset] = "77"; });
-  const auto outcome =
-      walk(kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300),
-           kHeader + records("01/02/2024 00:00", "10/02/2024 00:00", 300), kHeader + next, 2, 31);
+  const auto outcome = walk(kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300),
+                            kHeader + records("01/02/2024 00:00", "10/02/2024 00:00", 300),
+                            kHeader + next, 2, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 2u);
   EXPECT_EQ(outcome.days[0].up().PluieJour, reading_at("02/02/2024 06:55"));
-  EXPECT_EQ(outcome.days[1].up().PluieJour, 77);
-  EXPECT_TRUE(set_by(outcome.days[1].up().TempMaxJ, "01/03/2024 06:55"));
+  EXPECT_EQ(outcome.days[1].up().PluieJour, kSentinelValue);
+  EXPECT_TRUE(set_by(outcome.days[1].up().TempMaxJ, "03/02/2024 00:55"));
 }
 
 // A record without a date in the evening cannot be the 24 UTC limit: it is applied like the
@@ -373,7 +534,7 @@ TEST(DayWalk, AnEveningRecordWithoutADateTakesTheTimeOfTheOneBefore) {
                           cells[kUp + kHumidityOffset] = "99999";
                         });
   const auto outcome = walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300),
-                            reference, std::nullopt, 1, 31);
+                            reference, std::nullopt, 1, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_EQ(outcome.days[0].up().HumMaxJ, (TimedExtreme{99999, "20:55"}));
 }
@@ -406,7 +567,7 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
     const long line = 8 + (utc_of(c.bad_stamp) - utc_of("01/02/2024 00:00")) / 300;
     try {
       walk(kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300), reference, std::nullopt,
-           1, 31);
+           1, {2024, 2});
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(error.diagnostic(), "reference.txt:" + std::to_string(line) + ": " + c.message);
@@ -444,7 +605,7 @@ TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
     try {
       const auto outcome =
           walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
-               std::nullopt, 1, 31);
+               std::nullopt, 1, {2024, 2});
       EXPECT_EQ(c.message, "");
       EXPECT_EQ(outcome.days.size(), 1u);
     } catch (const RunError& error) {
@@ -463,7 +624,7 @@ TEST(DayWalk, ThePreviousMonthsLimitTestIgnoresTheMonth) {
                         });
   const auto outcome =
       walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300), std::nullopt,
-           1, 31);
+           1, {2024, 2});
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_EQ(outcome.days[0].up().TempMinJ, (TimedExtreme{reading_at("30/01/2024 05:00"), "23:00"}));
 }
@@ -476,7 +637,7 @@ TEST(DayWalk, ABadCellThatNoPhaseReadsEndsNothing) {
                                        });
   const auto outcome =
       walk(kHeader + previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
-           std::nullopt, 1, 31);
+           std::nullopt, 1, {2024, 2});
   EXPECT_TRUE(outcome.result.complete);
   EXPECT_EQ(outcome.days.size(), 1u);
 }

@@ -85,8 +85,8 @@ struct WalkOutcome {
 };
 
 inline WalkOutcome walk_once(const std::string& previous, const std::string& reference,
-                             const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
-                             std::optional<std::int64_t> coverage_from,
+                             const std::optional<std::string>& next, int NbJourLect,
+                             YearMonth month, bool count_coverage,
                              const ReadAheadSettings& reference_ahead,
                              const ReadAheadSettings& previous_ahead) {
   ExportFile previous_file("previous.txt", ByteSource(previous));
@@ -99,27 +99,27 @@ inline WalkOutcome walk_once(const std::string& previous, const std::string& ref
       stations,
       {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr, reference_ahead,
        previous_ahead},
-      NbJourLect, NbJourMois,
+      month, NbJourLect,
       [&](std::string_view date, std::span<const DayJSet> day) {
         outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
       },
-      coverage_from);
+      count_coverage);
   return outcome;
 }
 
-// Walks the exports' text as the run walks its files; no next-month text is a next-month export
-// that did not open. With `coverage_from` (day 1 in days since 1970) the walk counts the hours
-// each daily value covers. Every walk runs twice: on the walk's own thread, and with the
+// Walks the exports' text as the run walks its files, for days 1 to NbJourLect of `month`; no
+// next-month text is a next-month export that did not open. With `count_coverage` the walk counts
+// the hours each daily value covers. Every walk runs twice: on the walk's own thread, and with the
 // reference export read ahead by two workers in chunks of a few lines and the previous-month
 // export searched by three in chunks of a few records, which must finish the same days, or end
 // with the same error at the same line.
 inline WalkOutcome walk(const std::string& previous, const std::string& reference,
-                        const std::optional<std::string>& next, int NbJourLect, int NbJourMois,
-                        std::optional<std::int64_t> coverage_from = std::nullopt) {
+                        const std::optional<std::string>& next, int NbJourLect, YearMonth month,
+                        bool count_coverage = false) {
   const auto outcome_of = [&](const ReadAheadSettings& reference_ahead,
                               const ReadAheadSettings& previous_ahead, std::string& error) {
     try {
-      return walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from,
+      return walk_once(previous, reference, next, NbJourLect, month, count_coverage,
                        reference_ahead, previous_ahead);
     } catch (const RunError& e) {
       error = e.diagnostic();
@@ -142,7 +142,7 @@ inline WalkOutcome walk(const std::string& previous, const std::string& referenc
   }
   if (!error.empty()) {
     // The walk's own error again, for the test to look at.
-    walk_once(previous, reference, next, NbJourLect, NbJourMois, coverage_from, {}, {});
+    walk_once(previous, reference, next, NbJourLect, month, count_coverage, {}, {});
   }
   return outcome;
 }

@@ -63,7 +63,8 @@ inline std::vector<std::string> search_transcript(const std::string& content, st
       for (const std::size_t column : columns) line += " | " + reading_text(record, column);
       seen.push_back(line);
     }
-    seen.push_back("end at " + std::to_string(file.line_number()));
+    seen.push_back("end at " + std::to_string(file.line_number()) + ", cut short at " +
+                   std::to_string(file.cut_short_line()));
   } catch (const RunError& error) {
     seen.push_back(error.diagnostic() + " at " + std::to_string(file.line_number()));
   }
