@@ -15,13 +15,6 @@
 
 namespace tavrolin {
 
-// Offsets of a station's readings from its column index.
-inline constexpr std::size_t kTemperatureOffset = 0;
-inline constexpr std::size_t kHumidityOffset = 1;
-inline constexpr std::size_t kGustOffset = 18;
-inline constexpr std::size_t kRainOffset = 26;
-inline constexpr std::size_t kPressureOffset = 0;
-
 // The readings of one line found ahead, on another thread: by slot, the reading of a selected
 // cell in the list the cells were read for; a slot not read (no plain number, no such cell) holds
 // Record::kNotReadAtCut and is read by the record itself when asked.

@@ -59,14 +59,6 @@ Accumulators::Accumulators(const StationTable& stations)
       day_J_(stations.nbstations()),
       day_JP1_(stations.nbstations()) {}
 
-template <class Start>
-void Accumulators::start_each(StationKind kind, const Record& record, Start start_one) {
-  const std::string_view time = record.HeureLue();
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    if (kinds_[n] == kind) start_one(n, columns_[n], time);
-  }
-}
-
 void Accumulators::count_coverage(std::int64_t day_J) {
   counting_ = true;
   day_J_number_ = day_J;
@@ -76,36 +68,52 @@ RecordHours Accumulators::hours_of(const Record& record) {
   return counting_ ? hour_finder_.hours_of(record, day_J_number_) : RecordHours{};
 }
 
-void Accumulators::start_TempMinJ(const Record& record) {
+template <class Started>
+void Accumulators::start_minimum_temperature(const Record& record, Started started) {
   covered_ = false;
+  const std::string_view time = record.HeureLue();
   const RecordHours hours = hours_of(record);
-  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    const double temperature = record.reading(c + kTemperatureOffset);
-    start(day_J_[n].TempMinJ, temperature, time);
-    day_J_[n].coverage.TempMin = hour_if_read(temperature, hours.TempMinJ);
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
+      if (reading != Reading::Temperature) return;
+      const double temperature = record.reading(columns_[n] + offset);
+      const StartedExtreme extreme = started(n, hours);
+      start(extreme.extreme, temperature, time);
+      extreme.hours = hour_if_read(temperature, extreme.hour);
+    });
+  }
+}
+
+void Accumulators::start_TempMinJ(const Record& record) {
+  start_minimum_temperature(record, [&](std::size_t n, const RecordHours& hours) {
+    return StartedExtreme{day_J_[n].TempMinJ, day_J_[n].coverage.TempMin, hours.TempMinJ};
   });
 }
 
 void Accumulators::start_TempMinJP1(const Record& record) {
-  covered_ = false;
-  const RecordHours hours = hours_of(record);
-  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    const double temperature = record.reading(c + kTemperatureOffset);
-    start(day_JP1_[n].TempMinJP1, temperature, time);
-    day_JP1_[n].coverage.TempMin = hour_if_read(temperature, hours.TempMinJP1);
+  start_minimum_temperature(record, [&](std::size_t n, const RecordHours& hours) {
+    return StartedExtreme{day_JP1_[n].TempMinJP1, day_JP1_[n].coverage.TempMin, hours.TempMinJP1};
   });
 }
 
+// The maximum's window is the rain's too: the rain's hours start with it.
 void Accumulators::start_TempMaxJ(const Record& record) {
   covered_ = false;
+  const std::string_view time = record.HeureLue();
   const RecordHours hours = hours_of(record);
-  start_each(StationKind::ISS, record, [&](std::size_t n, std::size_t c, std::string_view time) {
-    const double temperature = record.reading(c + kTemperatureOffset);
-    start(day_J_[n].TempMaxJ, temperature, time);
-    DayCoverage& coverage = day_J_[n].coverage;
-    coverage.TempMax = hour_if_read(temperature, hours.TempMaxJ);
-    coverage.Pluie = counting_ && carries_reading(record, c + kRainOffset) ? hours.TempMaxJ : 0;
-  });
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    DayJSet& j = day_J_[n];
+    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
+      const std::size_t column = columns_[n] + offset;
+      if (reading == Reading::Temperature) {
+        const double temperature = record.reading(column);
+        start(j.TempMaxJ, temperature, time);
+        j.coverage.TempMax = hour_if_read(temperature, hours.TempMaxJ);
+      } else if (reading == Reading::Rain) {
+        j.coverage.Pluie = counting_ && carries_reading(record, column) ? hours.TempMaxJ : 0;
+      }
+    });
+  }
 }
 
 void Accumulators::start_humidity_gust_pressure(const Record& record, Target target) {
@@ -116,21 +124,22 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
   const StationArrays stations = station_arrays();
   for (std::size_t n = 0; n < stations.count; ++n) {
     const HumidityGustPressure set = humidity_gust_pressure(stations, n, target);
-    const std::size_t c = stations.columns[n];
-    if (stations.kinds[n] == StationKind::ISS) {
-      const double humidity = record.reading(c + kHumidityOffset);
-      start(set.humidity_min, humidity, time);
-      start(set.humidity_max, humidity, time);
-      const double gust = record.reading(c + kGustOffset);
-      start(set.gust_max, gust, time);
-      set.humidity_hours = hour_if_read(humidity, hour);
-      set.gust_hours = hour_if_read(gust, hour);
-    } else if (stations.kinds[n] == StationKind::BAR) {
-      const double pressure = record.reading(c + kPressureOffset);
-      start(set.pressure_min, pressure, time);
-      start(set.pressure_max, pressure, time);
-      set.pressure_hours = hour_if_read(pressure, hour);
-    }
+    for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
+      if (reading == Reading::Temperature || reading == Reading::Rain) return;
+      const double value = record.reading(stations.columns[n] + offset);
+      if (reading == Reading::Humidity) {
+        start(set.humidity_min, value, time);
+        start(set.humidity_max, value, time);
+        set.humidity_hours = hour_if_read(value, hour);
+      } else if (reading == Reading::Gust) {
+        start(set.gust_max, value, time);
+        set.gust_hours = hour_if_read(value, hour);
+      } else {
+        start(set.pressure_min, value, time);
+        start(set.pressure_max, value, time);
+        set.pressure_hours = hour_if_read(value, hour);
+      }
+    });
   }
 }
 
@@ -176,7 +185,7 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
     apply_plain(record, selection, time);
     return;
   }
-  apply_each<true>(record, selection, time);
+  apply_each<true>(record, selection, time, hours);
   covered_ = windows_hold(selection, hours);
   covered_hours_ = hours;
   covered_selection_ = selection;
@@ -202,71 +211,113 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
   const DayCoverage& j = day_J_[n].coverage;
   const DayJP1Coverage& jp1 = day_JP1_[n].coverage;
   const HourMask hgp = wanted.humidity_gust_pressure;
-  if (kinds_[n] == StationKind::ISS) {
-    return holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &&
-           holds(j.TempMax, wanted.max_temperature) && holds(j.Pluie, wanted.max_temperature) &&
-           holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp) &&
-           holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
-  }
-  if (kinds_[n] == StationKind::BAR) return holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
-  return true;
+  bool held = true;
+  for_each_reading(kinds_[n], [&](Reading reading, std::size_t) {
+    switch (reading) {
+      case Reading::Temperature:
+        held = held && holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &&
+               holds(j.TempMax, wanted.max_temperature);
+        break;
+      case Reading::Rain:
+        held = held && holds(j.Pluie, wanted.max_temperature);
+        break;
+      case Reading::Humidity:
+        held = held && holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp);
+        break;
+      case Reading::Gust:
+        held = held && holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
+        break;
+      case Reading::Pressure:
+        held = held && holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
+        break;
+    }
+  });
+  return held;
 }
 
 template <bool kCountCoverage>
 inline void Accumulators::apply_each(const Record& record, const Selection& selection,
-                                     std::string_view time) {
-  Application application{record, station_arrays(), record.found_readings(), selection, time, {}, 0,
-                          0};
+                                     std::string_view time, const RecordHours& hours) {
+  Application application{
+      record, station_arrays(), record.found_readings(), selection, time, hours, 0, 0};
   if constexpr (kCountCoverage) {
-    RecordHours& hours = application.hours;
-    hours = hour_finder_.hours_of(record, day_J_number_);
     application.min_temperature_hour =
         selection.min_temperature == Target::JP1 ? hours.TempMinJP1 : hours.TempMinJ;
     application.humidity_gust_pressure_hour = selection.humidity_gust_pressure == Target::JP1
                                                   ? hours.HumGustPressureJP1
                                                   : hours.HumGustPressureJ;
   }
-  const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
-  // A station's temperature is read first and its rain last: of two bad cells, the first one
-  // read ends the run.
   const StationArrays& stations = application.stations;
   for (std::size_t n = 0; n < stations.count; ++n) {
-    if (stations.kinds[n] == StationKind::ISS) {
-      apply_temperature<kCountCoverage>(n, application);
-      if (humidity_gust_pressure) apply_humidity_and_gust<kCountCoverage>(n, application);
-      if (selection.rain) apply_rain<kCountCoverage>(n, application);
-    } else if (stations.kinds[n] == StationKind::BAR && humidity_gust_pressure) {
-      apply_pressure<kCountCoverage>(n, application);
-    }
+    for_each_reading(
+        stations.kinds[n], [&](Reading reading, std::size_t offset) [[gnu::always_inline]] {
+          if (!selection_reads(selection, reading)) return;
+          apply_reading<kCountCoverage>(reading, n, stations.columns[n] + offset, application);
+        });
   }
 }
 
 template <Selection kSelection>
 void Accumulators::apply_fixed(const Record& record, std::string_view time) {
-  apply_each<false>(record, kSelection, time);
+  apply_each<false>(record, kSelection, time, {});
 }
 
+// In a loop made for one phase every test of the selection goes one way.
 void Accumulators::apply_plain(const Record& record, const Selection& selection,
                                std::string_view time) {
-#ifndef TAVROLIN_ONE_PLAIN_LOOP
-  // In a loop made for one phase every test of the selection goes one way. The coverage tree
-  // leaves them out, so that it measures these lines once, in the loop that reads its selection.
   if (selection == kLeadIn) return apply_fixed<kLeadIn>(record, time);
   if (selection == kFirstNight) return apply_fixed<kFirstNight>(record, time);
   if (selection == kDay) return apply_fixed<kDay>(record, time);
   if (selection == kEvening) return apply_fixed<kEvening>(record, time);
   if (selection == kNight) return apply_fixed<kNight>(record, time);
-#endif
-  apply_each<false>(record, selection, time);
+  apply_each<false>(record, selection, time, {});
 }
 
 template <bool kCountCoverage>
-inline void Accumulators::apply_temperature(std::size_t n, const Application& application) {
+inline void Accumulators::apply_reading(Reading reading, std::size_t n, std::size_t column,
+                                        const Application& application) {
+  const double value = application.found.reading(application.record, column);
   const Selection& selection = application.selection;
-  const std::size_t c = application.stations.columns[n];
+  switch (reading) {
+    case Reading::Temperature:
+      apply_temperature<kCountCoverage>(n, value, application);
+      return;
+    case Reading::Rain: {
+      DayJSet& j = application.stations.day_J[n];
+      j.PluieJour = std::isnan(value) ? kSentinelValue : value;
+      if constexpr (kCountCoverage) {
+        j.coverage.Pluie |= hour_if_read(value, application.hours.TempMaxJ);
+      }
+      return;
+    }
+    case Reading::Humidity:
+    case Reading::Gust:
+    case Reading::Pressure:
+      break;
+  }
+  const HumidityGustPressure set =
+      humidity_gust_pressure(application.stations, n, selection.humidity_gust_pressure);
+  const HourMask hour = application.humidity_gust_pressure_hour;
+  if (reading == Reading::Humidity) {
+    update_min(set.humidity_min, value, application.time);
+    update_max(set.humidity_max, value, application.time);
+    if constexpr (kCountCoverage) set.humidity_hours |= hour_if_read(value, hour);
+  } else if (reading == Reading::Gust) {
+    update_max(set.gust_max, value, application.time);
+    if constexpr (kCountCoverage) set.gust_hours |= hour_if_read(value, hour);
+  } else {
+    update_min(set.pressure_min, value, application.time);
+    update_max(set.pressure_max, value, application.time);
+    if constexpr (kCountCoverage) set.pressure_hours |= hour_if_read(value, hour);
+  }
+}
+
+template <bool kCountCoverage>
+inline void Accumulators::apply_temperature(std::size_t n, double temperature,
+                                            const Application& application) {
+  const Selection& selection = application.selection;
   DayJSet& j = application.stations.day_J[n];
   const bool min_JP1 = selection.min_temperature == Target::JP1;
-  const double temperature = application.found.reading(application.record, c + kTemperatureOffset);
   update_min(min_JP1 ? application.stations.day_JP1[n].TempMinJP1 : j.TempMinJ, temperature,
              application.time);
   if (selection.max_temperature) update_max(j.TempMaxJ, temperature, application.time);
@@ -283,44 +334,6 @@ inline void Accumulators::apply_temperature(std::size_t n, const Application& ap
   }
 }
 
-template <bool kCountCoverage>
-inline void Accumulators::apply_humidity_and_gust(std::size_t n, const Application& application) {
-  const std::size_t c = application.stations.columns[n];
-  const HumidityGustPressure set =
-      humidity_gust_pressure(application.stations, n, application.selection.humidity_gust_pressure);
-  const double humidity = application.found.reading(application.record, c + kHumidityOffset);
-  update_min(set.humidity_min, humidity, application.time);
-  update_max(set.humidity_max, humidity, application.time);
-  const double gust = application.found.reading(application.record, c + kGustOffset);
-  update_max(set.gust_max, gust, application.time);
-  if constexpr (kCountCoverage) {
-    set.humidity_hours |= hour_if_read(humidity, application.humidity_gust_pressure_hour);
-    set.gust_hours |= hour_if_read(gust, application.humidity_gust_pressure_hour);
-  }
-}
-
-template <bool kCountCoverage>
-inline void Accumulators::apply_rain(std::size_t n, const Application& application) {
-  DayJSet& j = application.stations.day_J[n];
-  const double rain =
-      application.found.reading(application.record, application.stations.columns[n] + kRainOffset);
-  j.PluieJour = std::isnan(rain) ? kSentinelValue : rain;
-  if constexpr (kCountCoverage) j.coverage.Pluie |= hour_if_read(rain, application.hours.TempMaxJ);
-}
-
-template <bool kCountCoverage>
-inline void Accumulators::apply_pressure(std::size_t n, const Application& application) {
-  const HumidityGustPressure set =
-      humidity_gust_pressure(application.stations, n, application.selection.humidity_gust_pressure);
-  const double pressure = application.found.reading(
-      application.record, application.stations.columns[n] + kPressureOffset);
-  update_min(set.pressure_min, pressure, application.time);
-  update_max(set.pressure_max, pressure, application.time);
-  if constexpr (kCountCoverage) {
-    set.pressure_hours |= hour_if_read(pressure, application.humidity_gust_pressure_hour);
-  }
-}
-
 // Rain belongs to the maximum's window, though only the night reads its cell. In the day and
 // the evening the phase does not cut it: it is looked at only while its hour is not yet covered,
 // so an hour whose first record carries rain costs one look.
@@ -330,35 +343,23 @@ void Accumulators::probe_rain(std::size_t n, const Record& record, const RecordH
   }
 }
 
-std::vector<std::size_t> Accumulators::columns_read() const {
+template <class Wanted>
+std::vector<std::size_t> Accumulators::columns_where(Wanted wanted) const {
   std::vector<std::size_t> columns;
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    const std::size_t c = columns_[n];
-    if (kinds_[n] == StationKind::ISS) {
-      columns.insert(columns.end(), {c + kTemperatureOffset, c + kHumidityOffset, c + kGustOffset,
-                                     c + kRainOffset});
-    } else if (kinds_[n] == StationKind::BAR) {
-      columns.push_back(c + kPressureOffset);
-    }
+    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
+      if (wanted(reading)) columns.push_back(columns_[n] + offset);
+    });
   }
   return columns;
 }
 
+std::vector<std::size_t> Accumulators::columns_read() const {
+  return columns_where([](Reading) { return true; });
+}
+
 std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) const {
-  const bool humidity_gust_pressure = selection.humidity_gust_pressure != Target::None;
-  std::vector<std::size_t> columns;
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    const std::size_t c = columns_[n];
-    if (kinds_[n] == StationKind::ISS) {
-      columns.push_back(c + kTemperatureOffset);
-      if (humidity_gust_pressure)
-        columns.insert(columns.end(), {c + kHumidityOffset, c + kGustOffset});
-      if (selection.rain) columns.push_back(c + kRainOffset);
-    } else if (kinds_[n] == StationKind::BAR && humidity_gust_pressure) {
-      columns.push_back(c + kPressureOffset);
-    }
-  }
-  return columns;
+  return columns_where([&](Reading reading) { return selection_reads(selection, reading); });
 }
 
 void Accumulators::clear_PluieJour() {

@@ -70,6 +70,23 @@ inline constexpr Selection kDay{Target::J, true, Target::J, false};
 inline constexpr Selection kEvening{Target::JP1, true, Target::J, false};
 inline constexpr Selection kNight{Target::JP1, true, Target::JP1, true};
 
+// Whether applying a record with `selection` reads `reading`: the minimum temperature goes to
+// one set or the other in every phase, humidity, gust and pressure go together, the rain is
+// taken at night alone.
+constexpr bool selection_reads(const Selection& selection, Reading reading) {
+  switch (reading) {
+    case Reading::Temperature:
+      return true;
+    case Reading::Rain:
+      return selection.rain;
+    case Reading::Humidity:
+    case Reading::Gust:
+    case Reading::Pressure:
+      break;
+  }
+  return selection.humidity_gust_pressure != Target::None;
+}
+
 // The running extremes of every station of the table, for day J and day J+1. Stations of kinds
 // AGR and INT have slots that are never touched.
 class Accumulators {
@@ -136,8 +153,14 @@ class Accumulators {
                                                      Target target);
   void start_humidity_gust_pressure(const Record& record, Target target);
 
-  template <class Start>
-  void start_each(StationKind kind, const Record& record, Start start);
+  // The extreme a start sets for station n, and its window's hours.
+  struct StartedExtreme {
+    TimedExtreme& extreme;
+    HourMask& hours;
+    HourMask hour;  // the record's hour in that window
+  };
+  template <class Started>
+  void start_minimum_temperature(const Record& record, Started started);
   // One record as it is applied to every station: the phase's selection, the time an extreme
   // takes, and, when the coverage is counted, the record's hour in each window.
   struct Application {
@@ -152,21 +175,20 @@ class Accumulators {
   };
   template <bool kCountCoverage>
   [[gnu::always_inline]] void apply_each(const Record& record, const Selection& selection,
-                                         std::string_view time);
+                                         std::string_view time, const RecordHours& hours);
   // The loop that counts nothing, made for each phase of the walk with its selection fixed, so
   // that a station takes only the updates of the phase: see apply_plain.
   template <Selection kSelection>
   void apply_fixed(const Record& record, std::string_view time);
   void apply_plain(const Record& record, const Selection& selection, std::string_view time);
   template <bool kCountCoverage>
-  [[gnu::always_inline]] void apply_temperature(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_reading(Reading reading, std::size_t n, std::size_t column,
+                                            const Application& application);
   template <bool kCountCoverage>
-  [[gnu::always_inline]] void apply_humidity_and_gust(std::size_t n,
-                                                      const Application& application);
-  template <bool kCountCoverage>
-  [[gnu::always_inline]] void apply_rain(std::size_t n, const Application& application);
-  template <bool kCountCoverage>
-  [[gnu::always_inline]] void apply_pressure(std::size_t n, const Application& application);
+  [[gnu::always_inline]] void apply_temperature(std::size_t n, double temperature,
+                                                const Application& application);
+  template <class Wanted>
+  std::vector<std::size_t> columns_where(Wanted wanted) const;
   RecordHours hours_of(const Record& record);
   void probe_rain(std::size_t n, const Record& record, const RecordHours& hours);
   // Whether every window the selection names already holds the record's hour, for every
