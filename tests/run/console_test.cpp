@@ -39,6 +39,20 @@ class ScriptedTerminal final : public SystemCalls {
   int linkat(int, const char*, int, const char*, int) override { return unsupported(); }
   int rename(const char*, const char*) override { return unsupported(); }
   int unlink(const char*) override { return unsupported(); }
+  ssize_t pread(int, void*, std::size_t, off_t) override { return unsupported(); }
+  int fstat(int, struct stat*) override { return unsupported(); }
+  int stat(const char*, struct stat*) override { return unsupported(); }
+  int lstat(const char*, struct stat*) override { return unsupported(); }
+  int fcntl(int, int, int) override { return unsupported(); }
+  DIR* opendir(const char*) override {
+    unsupported();
+    return nullptr;
+  }
+  dirent* readdir(DIR*) override {
+    unsupported();
+    return nullptr;
+  }
+  int closedir(DIR*) override { return unsupported(); }
 
   int isatty(int fd) override { return fd == terminal_fd ? 1 : 0; }
   int tcgetattr(int fd, termios* settings) override {
