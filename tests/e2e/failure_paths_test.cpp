@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -336,6 +337,11 @@ struct FailingScenario {
   Scenario scenario;
   Table table;
 };
+
+// For the test's name in ctest's list.
+void PrintTo(const FailingScenario& failing, std::ostream* out) {
+  *out << failing.scenario.name;
+}
 
 const Scenario kMidMonth{
     .name = "MidMonthUnnamed", .clock = kMidMarch, .year = 2024, .month = 3, .days = 14};
