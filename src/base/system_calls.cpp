@@ -1,7 +1,9 @@
 #include "base/system_calls.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,13 @@ class OperatingSystem final : public SystemCalls {
     return ::write(fd, bytes, count);
   }
   ssize_t read(int fd, void* bytes, std::size_t count) override { return ::read(fd, bytes, count); }
+  ssize_t pread(int fd, void* bytes, std::size_t count, off_t offset) override {
+    return ::pread(fd, bytes, count, offset);
+  }
+  int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+  int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
+  int lstat(const char* path, struct stat* status) override { return ::lstat(path, status); }
+  int fcntl(int fd, int command, int argument) override { return ::fcntl(fd, command, argument); }
   int fsync(int fd) override { return ::fsync(fd); }
   int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) override {
     return ::sync_file_range(fd, offset, count, flags);
@@ -27,6 +36,9 @@ class OperatingSystem final : public SystemCalls {
   }
   int rename(const char* from, const char* to) override { return std::rename(from, to); }
   int unlink(const char* path) override { return ::unlink(path); }
+  DIR* opendir(const char* path) override { return ::opendir(path); }
+  dirent* readdir(DIR* folder) override { return ::readdir(folder); }
+  int closedir(DIR* folder) override { return ::closedir(folder); }
   int isatty(int fd) override { return ::isatty(fd); }
   int tcgetattr(int fd, termios* settings) override { return ::tcgetattr(fd, settings); }
   int tcsetattr(int fd, int when, const termios* settings) override {
@@ -37,7 +49,7 @@ class OperatingSystem final : public SystemCalls {
 }  // namespace
 
 SystemCalls& operating_system() {
-  // Stateless: one shared instance changes nothing between uses.
+  // Stateless: one shared instance changes nothing between uses, on any thread.
   static OperatingSystem calls;
   return calls;
 }

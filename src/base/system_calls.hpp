@@ -1,16 +1,23 @@
 #pragma once
 
-// The POSIX calls through which the summary is written and the console is driven, behind one
-// interface, so that tests can make any of them fail and check that every failure is handled.
+// The POSIX calls of a run (the exports read, the summary written, the folder looked through,
+// the console driven) behind one interface, so that tests can make any of them fail and check
+// that every failure is handled; and the one way a call interrupted by a signal is repeated.
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <type_traits>
 
 namespace tavrolin {
 
 // Each function has the meaning, the return value and the errno of the POSIX call of its name.
+// An implementation may be called from several threads at once (the reading-ahead workers read
+// through it).
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
@@ -18,6 +25,13 @@ class SystemCalls {
   virtual int open(const char* path, int flags, mode_t mode) = 0;
   virtual ssize_t write(int fd, const void* bytes, std::size_t count) = 0;
   virtual ssize_t read(int fd, void* bytes, std::size_t count) = 0;
+  virtual ssize_t pread(int fd, void* bytes, std::size_t count, off_t offset) = 0;
+  virtual int fstat(int fd, struct stat* status) = 0;
+  virtual int stat(const char* path, struct stat* status) = 0;
+  virtual int lstat(const char* path, struct stat* status) = 0;
+  // The commands that take an int (F_SETFL) are given `argument`; the others (F_GETFL) pass it
+  // over.
+  virtual int fcntl(int fd, int command, int argument) = 0;
   virtual int fsync(int fd) = 0;
   // Asks for the writeback of a file's range to start (SYNC_FILE_RANGE_WRITE and its kin); a
   // hint, which makes nothing durable.
@@ -28,6 +42,11 @@ class SystemCalls {
                      int flags) = 0;
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
+  virtual DIR* opendir(const char* path) = 0;
+  // nullptr at the end of the folder without touching errno, or on a failure with errno set.
+  virtual dirent* readdir(DIR* folder) = 0;
+  // Releases `folder` whatever it returns.
+  virtual int closedir(DIR* folder) = 0;
   virtual int isatty(int fd) = 0;
   virtual int tcgetattr(int fd, termios* settings) = 0;
   virtual int tcsetattr(int fd, int when, const termios* settings) = 0;
@@ -35,5 +54,25 @@ class SystemCalls {
 
 // The calls of the operating system itself. It holds no state.
 SystemCalls& operating_system();
+
+// Makes `call` again as long as it fails with EINTR: interrupted by a signal, it did nothing.
+// A call fails when it returns a negative number or a null pointer. errno is 0 before each try,
+// so that a null pointer with errno 0 after it (readdir at the end of a folder) is no failure.
+// Not for close() or closedir(): on Linux they release the descriptor even when interrupted, and
+// another try could close one opened meanwhile by another thread.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    errno = 0;
+    const auto result = call();
+    bool failed = false;
+    if constexpr (std::is_pointer_v<decltype(result)>) {
+      failed = result == nullptr;
+    } else {
+      failed = result < 0;
+    }
+    if (!failed || errno != EINTR) return result;
+  }
+}
 
 }  // namespace tavrolin

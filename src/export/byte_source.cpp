@@ -1,7 +1,5 @@
 #include "export/byte_source.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,9 +9,22 @@ namespace tavrolin {
 
 void FileDescriptor::reset() {
   // Not retried on EINTR: on Linux the descriptor is released whatever close returns.
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) calls_->close(fd_);
   fd_ = -1;
 }
+
+namespace {
+
+// The count of bytes a read gave, or its error thrown.
+std::size_t bytes_read(ssize_t count) {
+  if (count < 0) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category());
+  }
+  return static_cast<std::size_t>(count);
+}
+
+}  // namespace
 
 ByteSource::ByteSource(std::string bytes, std::size_t chunk)
     : memory_(
@@ -29,14 +40,10 @@ std::size_t ByteSource::read(std::span<char> into) {
     return count;
   }
   if (!fd_.is_valid()) return 0;
-  for (;;) {
-    const ssize_t count = ::read(fd_.get(), into.data(), into.size());
-    if (count >= 0) {
-      fd_position_ += static_cast<std::uint64_t>(count);
-      return static_cast<std::size_t>(count);
-    }
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-  }
+  const std::size_t count = bytes_read(
+      retry_interrupted([&] { return fd_.calls().read(fd_.get(), into.data(), into.size()); }));
+  fd_position_ += count;
+  return count;
 }
 
 std::uint64_t ByteSource::position() const {
@@ -53,11 +60,9 @@ std::size_t ByteSource::read_at(std::uint64_t offset, std::span<char> into) cons
     return count;
   }
   if (!fd_.is_valid()) return 0;
-  for (;;) {
-    const ssize_t count = ::pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-  }
+  return bytes_read(retry_interrupted([&] {
+    return fd_.calls().pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
+  }));
 }
 
 }  // namespace tavrolin

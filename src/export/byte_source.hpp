@@ -11,32 +11,40 @@
 #include <string>
 #include <utility>
 
+#include "base/system_calls.hpp"
+
 namespace tavrolin {
 
-// Sole owner of a file descriptor: closes it on destruction, moves hand it over.
+// Sole owner of a file descriptor, with the calls it was opened through, which use and close it:
+// closes it on destruction, moves hand it over.
 class FileDescriptor {
  public:
   FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(int fd, SystemCalls& calls) : fd_(fd), calls_(&calls) {}
   ~FileDescriptor() { reset(); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor(FileDescriptor&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), calls_(other.calls_) {}
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
       reset();
       fd_ = std::exchange(other.fd_, -1);
+      calls_ = other.calls_;
     }
     return *this;
   }
 
   int get() const { return fd_; }
   bool is_valid() const { return fd_ >= 0; }
+  // The calls to make on the descriptor; only while it is valid.
+  SystemCalls& calls() const { return *calls_; }
   // Closes the descriptor now, if any.
   void reset();
 
  private:
   int fd_ = -1;
+  SystemCalls* calls_ = nullptr;
 };
 
 // A forward-only stream of bytes. A default-constructed or moved-from source is closed and
@@ -46,6 +54,7 @@ class ByteSource {
   static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
   ByteSource() = default;
+  // Reads `fd` through the calls it was opened through.
   explicit ByteSource(FileDescriptor fd) : fd_(std::move(fd)) {}
   // The bytes handed over at most `chunk` at a time, as a pipe or a slow disk may.
   explicit ByteSource(std::string bytes, std::size_t chunk = kWhole);
@@ -58,7 +67,8 @@ class ByteSource {
   // The bytes that read() has handed over so far.
   std::uint64_t position() const;
   // Copies up to `into.size()` bytes from `offset` on, as read() would have from there, without
-  // moving the position; 0 at the end. Safe on several threads at once while read() is not called.
+  // moving the position; 0 at the end. Throws std::system_error for a read error of the
+  // descriptor. Safe on several threads at once while read() is not called, as the calls are.
   std::size_t read_at(std::uint64_t offset, std::span<char> into) const;
 
  private:

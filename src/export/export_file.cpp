@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,25 +22,31 @@ OpenResult failure(int error) {
 }
 
 // A regular file, made blocking again; anything else is refused.
-OpenResult check_regular_file(int fd) {
+OpenResult check_regular_file(const FileDescriptor& fd) {
+  SystemCalls& calls = fd.calls();
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return failure(errno);
+  if (retry_interrupted([&] { return calls.fstat(fd.get(), &status); }) != 0) return failure(errno);
   if (!S_ISREG(status.st_mode)) return failure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return failure(errno);
+  const int flags = retry_interrupted([&] { return calls.fcntl(fd.get(), F_GETFL, 0); });
+  if (flags < 0 ||
+      retry_interrupted([&] { return calls.fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK); }) < 0) {
+    return failure(errno);
+  }
   return {};
 }
 
 }  // namespace
 
-ExportFile::ExportFile(std::string path) : path_(std::move(path)) {
+ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a FIFO is then refused.
-  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd.is_valid()) {
+  const int opened = retry_interrupted(
+      [&] { return calls.open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0); });
+  if (opened < 0) {
     open_result_ = failure(errno);
     return;
   }
-  open_result_ = check_regular_file(fd.get());
+  FileDescriptor fd(opened, calls);
+  open_result_ = check_regular_file(fd);
   if (open_result_.status != OpenStatus::Found) return;
   source_ = ByteSource(std::move(fd));
   allocate_buffer();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system_calls.hpp"
 #include "export/byte_source.hpp"
 #include "export/last_line.hpp"
 #include "export/read_ahead.hpp"
@@ -36,8 +37,9 @@ class ExportFile {
   // Far above any real export's line, which holds a few kilobytes.
   static constexpr std::size_t kMaxLineLength = std::size_t{16} * 1024 * 1024;
 
-  // Opens `path` read-only. Never throws for an open failure: see open_result().
-  explicit ExportFile(std::string path);
+  // Opens `path` read-only, to read it through `calls`. Never throws for an open failure: see
+  // open_result().
+  explicit ExportFile(std::string path, SystemCalls& calls = operating_system());
   // Reads `source`; `path` names it in diagnostics.
   ExportFile(std::string path, ByteSource source);
 

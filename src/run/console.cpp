@@ -1,7 +1,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 
 #include "run/run.hpp"
@@ -25,17 +24,16 @@ bool ProcessConsole::in_is_terminal() {
 // sends none) does not. The terminal's settings are put back whatever happens.
 void ProcessConsole::wait_key() {
   termios saved{};
-  if (calls_.tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  if (retry_interrupted([&] { return calls_.tcgetattr(STDIN_FILENO, &saved); }) != 0) return;
   termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (calls_.tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+  if (retry_interrupted([&] { return calls_.tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) == 0) {
     char key = 0;
-    while (calls_.read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return calls_.read(STDIN_FILENO, &key, 1); });
   }
-  calls_.tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  retry_interrupted([&] { return calls_.tcsetattr(STDIN_FILENO, TCSANOW, &saved); });
 }
 
 }  // namespace tavrolin

@@ -31,9 +31,12 @@ namespace {
 
 // The size of the file at `path`, 0 when it cannot be known: the export is then read on the walk's
 // own thread.
-std::size_t file_size(const std::string& path) {
+std::size_t file_size(const std::string& path, SystemCalls& calls) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || status.st_size < 0) return 0;
+  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) != 0 ||
+      status.st_size < 0) {
+    return 0;
+  }
   return static_cast<std::size_t>(status.st_size);
 }
 
@@ -148,8 +151,8 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       {previous,
        reference,
        next.is_open() ? &next : nullptr,
-       {read_ahead_workers(file_size(period.NomFichLect))},
-       {read_ahead_workers(file_size(period.NomFichLectPrec))}},
+       {read_ahead_workers(file_size(period.NomFichLect, calls))},
+       {read_ahead_workers(file_size(period.NomFichLectPrec, calls))}},
       {period.AnRef, period.MoisRef}, period.NbJourLect,
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
@@ -209,32 +212,33 @@ void report_written(const std::string& path, const Written& written, Console& co
 }
 
 // A --dir that is not a folder ends the run before anything is read or written.
-void require_folder(const std::string& folder) {
+void require_folder(const std::string& folder, SystemCalls& calls) {
   struct stat status {};
-  if (stat(folder.c_str(), &status) != 0) {
-    throw std::system_error(errno, std::generic_category(), folder);
+  if (retry_interrupted([&] { return calls.stat(folder.c_str(), &status); }) != 0) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), folder);
   }
   if (!S_ISDIR(status.st_mode)) {
     throw std::system_error(ENOTDIR, std::generic_category(), folder);
   }
 }
 
-ReferencePeriod period_of(const Options& options, const RunInputs& inputs) {
+ReferencePeriod period_of(const Options& options, const RunInputs& inputs, SystemCalls& calls) {
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
   if (!options.dir) return make_reference_period(clock, inputs.executable_path);
-  require_folder(*options.dir);
+  require_folder(*options.dir, calls);
   return make_reference_period_in(clock, *options.dir);
 }
 
 int summarise_month(const Options& options, const RunInputs& inputs, Console& console,
                     SystemCalls& calls) {
-  const ReferencePeriod period = period_of(options, inputs);
+  const ReferencePeriod period = period_of(options, inputs, calls);
   if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
 
-  ExportFile previous(period.NomFichLectPrec);
-  ExportFile reference(period.NomFichLect);
-  ExportFile next(period.NomFichLectSuiv);
+  ExportFile previous(period.NomFichLectPrec, calls);
+  ExportFile reference(period.NomFichLect, calls);
+  ExportFile next(period.NomFichLectSuiv, calls);
   if (previous.open_result().status != OpenStatus::Found) {
     return report_open_failure(period.NomFichLectPrec, previous.open_result(), console);
   }

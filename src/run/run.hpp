@@ -49,7 +49,8 @@ struct RunInputs {
   std::string executable_path;  // full path of the running executable
 };
 
-// The whole run; returns the exit status. The summary is written through `calls`.
+// The whole run; returns the exit status. The exports are read and the summary is written
+// through `calls`.
 int run(const RunInputs& inputs, Console& console, SystemCalls& calls = operating_system());
 
 }  // namespace tavrolin

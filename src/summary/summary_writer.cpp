@@ -1,6 +1,5 @@
 #include "summary/summary_writer.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,15 +26,6 @@ constexpr std::string_view kTempSuffix = ".tmp";
 
 [[noreturn]] void fail(const std::string& what, int error, const std::string& path) {
   throw RunError(what + ": " + std::system_category().message(error), path);
-}
-
-// Repeats a call that was interrupted by a signal before it did anything.
-template <typename Call>
-auto retry_interrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
 }
 
 // ".<summary name>.": every temporary file of that summary begins so.
@@ -69,21 +59,35 @@ bool is_temp_name(std::string_view name, std::string_view prefix) {
   return all_digits(name.substr(0, dash)) && all_digits(name.substr(dash + 1));
 }
 
-// True when `path` still names the file open on `fd`: a cleaner may have removed it between
-// its creation and its lock.
-bool still_named(int fd, const std::string& path) {
+// Whether `path` still names the file open on `fd`: a cleaner may have removed it between its
+// creation and its lock. Unknown, with errno set, when the status of either cannot be had.
+enum class Naming { Named, Removed, Unknown };
+Naming naming_of(int fd, const std::string& path, SystemCalls& calls) {
   struct stat opened {};
   struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  if (retry_interrupted([&] { return calls.fstat(fd, &opened); }) != 0) return Naming::Unknown;
+  if (retry_interrupted([&] { return calls.lstat(path.c_str(), &named); }) != 0) {
+    return errno == ENOENT ? Naming::Removed : Naming::Unknown;
+  }
+  const bool same = opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return same ? Naming::Named : Naming::Removed;
+}
+
+// Removes `path`; a failure leaves the file, which the next run's cleaning removes.
+void remove_file(const std::string& path, SystemCalls& calls) {
+  retry_interrupted([&] { return calls.unlink(path.c_str()); });
 }
 
 // A temporary file that nobody holds locked belongs to a run that has ended without removing
 // it. The lock taken here keeps a live writer from being removed under its feet.
 void remove_if_unlocked(const std::string& path, SystemCalls& calls) {
-  const int fd = calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  const int fd = retry_interrupted(
+      [&] { return calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0); });
   if (fd < 0) return;
-  if (calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, path)) calls.unlink(path.c_str());
+  if (retry_interrupted([&] { return calls.flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
+      naming_of(fd, path, calls) == Naming::Named) {
+    remove_file(path, calls);
+  }
   calls.close(fd);
 }
 
@@ -99,23 +103,25 @@ int write_all(SystemCalls& calls, int fd, std::string_view bytes) {
   return 0;
 }
 
-// Removes the temporary files of the summary `final_path` that no live writer holds locked.
+// Removes the temporary files of the summary `final_path` that no live writer holds locked. A
+// folder that cannot be read through leaves them to the next run: they hold no summary.
 void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
-  DIR* const folder = ::opendir(folder_of(final_path).c_str());
+  const std::string folder_path = folder_of(final_path);
+  DIR* const folder = retry_interrupted([&] { return calls.opendir(folder_path.c_str()); });
   if (folder == nullptr) return;
   const std::string prefix = temp_prefix_for(final_path);
-  while (const dirent* entry = ::readdir(folder)) {
-    if (is_temp_name(entry->d_name, prefix)) {
-      remove_if_unlocked(folder_of(final_path) + entry->d_name, calls);
-    }
+  while (const dirent* entry = retry_interrupted([&] { return calls.readdir(folder); })) {
+    if (is_temp_name(entry->d_name, prefix)) remove_if_unlocked(folder_path + entry->d_name, calls);
   }
-  ::closedir(folder);
+  calls.closedir(folder);
 }
 
 }  // namespace
 
 void sync_folder_of(const std::string& path, SystemCalls& calls) {
-  const int fd = calls.open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const std::string folder = folder_of(path);
+  const int fd = retry_interrupted(
+      [&] { return calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (fd < 0) return;
   retry_interrupted([&] { return calls.fsync(fd); });
   calls.close(fd);
@@ -129,7 +135,7 @@ SummaryWriter::SummaryWriter(std::string final_path, SystemCalls& calls, std::st
 
 SummaryWriter::~SummaryWriter() {
   // Removed while still locked, so that no cleaner ever sees it unlocked.
-  if (!committed_ && !temp_path_.empty()) calls_.unlink(temp_path_.c_str());
+  if (!committed_ && !temp_path_.empty()) remove_file(temp_path_, calls_);
   if (fd_ >= 0) calls_.close(fd_);
 }
 
@@ -139,9 +145,10 @@ bool SummaryWriter::open_unnamed() {
   fd_ = retry_interrupted(
       [&] { return calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd_ < 0) {
+    const int error = errno;
     // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
-    if (errno == EOPNOTSUPP || errno == EISDIR) return false;
-    fail("cannot create " + what_, errno, final_path_);
+    if (error == EOPNOTSUPP || error == EISDIR) return false;
+    fail("cannot create " + what_, error, final_path_);
   }
   lock_or_fail();
   return true;
@@ -159,7 +166,10 @@ void SummaryWriter::open_named() {
     }
     temp_path_ = name;
     lock_or_fail();
-    if (still_named(fd_, temp_path_)) return;
+    const Naming naming = naming_of(fd_, temp_path_, calls_);
+    if (naming == Naming::Named) return;
+    // Not told whether it is still named: not left behind under that name.
+    if (naming == Naming::Unknown) give_up(errno);
     // Removed by a cleaner before the lock: start again under the next name.
     calls_.close(std::exchange(fd_, -1));
     temp_path_.clear();
@@ -169,8 +179,11 @@ void SummaryWriter::open_named() {
 
 void SummaryWriter::lock_or_fail() {
   if (retry_interrupted([&] { return calls_.flock(fd_, LOCK_EX); }) == 0) return;
-  const int error = errno;
-  if (!temp_path_.empty()) calls_.unlink(temp_path_.c_str());
+  give_up(errno);
+}
+
+void SummaryWriter::give_up(int error) {
+  if (!temp_path_.empty()) remove_file(temp_path_, calls_);
   calls_.close(std::exchange(fd_, -1));
   temp_path_.clear();
   fail("cannot create " + what_, error, final_path_);
@@ -193,7 +206,8 @@ void SummaryWriter::give_name() {
       temp_path_ = name;
       return;
     }
-    if (errno != EEXIST) fail("cannot write " + what_, errno, final_path_);
+    const int error = errno;
+    if (error != EEXIST) fail("cannot write " + what_, error, final_path_);
   }
   fail("cannot write " + what_, EEXIST, final_path_);
 }
@@ -236,12 +250,14 @@ void SummaryWriter::commit(FolderSync folder) {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   flush_pending();
   if (retry_interrupted([&] { return calls_.fsync(fd_); }) != 0) {
-    fail("cannot write " + what_, errno, final_path_);
+    const int error = errno;
+    fail("cannot write " + what_, error, final_path_);
   }
   if (temp_path_.empty()) give_name();
   if (retry_interrupted([&] { return calls_.rename(temp_path_.c_str(), final_path_.c_str()); }) !=
       0) {
-    fail("cannot replace " + what_, errno, final_path_);
+    const int error = errno;
+    fail("cannot replace " + what_, error, final_path_);
   }
   committed_ = true;
   // Closed only now, so that the lock covers the file as long as it has a temporary name. Its

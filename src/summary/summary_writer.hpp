@@ -51,6 +51,9 @@ class SummaryWriter {
   bool open_unnamed();
   void open_named();
   void lock_or_fail();
+  // Removes the temporary file while it is still locked, closes it and throws the failure to
+  // create it, of `error`.
+  [[noreturn]] void give_up(int error);
   void give_name();
   void flush_pending();
 

@@ -1,19 +1,26 @@
-// The whole run in process when the exports are unusable or a system call of the summary's
-// writing fails: one diagnostic and exit 1 with the earlier summary as it was, or, where the
-// failure can be retried or changes nothing, a complete summary; never a stray file.
+// The whole run in process when the exports are unusable or a system call of the run fails
+// (reading the exports, cleaning the folder, writing the summary): one diagnostic and exit 1 with
+// the earlier summary as it was, the report of an export that did not open (2), or of the next
+// export when the last day needed it (3); where the failure is retried (EINTR) or changes
+// nothing, the complete summary. Never a stray file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/run_in_process.hpp"
+#include "export/read_ahead.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -143,80 +150,402 @@ TEST_F(FailurePaths, ANextExportThatDoesNotOpenIsNamedWhenTheLastDayNeedsIt) {
   }
 }
 
-// What the failure of the first call of a kind gives; a later call of the kind syncs the folder
-// after the rename, and the close comes after it too: their failure loses nothing.
-struct FirstCallFailure {
-  Call kind;
-  int nth;
-  std::string message;
+// A run whose system calls are failed one at a time: its month, its exports and its options.
+struct Scenario {
+  std::string name;
+  LocalClock clock;
+  int year = 0;  // the month summarised
+  int month = 0;
+  int days = 0;                  // the days a run without faults summarises
+  bool with_next = false;        // the next month's export is there
+  int interval_seconds = 600;    // of the reference export's records
+  bool named = false;            // the file system has no unnamed files
+  bool with_dir = false;         // --dir names the folder
+  bool stale_temp_file = false;  // a killed run left its temporary file
+  std::vector<std::string> options = {};
 };
 
-const std::vector<FirstCallFailure> kUnnamedFailures = {
-    {Call::Open, 1, "cannot create the summary"},  {Call::Flock, 1, "cannot create the summary"},
-    {Call::Write, 1, "cannot write the summary"},  {Call::Fsync, 1, "cannot write the summary"},
-    {Call::Linkat, 1, "cannot write the summary"}, {Call::Rename, 1, "cannot replace the summary"},
-};
-// Without unnamed files, the first open is refused and the second creates a named file.
-const std::vector<FirstCallFailure> kNamedFailures = {
-    {Call::Open, 1, "cannot create the summary"},  {Call::Open, 2, "cannot create the summary"},
-    {Call::Flock, 1, "cannot create the summary"}, {Call::Write, 1, "cannot write the summary"},
-    {Call::Fsync, 1, "cannot write the summary"},  {Call::Rename, 1, "cannot replace the summary"},
-};
+std::string month_text(int year, int month) {
+  return std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month);
+}
 
-const Call kWriterCalls[] = {Call::Open,  Call::Write,  Call::Fsync,  Call::Close,
-                             Call::Flock, Call::Linkat, Call::Rename, Call::Unlink};
+using Files = std::map<std::string, std::string>;
 
-class EveryFailingCall : public FailurePaths, public ::testing::WithParamInterface<bool> {
- protected:
-  bool named() const { return GetParam(); }
-  void configure(test::FaultyCalls& calls) const {
-    if (named()) calls.refuse_unnamed_files();
+// The same names with the same bytes, a file that differs named without its whole text.
+void expect_same_files(const Files& actual, const Files& expected) {
+  std::vector<std::string> actual_names;
+  std::vector<std::string> expected_names;
+  for (const auto& [name, bytes] : actual) actual_names.push_back(name);
+  for (const auto& [name, bytes] : expected) expected_names.push_back(name);
+  ASSERT_EQ(actual_names, expected_names);
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(actual.at(name) == bytes) << name << " differs";
   }
-  const std::string* message_for(Call kind, int nth) const {
-    for (const auto& failure : named() ? kNamedFailures : kUnnamedFailures) {
-      if (failure.kind == kind && failure.nth == nth) return &failure.message;
+}
+
+// The scenario's folder, put back as it was before each run.
+class ScenarioRun {
+ public:
+  explicit ScenarioRun(const Scenario& scenario) : scenario_(scenario) {
+    const int year = scenario.year;
+    const int month = scenario.month;
+    write_export(month == 1 ? year - 1 : year, month == 1 ? 12 : month - 1);
+    write_export(year, month, scenario.interval_seconds);
+    if (scenario.with_next)
+      write_export(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1);
+    reset();
+  }
+
+  const Scenario& scenario() const { return scenario_; }
+  std::string folder() const { return folder_.folder(); }
+  std::string summary_path() const {
+    return folder_.path_of("Tavrolin_" + month_text(scenario_.year, scenario_.month) + ".csv")
+        .string();
+  }
+  // The exports' paths: previous, reference and, when there, next.
+  const std::vector<std::string>& exports() const { return exports_; }
+
+  // The earlier summary, the stale temporary file, nothing else but the exports.
+  void reset() const {
+    for (const std::string& name : folder_.entries()) {
+      if (!is_export(name)) fs::remove(folder_.path_of(name));
     }
-    return nullptr;
+    write_file(summary_path(), kEarlierSummary);
+    if (scenario_.stale_temp_file) write_file(stale_temp_path(), "half a summary");
   }
+
+  test::InProcessResult run(test::FaultyCalls& calls) const {
+    if (scenario_.named) calls.refuse_unnamed_files();
+    std::vector<std::string> arguments = scenario_.options;
+    if (scenario_.with_dir) arguments.push_back("--dir=" + folder());
+    return folder_.run_with(arguments, scenario_.clock, calls);
+  }
+
+  // Every file of the folder but the exports, with its bytes.
+  Files outputs() const {
+    Files files;
+    for (const std::string& name : folder_.entries()) {
+      if (!is_export(name)) files[name] = read_file(folder_.path_of(name));
+    }
+    return files;
+  }
+
+  // Moves the next month's export away for `run`, and back.
+  template <class Run>
+  auto without_next(Run run) const {
+    const std::string away = exports_.back() + ".away";
+    fs::rename(exports_.back(), away);
+    const auto result = run();
+    fs::rename(away, exports_.back());
+    return result;
+  }
+
+ private:
+  void write_export(int year, int month, int interval_seconds = 600) {
+    folder_.write_export(year, month, interval_seconds);
+    exports_.push_back(folder_.path_of(test::RunFolder::export_name(year, month)).string());
+  }
+  bool is_export(const std::string& name) const {
+    return std::ranges::count(exports_, folder_.path_of(name).string()) != 0;
+  }
+  std::string stale_temp_path() const {
+    return folder_.path_of("." + fs::path(summary_path()).filename().string() + ".4194303.tmp")
+        .string();
+  }
+
+  Scenario scenario_;
+  test::RunFolder folder_;
+  std::vector<std::string> exports_;
 };
 
-INSTANTIATE_TEST_SUITE_P(TempFiles, EveryFailingCall, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+const LocalClock kFirstOfMarch{2024, 3, 1, 10};
 
-// Every call of every kind the writer makes, failed in turn with EIO, ENOSPC and EINTR.
-TEST_P(EveryFailingCall, GivesOneDiagnosticOrACompleteSummary) {
+// Every call of every kind that a run makes, failed in turn with an error: the failures that are
+// not passed over. Each other failure changes nothing (the folder cleaned, the size that decides
+// the reading ahead, the folder's sync, a close) and gives the complete summary.
+enum class Outcome {
+  WriterFailure,  // status 1, "<summary>: <detail>: <error>"; the earlier summary
+  FolderRefused,  // status 1, "tavrolin: <folder>: <error>"; the earlier summary
+  OpenReport,     // status 2, the French report of the export <detail>; the earlier summary
+  NextUnread,     // status 3, the next export named; the summary of the days before the last
+  ReadError,      // status 1, "<export>:<line>: read error: <error>", <detail> being the
+                  // export and line when given; the earlier summary
+};
+
+struct Expected {
+  Call kind;
+  int nth;  // 0: every call of the kind not listed
+  Outcome outcome;
+  std::string detail;
+};
+
+using Table = std::vector<Expected>;
+
+Table operator+(Table first, const Table& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// A run opens the previous-, the reference- and the next-month export first, in that order, then
+// checks each that opened (one fstat) and makes it blocking (two fcntl). Its first read is the
+// previous export's first line, and every read of an export is needed.
+Table reading(const std::string& previous, const std::string& reference) {
+  return {
+      {Call::Open, 1, Outcome::OpenReport, previous},
+      {Call::Open, 2, Outcome::OpenReport, reference},
+      {Call::Fstat, 1, Outcome::OpenReport, previous},
+      {Call::Fstat, 2, Outcome::OpenReport, reference},
+      {Call::Fcntl, 1, Outcome::OpenReport, previous},
+      {Call::Fcntl, 2, Outcome::OpenReport, previous},
+      {Call::Fcntl, 3, Outcome::OpenReport, reference},
+      {Call::Fcntl, 4, Outcome::OpenReport, reference},
+      {Call::Read, 1, Outcome::ReadError, previous + ":1"},
+      {Call::Read, 0, Outcome::ReadError, ""},
+  };
+}
+// At the month's end the next export closes the last day: it opens third.
+const Table kNextReading = {
+    {Call::Open, 3, Outcome::NextUnread, ""},
+    {Call::Fstat, 3, Outcome::NextUnread, ""},
+    {Call::Fcntl, 5, Outcome::NextUnread, ""},
+    {Call::Fcntl, 6, Outcome::NextUnread, ""},
+};
+// The summary's temporary file is opened after the three exports. The folder's sync comes after
+// the rename, and the last close too: their failure loses nothing.
+const Table kUnnamedWriting = {
+    {Call::Open, 4, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Flock, 1, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Write, 1, Outcome::WriterFailure, "cannot write the summary"},
+    {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
+    {Call::Linkat, 1, Outcome::WriterFailure, "cannot write the summary"},
+    {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+};
+// Without unnamed files, the fourth open is refused and the fifth creates a named file, which is
+// then checked to be still named once locked.
+const Table kNamedWriting = {
+    {Call::Open, 4, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Open, 5, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Flock, 1, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Fstat, 3, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Lstat, 1, Outcome::WriterFailure, "cannot create the summary"},
+    {Call::Write, 1, Outcome::WriterFailure, "cannot write the summary"},
+    {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
+    {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+};
+
+struct FailingScenario {
+  Scenario scenario;
+  Table table;
+};
+
+// For the test's name in ctest's list.
+void PrintTo(const FailingScenario& failing, std::ostream* out) {
+  *out << failing.scenario.name;
+}
+
+const Scenario kMidMonth{
+    .name = "MidMonthUnnamed", .clock = kMidMarch, .year = 2024, .month = 3, .days = 14};
+// February 2024 whole, its last day closed by March's export.
+const Scenario kMonthEnd{.name = "MonthEnd",
+                         .clock = kFirstOfMarch,
+                         .year = 2024,
+                         .month = 2,
+                         .days = 29,
+                         .with_next = true};
+const Table kMidMonthReading = reading("Quarn_2024-02.txt", "Quarn_2024-03.txt");
+
+std::vector<FailingScenario> failing_scenarios() {
+  Scenario named = kMidMonth;
+  named.name = "MidMonthNamed";
+  named.named = true;
+  // --dir makes the first stat.
+  Scenario month_end = kMonthEnd;
+  month_end.name = "MonthEndWithDir";
+  month_end.with_dir = true;
+  return {
+      {kMidMonth, kMidMonthReading + kUnnamedWriting},
+      {named, kMidMonthReading + kNamedWriting},
+      {month_end, reading("Quarn_2024-01.txt", "Quarn_2024-02.txt") + kNextReading +
+                      kUnnamedWriting + Table{{Call::Stat, 1, Outcome::FolderRefused, ""}}},
+  };
+}
+
+class EveryFailingCall : public ::testing::TestWithParam<FailingScenario> {};
+
+INSTANTIATE_TEST_SUITE_P(Runs, EveryFailingCall, ::testing::ValuesIn(failing_scenarios()),
+                         [](const auto& info) { return info.param.scenario.name; });
+
+const Expected* expected_for(const Table& table, Call kind, int nth) {
+  const Expected* every = nullptr;
+  for (const Expected& entry : table) {
+    if (entry.kind != kind) continue;
+    if (entry.nth == nth) return &entry;
+    if (entry.nth == 0) every = &entry;
+  }
+  return every;
+}
+
+// One diagnostic or the status the failure calls for, and never a summary that is wrong or
+// partial without saying so, nor a stray file.
+TEST_P(EveryFailingCall, GivesOneDiagnosticOrTheStatusItCallsFor) {
+  const ScenarioRun folder(GetParam().scenario);
+  const Table& table = GetParam().table;
   test::FaultyCalls counting;
-  configure(counting);
-  ASSERT_EQ(folder_.run_at(kMidMarch, counting).status, kExitSuccess);
-  const std::string complete = read_file(summary_path());
-  ASSERT_GT(counting.count(Call::Write), 0);
+  const auto clean = folder.run(counting);
+  ASSERT_EQ(clean.status, kExitSuccess) << clean.err;
+  const auto complete = folder.outputs();
+  const Files earlier = {{fs::path(folder.summary_path()).filename().string(), kEarlierSummary}};
+  Files closed_days;
+  if (folder.scenario().with_next) {
+    folder.reset();
+    const int status = folder.without_next([&] {
+      test::FaultyCalls calls;
+      return folder.run(calls).status;
+    });
+    ASSERT_EQ(status, kExitIncomplete);
+    closed_days = folder.outputs();
+  }
 
-  int failures = 0;
-  for (const Call kind : kWriterCalls) {
+  std::set<const Expected*> met;
+  std::set<std::string> named_by_read_errors;
+  for (std::size_t k = 0; k < test::kCallKinds; ++k) {
+    const auto kind = static_cast<Call>(k);
     for (int nth = 1; nth <= counting.count(kind); ++nth) {
-      for (const int error : {EIO, ENOSPC, EINTR}) {
+      for (const int error : {EIO, ENOSPC}) {
+        const std::string message = std::strerror(error);
         SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth) + ": " +
-                     std::strerror(error));
-        write_file(summary_path(), kEarlierSummary);
+                     message);
+        folder.reset();
         test::FaultyCalls calls;
-        configure(calls);
         calls.fail(kind, nth, error);
-        const auto result = folder_.run_at(kMidMarch, calls);
-        const std::string* message = message_for(kind, nth);
-        if (message != nullptr && error != EINTR) {
-          expect_failure(result, summary_path() + ": " + *message + ": " + std::strerror(error));
-          ++failures;
-        } else {
+        const auto result = folder.run(calls);
+        EXPECT_EQ(calls.failed(), 1);
+        const Expected* expected = expected_for(table, kind, nth);
+        if (expected == nullptr) {
           EXPECT_EQ(result.status, kExitSuccess) << result.err;
           EXPECT_EQ(result.err, "");
-          EXPECT_EQ(read_file(summary_path()), complete);
-          EXPECT_EQ(folder_.entries(), entries_before_);
+          EXPECT_EQ(result.out, "");
+          expect_same_files(folder.outputs(), complete);
+          continue;
         }
+        met.insert(expected);
+        std::string out;
+        auto outputs = earlier;
+        switch (expected->outcome) {
+          case Outcome::WriterFailure:
+            EXPECT_EQ(result.status, kExitFailure);
+            EXPECT_EQ(result.err,
+                      folder.summary_path() + ": " + expected->detail + ": " + message + "\n");
+            break;
+          case Outcome::FolderRefused:
+            EXPECT_EQ(result.status, kExitFailure);
+            EXPECT_EQ(result.err, "tavrolin: " + folder.folder() + ": " + message + "\n");
+            break;
+          case Outcome::OpenReport:
+            EXPECT_EQ(result.status, kExitOpenFailure);
+            EXPECT_EQ(result.err, "");
+            out = "\nErreur de lecture du fichier : " + folder.folder() + "/" + expected->detail +
+                  "\n\nFin du traitement. Tapez une touche.\n";
+            break;
+          case Outcome::NextUnread:
+            EXPECT_EQ(result.status, kExitIncomplete);
+            EXPECT_EQ(result.err, folder.exports().back() + ": cannot be read: " + message +
+                                      "; day 29/02/2024 is not complete without it; the summary "
+                                      "holds the days before it only\n");
+            outputs = closed_days;
+            break;
+          case Outcome::ReadError: {
+            EXPECT_EQ(result.status, kExitFailure);
+            static const std::regex kReadError("(.*):[1-9][0-9]*: read error: (.*)\n");
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(result.err, parts, kReadError)) << result.err;
+            EXPECT_EQ(parts[2], message);
+            EXPECT_EQ(std::ranges::count(folder.exports(), parts[1].str()), 1) << result.err;
+            if (!expected->detail.empty()) {
+              EXPECT_EQ(result.err, folder.folder() + "/" + expected->detail +
+                                        ": read error: " + message + "\n");
+            }
+            named_by_read_errors.insert(parts[1]);
+            break;
+          }
+        }
+        EXPECT_EQ(result.out, out);
+        expect_same_files(folder.outputs(), outputs);
       }
     }
   }
-  // Every entry of the table was met by a call of the run.
-  EXPECT_EQ(failures, 2 * static_cast<int>((named() ? kNamedFailures : kUnnamedFailures).size()));
+  // Every entry of the table was met by a call of the run, and a read error of every export
+  // read was told.
+  EXPECT_EQ(met.size(), table.size());
+  EXPECT_EQ(named_by_read_errors,
+            std::set<std::string>(folder.exports().begin(), folder.exports().end()));
+}
+
+// Every call of every kind, interrupted (EINTR) once, in turn: its first calls and later ones.
+// Each is made again, or passed over where its failure changes nothing (close), and the run
+// writes the files, the console bytes and the status of a run without faults.
+TEST(EveryInterruptedCall, ChangesNothing) {
+  Scenario with_report = kMidMonth;
+  with_report.name = "MidMonthWithReport";
+  with_report.with_dir = true;
+  with_report.stale_temp_file = true;
+  with_report.options = {"--report", "--verbose"};
+  Scenario named = kMidMonth;
+  named.name = "MidMonthNamed";
+  named.named = true;
+  named.stale_temp_file = true;
+  named.options = {"--verbose"};
+  // The run of the 1st of March that found the next month's export unopened once interrupted.
+  Scenario month_end = kMonthEnd;
+  month_end.options = {"--verbose"};
+  // A reference export large enough to be read ahead on other threads, where the machine has the
+  // processors for it.
+  Scenario read_ahead = month_end;
+  read_ahead.name = "MonthEndReadAhead";
+  read_ahead.interval_seconds = 60;
+
+  std::set<Call> interrupted;
+  bool pread_expected = false;
+  for (const Scenario& scenario : {with_report, named, month_end, read_ahead}) {
+    SCOPED_TRACE(scenario.name);
+    const ScenarioRun folder(scenario);
+    test::FaultyCalls counting;
+    const auto clean = folder.run(counting);
+    ASSERT_EQ(clean.status, kExitSuccess) << clean.err;
+    ASSERT_TRUE(clean.out.starts_with("wrote " + folder.summary_path() + ": days 1-" +
+                                      std::to_string(scenario.days) + ", 4 stations\n"))
+        << clean.out;
+    const auto clean_outputs = folder.outputs();
+    if (scenario.interval_seconds != 600) {
+      pread_expected = read_ahead_workers(fs::file_size(folder.exports()[1])) > 0;
+      EXPECT_EQ(counting.count(Call::Pread) > 0, pread_expected);
+    }
+
+    for (std::size_t k = 0; k < test::kCallKinds; ++k) {
+      const auto kind = static_cast<Call>(k);
+      const int count = counting.count(kind);
+      // The workers' last preads, past the end of the file, vary in number with their timing.
+      const int last = kind == Call::Pread ? count / 2 : count;
+      for (const int nth : std::set<int>{1, 2, 3, last / 2, last}) {
+        if (nth < 1 || nth > last) continue;
+        SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth));
+        folder.reset();
+        test::FaultyCalls calls;
+        calls.fail(kind, nth, EINTR);
+        const auto result = folder.run(calls);
+        EXPECT_EQ(calls.failed(), 1);
+        EXPECT_EQ(result.status, clean.status);
+        EXPECT_EQ(result.out, clean.out);
+        EXPECT_EQ(result.err, clean.err);
+        expect_same_files(folder.outputs(), clean_outputs);
+        interrupted.insert(kind);
+      }
+    }
+  }
+  // Every kind but the console's, which a captured console does not make (see console_test):
+  // pread where the machine reads ahead.
+  EXPECT_EQ(interrupted.size(), test::kCallKinds - 3 - (pread_expected ? 0 : 1));
+  EXPECT_EQ(interrupted.count(Call::Pread), pread_expected ? 1U : 0U);
 }
 
 // A write that hands over part of its bytes is no failure: the rest follows.

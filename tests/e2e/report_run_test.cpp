@@ -167,7 +167,8 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
 
   for (const Call kind : {Call::Open, Call::Write, Call::Fsync, Call::SyncFileRange, Call::Close,
                           Call::Flock, Call::Linkat, Call::Rename, Call::Unlink}) {
-    for (int nth = 1; nth <= counting.count(kind); ++nth) {
+    // The first three opens are the exports' (see failure_paths_test).
+    for (int nth = kind == Call::Open ? 4 : 1; nth <= counting.count(kind); ++nth) {
       SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth));
       for (const std::string& name : kReportFiles) std::filesystem::remove(path(name));
       test::write_file(path("Tavrolin_2024-03.csv"), earlier);

@@ -27,6 +27,7 @@ struct InProcessResult {
 // The run's folder, with exports written by the sample generator.
 class RunFolder {
  public:
+  std::string folder() const { return folder_.path().string(); }
   std::filesystem::path path_of(const std::string& name) const { return folder_ / name; }
   std::vector<std::string> entries() const { return list_folder(folder_.path()); }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -16,6 +17,7 @@
 #include "base/run_error.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
+#include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 #include "support/search_transcript.hpp"
 #include "support/temp_dir.hpp"
@@ -500,6 +502,83 @@ TEST(ExportFile, OpenResultsKeepTheSystemError) {
   EXPECT_EQ(opened.open_result(), OpenResult{});
   EXPECT_TRUE(opened.is_open());
   EXPECT_EQ(opened.read_line(), "x");
+}
+
+// Every line read, with its number, then the diagnostic of the error that ended the reading.
+Lines transcript_of(ExportFile& file) {
+  Lines seen;
+  try {
+    while (const auto line = file.read_line()) {
+      seen.push_back(std::to_string(file.line_number()) + " " + std::string(*line));
+    }
+  } catch (const RunError& error) {
+    seen.push_back(error.diagnostic());
+  }
+  return seen;
+}
+
+// A file is opened, checked and read through the calls it is given, here and ahead on the
+// workers' threads (pread). Each call interrupted once is made again and changes nothing; each
+// failing otherwise gives the open result of its error, or the lines before it and the read error
+// at the next line.
+TEST(ExportFile, OpensAndReadsThroughTheCallsItIsGiven) {
+  const test::TempDir dir;
+  const std::string path = (dir / "Quarn_2024-03.txt").string();
+  std::string content;
+  for (int i = 1; i <= 3000; ++i)
+    content += std::to_string(i) + ";" + std::string(i % 40, 'x') + "\r\n";
+  test::write_file(path, content);
+  const auto read = [&](test::FaultyCalls& calls, bool ahead) {
+    ExportFile file(path, calls);
+    if (ahead) file.read_ahead({}, {2, 4096});
+    return std::pair{file.open_result(), transcript_of(file)};
+  };
+  test::FaultyCalls counting;
+  const Lines clean = read(counting, false).second;
+  ASSERT_EQ(clean.size(), 3000U);
+  test::FaultyCalls counting_ahead;
+  ASSERT_EQ(read(counting_ahead, true).second, clean);
+  ASSERT_EQ(counting_ahead.count(test::Call::Read), 0);
+
+  const struct {
+    test::Call kind;
+    bool ahead;
+    bool opening;  // the call is made while opening
+  } cases[] = {{test::Call::Open, false, true},
+               {test::Call::Fstat, false, true},
+               {test::Call::Fcntl, false, true},
+               {test::Call::Read, false, false},
+               {test::Call::Pread, true, false}};
+  for (const auto& c : cases) {
+    const int count = (c.ahead ? counting_ahead : counting).count(c.kind);
+    ASSERT_GT(count, 0) << test::call_name(c.kind);
+    // The workers' last preads, past the end of the file, vary in number with their timing.
+    const int last = c.kind == test::Call::Pread ? count / 2 : count;
+    for (int nth = 1; nth <= last; ++nth) {
+      for (const int error : {EINTR, EIO}) {
+        SCOPED_TRACE(std::string(test::call_name(c.kind)) + " #" + std::to_string(nth) + ": " +
+                     std::strerror(error));
+        test::FaultyCalls calls;
+        calls.fail(c.kind, nth, error);
+        const auto [open_result, seen] = read(calls, c.ahead);
+        EXPECT_EQ(calls.failed(), 1);
+        if (error == EINTR) {
+          EXPECT_EQ(open_result, OpenResult{});
+          EXPECT_EQ(seen, clean);
+        } else if (c.opening) {
+          EXPECT_EQ(open_result, (OpenResult{OpenStatus::Other, EIO}));
+          EXPECT_TRUE(seen.empty());
+        } else {
+          ASSERT_FALSE(seen.empty());
+          const std::size_t before = seen.size() - 1;
+          EXPECT_EQ(Lines(seen.begin(), seen.end() - 1),
+                    Lines(clean.begin(), clean.begin() + static_cast<long>(before)));
+          EXPECT_EQ(seen.back(),
+                    path + ":" + std::to_string(before + 1) + ": read error: Input/output error");
+        }
+      }
+    }
+  }
 }
 
 TEST(ExportFileReadError, NamesThePathAndTheLine) {

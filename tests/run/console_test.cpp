@@ -1,6 +1,6 @@
 // The process console's key wait against a scripted terminal: raw mode while it waits, the
-// settings put back whatever happens, an interrupted read waited again, a failing terminal never
-// waited on.
+// settings put back whatever happens, an interrupted read or change of settings made again, a
+// failing terminal never waited on.
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +39,20 @@ class ScriptedTerminal final : public SystemCalls {
   int linkat(int, const char*, int, const char*, int) override { return unsupported(); }
   int rename(const char*, const char*) override { return unsupported(); }
   int unlink(const char*) override { return unsupported(); }
+  ssize_t pread(int, void*, std::size_t, off_t) override { return unsupported(); }
+  int fstat(int, struct stat*) override { return unsupported(); }
+  int stat(const char*, struct stat*) override { return unsupported(); }
+  int lstat(const char*, struct stat*) override { return unsupported(); }
+  int fcntl(int, int, int) override { return unsupported(); }
+  DIR* opendir(const char*) override {
+    unsupported();
+    return nullptr;
+  }
+  dirent* readdir(DIR*) override {
+    unsupported();
+    return nullptr;
+  }
+  int closedir(DIR*) override { return unsupported(); }
 
   int isatty(int fd) override { return fd == terminal_fd ? 1 : 0; }
   int tcgetattr(int fd, termios* settings) override {
@@ -48,7 +62,7 @@ class ScriptedTerminal final : public SystemCalls {
   }
   int tcsetattr(int fd, int, const termios* settings) override {
     ++sets;
-    if (fd != STDIN_FILENO || sets == fail_set) return failure(EIO);
+    if (fd != STDIN_FILENO || sets == fail_set) return failure(set_error);
     settings_ = *settings;
     return 0;
   }
@@ -70,6 +84,7 @@ class ScriptedTerminal final : public SystemCalls {
   int terminal_fd = STDIN_FILENO;
   bool fail_get = false;
   int fail_set = 0;  // the tcsetattr call (from 1) that fails; 0 none
+  int set_error = EIO;
   int sets = 0;
   std::deque<Read> reads;
   std::vector<termios> during_reads;
@@ -107,6 +122,7 @@ struct KeyWaitCase {
   int fail_set = 0;
   std::size_t reads_made;
   int sets_made;
+  int set_error = EIO;
 };
 
 TEST(ProcessConsole, WaitsForOneKeyInRawModeAndPutsTheSettingsBack) {
@@ -117,6 +133,8 @@ TEST(ProcessConsole, WaitsForOneKeyInRawModeAndPutsTheSettingsBack) {
       {"settings that cannot be read: no wait", {{0}}, true, 0, 0, 0},
       {"raw mode refused: no wait, settings put back", {{0}}, false, 1, 0, 2},
       {"settings not put back still tried once", {{0}}, false, 2, 1, 2},
+      {"raw mode interrupted: asked again", {{0}}, false, 1, 1, 3, EINTR},
+      {"settings put back when interrupted", {{0}}, false, 2, 1, 3, EINTR},
   };
   for (const KeyWaitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,13 +142,14 @@ TEST(ProcessConsole, WaitsForOneKeyInRawModeAndPutsTheSettingsBack) {
     terminal.reads.assign(c.reads.begin(), c.reads.end());
     terminal.fail_get = c.fail_get;
     terminal.fail_set = c.fail_set;
+    terminal.set_error = c.set_error;
     ProcessConsole(terminal).wait_key();
     EXPECT_EQ(terminal.during_reads.size(), c.reads_made);
     for (const termios& settings : terminal.during_reads) {
       EXPECT_TRUE(one_key_without_echo(settings));
     }
     EXPECT_EQ(terminal.sets, c.sets_made);
-    if (c.fail_set != 2) {
+    if (c.fail_set != 2 || c.set_error == EINTR) {
       EXPECT_TRUE(terminal.restored());
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <string_view>
@@ -28,26 +29,39 @@ enum class Call {
   Unlink,
   Isatty,
   Tcgetattr,
-  Tcsetattr
+  Tcsetattr,
+  Pread,
+  Fstat,
+  Stat,
+  Lstat,
+  Fcntl,
+  Opendir,
+  Readdir,
+  Closedir
 };
-inline constexpr std::size_t kCallKinds = 13;
+inline constexpr std::size_t kCallKinds = 21;
 
 inline std::string_view call_name(Call kind) {
   constexpr std::array<std::string_view, kCallKinds> names = {
-      "open",   "write",  "read",   "fsync",  "sync_file_range", "close",    "flock",
-      "linkat", "rename", "unlink", "isatty", "tcgetattr",       "tcsetattr"};
+      "open",   "write",  "read",   "fsync",  "sync_file_range", "close",     "flock",
+      "linkat", "rename", "unlink", "isatty", "tcgetattr",       "tcsetattr", "pread",
+      "fstat",  "stat",   "lstat",  "fcntl",  "opendir",         "readdir",   "closedir"};
   return names[static_cast<std::size_t>(kind)];
 }
 
 // Passes every call on to `real`, except the one it was told to fail, which does nothing and
-// returns -1 with the errno given. A failing EINTR thus stands for a call interrupted before it
-// did anything.
+// returns -1 (or a null pointer) with the errno given. A failing EINTR thus stands for a call
+// interrupted before it did anything.
+//
+// The reading-ahead workers read through it on their own threads: the counts are atomic, so
+// that every call is counted once and exactly one call is the N-th. Which of the workers' preads
+// that is, and so where in the file it falls, is up to the threads' timing.
 class FaultyCalls : public SystemCalls {
  public:
   explicit FaultyCalls(SystemCalls& real = operating_system()) : real_(real) {}
 
   // Fails the `nth` call of `kind` (counted from 1) and the `times` - 1 calls after it with
-  // `error`.
+  // `error`. Set before the calls are made.
   void fail(Call kind, int nth, int error, int times = 1) {
     fail_kind_ = kind;
     fail_nth_ = nth;
@@ -60,6 +74,8 @@ class FaultyCalls : public SystemCalls {
   // Each write hands over at most `bytes`, as a pipe or a file system under pressure may.
   void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
   int count(Call kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+  // How many calls were failed as fail() asked.
+  int failed() const { return failed_; }
 
   int open(const char* path, int flags, mode_t mode) override {
     if (fails(Call::Open)) return -1;
@@ -71,6 +87,21 @@ class FaultyCalls : public SystemCalls {
   }
   ssize_t read(int fd, void* bytes, std::size_t count) override {
     return fails(Call::Read) ? -1 : real_.read(fd, bytes, count);
+  }
+  ssize_t pread(int fd, void* bytes, std::size_t count, off_t offset) override {
+    return fails(Call::Pread) ? -1 : real_.pread(fd, bytes, count, offset);
+  }
+  int fstat(int fd, struct stat* status) override {
+    return fails(Call::Fstat) ? -1 : real_.fstat(fd, status);
+  }
+  int stat(const char* path, struct stat* status) override {
+    return fails(Call::Stat) ? -1 : real_.stat(path, status);
+  }
+  int lstat(const char* path, struct stat* status) override {
+    return fails(Call::Lstat) ? -1 : real_.lstat(path, status);
+  }
+  int fcntl(int fd, int command, int argument) override {
+    return fails(Call::Fcntl) ? -1 : real_.fcntl(fd, command, argument);
   }
   int fsync(int fd) override { return fails(Call::Fsync) ? -1 : real_.fsync(fd); }
   int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) override {
@@ -95,6 +126,21 @@ class FaultyCalls : public SystemCalls {
     return fails(Call::Rename) ? -1 : real_.rename(from, to);
   }
   int unlink(const char* path) override { return fails(Call::Unlink) ? -1 : real_.unlink(path); }
+  DIR* opendir(const char* path) override {
+    return fails(Call::Opendir) ? nullptr : real_.opendir(path);
+  }
+  dirent* readdir(DIR* folder) override {
+    return fails(Call::Readdir) ? nullptr : real_.readdir(folder);
+  }
+  int closedir(DIR* folder) override {
+    // Like close, a failing closedir still releases the folder.
+    if (fails(Call::Closedir)) {
+      const int error = errno;
+      real_.closedir(folder);
+      return failure(error);
+    }
+    return real_.closedir(folder);
+  }
   int isatty(int fd) override { return fails(Call::Isatty) ? 0 : real_.isatty(fd); }
   int tcgetattr(int fd, termios* settings) override {
     return fails(Call::Tcgetattr) ? -1 : real_.tcgetattr(fd, settings);
@@ -111,12 +157,14 @@ class FaultyCalls : public SystemCalls {
   bool fails(Call kind) {
     const int nth = ++counts_[static_cast<std::size_t>(kind)];
     if (kind != fail_kind_ || nth < fail_nth_ || nth >= fail_nth_ + fail_times_) return false;
+    ++failed_;
     errno = fail_error_;
     return true;
   }
 
   SystemCalls& real_;
-  std::array<int, kCallKinds> counts_{};
+  std::array<std::atomic<int>, kCallKinds> counts_{};
+  std::atomic<int> failed_ = 0;
   Call fail_kind_ = Call::Open;
   int fail_nth_ = 0;
   int fail_error_ = 0;
