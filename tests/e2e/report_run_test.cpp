@@ -1,4 +1,4 @@
-// The whole run in process with --report: the report's three files come after the summary and
+// The whole run in process with --report: the report's four files come after the summary and
 // never change it; a report that cannot be written is told and ends with 1, the summary in
 // place.
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ using test::read_file;
 
 const LocalClock kMidMarch{2024, 3, 15, 10};
 const std::vector<std::string> kReportFiles = {
-    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv"};
+    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
+    "Tavrolin_2024-03.xlsx"};
 
 class ReportRun : public ::testing::Test {
  protected:
@@ -60,17 +61,17 @@ TEST_F(ReportRun, VerboseNamesTheReportToo) {
   EXPECT_EQ(result.status, kExitSuccess) << result.err;
   EXPECT_EQ(result.out, "wrote " + path("Tavrolin_2024-03.csv") + ": days 1-14, 4 stations\n" +
                             "wrote " + path(kReportFiles[0]) + ", " + path(kReportFiles[1]) + ", " +
-                            path(kReportFiles[2]) + "\n");
+                            path(kReportFiles[2]) + ", " + path(kReportFiles[3]) + "\n");
 }
 
-// Each file is synced before its rename, and the folder once after the three.
+// Each file is synced before its rename, and the folder once after the four.
 TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {
   test::FaultyCalls summary_only;
   ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
   test::FaultyCalls with_report;
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, with_report).status, kExitSuccess);
-  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 3 + 1);
-  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 3);
+  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 4 + 1);
+  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 4);
 }
 
 // Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.
