@@ -1,6 +1,7 @@
 // The whole run in process with --report: the report's four files come after the summary and
 // never change it; a report that cannot be written is told and ends with 1, the summary in
 // place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,39 @@ TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
     EXPECT_EQ(summary(), complete);
     EXPECT_EQ(folder_.entries(), entries);
   }
+}
+
+// The workbook's temporary file, the fifth unnamed file of a run with --report, is /dev/full:
+// libxlsxwriter, which writes it through a name of its own, fails on every write.
+class FullWorkbook : public test::FaultyCalls {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_TMPFILE) == O_TMPFILE && ++unnamed_ == kWorkbookFile) {
+      return test::FaultyCalls::open("/dev/full", O_WRONLY | O_CLOEXEC, 0);
+    }
+    return test::FaultyCalls::open(path, flags, mode);
+  }
+
+ private:
+  static constexpr int kWorkbookFile = 5;
+  int unnamed_ = 0;
+};
+
+// A workbook that the library cannot write is told as the other report files are, in the run's
+// one line and not in the library's own, and no file of the report appears.
+TEST_F(ReportRun, AWorkbookThatCannotBeWrittenIsToldAndLeavesNoReport) {
+  ASSERT_EQ(folder_.run_at(kMidMarch).status, kExitSuccess);
+  const std::string complete = summary();
+  const std::vector<std::string> entries = folder_.entries();
+  FullWorkbook calls;
+  ::testing::internal::CaptureStderr();
+  const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err,
+            path(kReportFiles[3]) + ": cannot write the report: No space left on device\n");
+  EXPECT_EQ(summary(), complete);
+  EXPECT_EQ(folder_.entries(), entries);
 }
 
 // Every call of every kind that writes the files, failed in turn: whether it falls on the
