@@ -75,6 +75,18 @@ std::size_t characters_of(std::string_view text) {
       text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// A cell holds at most 32,767 characters: a longer text, such as a station name of megabytes,
+// is cut to them, on a character's edge.
+std::string cell_text(std::string_view text) {
+  constexpr std::size_t kMostCharacters = 32767;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (++characters > kMostCharacters) return std::string(text.substr(0, at));
+  }
+  return std::string(text);
+}
+
 double number_of(std::string_view text) {
   double number = 0;
   // from_chars reads the "." whatever the locale.
@@ -106,7 +118,7 @@ class Sheet {
 
   void header(std::string_view text) {
     if (error_ != LXW_NO_ERROR) return;
-    const std::string cell(text);
+    const std::string cell = cell_text(text);
     keep(worksheet_write_string(sheet_, row_, column_, cell.c_str(), formats_.header),
          characters_of(text) + 2);
   }
@@ -162,7 +174,7 @@ class Sheet {
       case CellType::Text:
         break;
     }
-    const std::string cell(text);
+    const std::string cell = cell_text(text);
     return worksheet_write_string(sheet_, row_, column_, cell.c_str(), nullptr);
   }
 
