@@ -196,17 +196,9 @@ class Sheet {
 
 // The summary's caption of a quantity and its unit: "Tn °C".
 std::string_view caption_of(Quantity quantity) {
-  static constexpr std::string_view kCaptions[] = {
-      "Tn \xC2\xB0"
-      "C",
-      "Tx \xC2\xB0"
-      "C",
-      "RHn %",
-      "RHx %",
-      "Gust km/h",
-      "Rain mm",
-      "Pn hPa",
-      "Px hPa"};
+  // The degree sign as UTF-8, the character set of the workbook.
+  static constexpr std::string_view kCaptions[] = {"Tn \u00B0C", "Tx \u00B0C", "RHn %",  "RHx %",
+                                                   "Gust km/h",  "Rain mm",    "Pn hPa", "Px hPa"};
   return kCaptions[static_cast<int>(quantity)];
 }
 
