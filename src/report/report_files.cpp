@@ -1,12 +1,14 @@
 #include "report/report_files.hpp"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/run_error.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
 #include "report/tables.hpp"
+#include "report/workbook.hpp"
 
 namespace tavrolin {
 
@@ -25,30 +27,37 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
   constexpr std::string_view kSummaryEnd = ".csv";
   std::string stem = summary_path;
   if (stem.ends_with(kSummaryEnd)) stem.resize(stem.size() - kSummaryEnd.size());
-  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv"};
+  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv", stem + ".xlsx"};
 }
 
 ReportTexts report_texts(const MonthReport& report) {
-  const std::vector<StationFigures> figures = month_figures(report.stations, report.days);
-  return {report_page(report, figures), month_table(report, figures), tidy_table(report)};
+  std::vector<StationFigures> figures = month_figures(report.stations, report.days);
+  std::string page = report_page(report, figures);
+  std::vector<std::string> month = month_table(report, figures);
+  return {std::move(page), std::move(month), tidy_table(report), std::move(figures)};
 }
 
-ReportFiles::ReportFiles(const ReportTexts& texts, const ReportPaths& paths, SystemCalls& calls)
+ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
+                         const ReportPaths& paths, SystemCalls& calls)
     : calls_(calls),
       page_path_(paths.page),
       page_(paths.page, calls, std::string(kWhat)),
       month_table_(paths.month_table, calls, std::string(kWhat)),
-      tidy_table_(paths.tidy_table, calls, std::string(kWhat)) {
+      tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
+      workbook_(paths.workbook, calls, std::string(kWhat)) {
   // The page as one text: HTML keeps its own line ends.
   page_.write_text(texts.page);
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
   write_lines(tidy_table_, texts.tidy_table);
+  // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
+  write_workbook(report, texts.figures, workbook_.path_to_reopen(), paths.workbook);
+  workbook_.start_writeback();
 }
 
 void ReportFiles::commit() {
   try {
-    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_}) {
+    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &workbook_}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
   } catch (const RunError&) {

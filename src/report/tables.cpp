@@ -1,6 +1,7 @@
 #include "report/tables.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace tavrolin {
 
@@ -28,7 +29,7 @@ void append_field(std::string& row, std::string_view text) {
 // The fields are appended to the row, its size reserved once (a quoted field may still grow it):
 // a table of some thousand rows would otherwise make a string of every field and grow each row
 // several times.
-std::string csv_row(std::initializer_list<std::string_view> fields) {
+std::string csv_row(std::span<const std::string_view> fields) {
   std::size_t size = fields.size();
   for (const std::string_view field : fields) size += field.size();
   std::string row;
@@ -40,6 +41,13 @@ std::string csv_row(std::initializer_list<std::string_view> fields) {
     first = false;
   }
   return row;
+}
+
+template <std::size_t N>
+std::string csv_header(const std::array<TableColumn, N>& columns) {
+  std::array<std::string_view, N> names;
+  std::ranges::transform(columns, names.begin(), &TableColumn::name);
+  return csv_row(names);
 }
 
 // The station's name, identifier and kind, the first columns of both tables.
@@ -61,9 +69,8 @@ std::string csv_field(std::string_view text) {
   return field;
 }
 
-std::vector<std::string> tidy_table(const MonthReport& report) {
-  std::vector<std::string> lines = {
-      "date,station,station_id,kind,quantity,value,time,hours_covered"};
+void for_each_tidy_row(const MonthReport& report,
+                       const std::function<void(const TidyCells&)>& row) {
   const std::vector<std::size_t> stations = reported_stations(report.stations);
   // The quantities each station keeps, in the order of its kind, and its cells.
   std::vector<std::vector<Quantity>> kept(stations.size());
@@ -74,32 +81,43 @@ std::vector<std::string> tidy_table(const MonthReport& report) {
     }
     cells_of.push_back(station_cells(report.stations, stations[s]));
   }
-  lines.reserve(1 + report.days.size() * stations.size() * kQuantityCount);
   for (const ReportDay& day : report.days) {
     const std::string date = iso_date(day.date);
     for (std::size_t s = 0; s < stations.size(); ++s) {
       const StationCells& cells = cells_of[s];
       for (const Quantity q : kept[s]) {
         const DailyValue& v = day.value(stations[s], q);
-        lines.push_back(csv_row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text,
-                                 v.time, std::to_string(v.hours_covered)}));
+        const std::string hours = std::to_string(v.hours_covered);
+        row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text, v.time, hours});
       }
     }
   }
+}
+
+void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,
+                        const std::function<void(const MonthCells&)>& row) {
+  for (const StationFigures& station : figures) {
+    const StationCells cells = station_cells(report.stations, station.station);
+    for (const Figure& f : station.figures) {
+      const std::string missing = std::to_string(f.missing_days);
+      row({cells.name, cells.id, cells.kind, f.name, f.value, f.date, f.time, missing,
+           f.valid ? "true" : "false"});
+    }
+  }
+}
+
+std::vector<std::string> tidy_table(const MonthReport& report) {
+  std::vector<std::string> lines = {csv_header(kTidyColumns)};
+  lines.reserve(1 + report.days.size() * report.stations.nbstations() * kQuantityCount);
+  for_each_tidy_row(report, [&](const TidyCells& cells) { lines.push_back(csv_row(cells)); });
   return lines;
 }
 
 std::vector<std::string> month_table(const MonthReport& report,
                                      const std::vector<StationFigures>& figures) {
-  std::vector<std::string> lines = {
-      "station,station_id,kind,figure,value,date,time,missing_days,valid"};
-  for (const StationFigures& station : figures) {
-    const StationCells cells = station_cells(report.stations, station.station);
-    for (const Figure& f : station.figures) {
-      lines.push_back(csv_row({cells.name, cells.id, cells.kind, f.name, f.value, f.date, f.time,
-                               std::to_string(f.missing_days), f.valid ? "true" : "false"}));
-    }
-  }
+  std::vector<std::string> lines = {csv_header(kMonthColumns)};
+  for_each_month_row(report, figures,
+                     [&](const MonthCells& cells) { lines.push_back(csv_row(cells)); });
   return lines;
 }
 

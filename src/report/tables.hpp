@@ -1,8 +1,12 @@
 #pragma once
 
 // The report's two tables for a program, RFC 4180 (comma separated, one header line, CR LF,
-// UTF-8): the tidy table of every daily value, and the month table of every figure.
+// UTF-8): the tidy table of every daily value, and the month table of every figure. Each table
+// is one list of columns and one walk over its rows, which the workbook's sheets read too, so
+// that a column added here appears in both.
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +16,51 @@
 
 namespace tavrolin {
 
+// What a column's cells hold, so that a spreadsheet can type them: a text, a "yyyy-mm-dd" date,
+// a legal "hh:nn" time, a number ("-2.1", "12"), or "true"/"false". An empty cell is empty in
+// every type.
+enum class CellType { Text, Date, Time, Number, Boolean };
+
+struct TableColumn {
+  std::string_view name;
+  CellType type;
+};
+
+// One row per day, station and quantity. A quantity that the summary leaves out (no value on any
+// day) is left out here too.
+inline constexpr std::array kTidyColumns = {
+    TableColumn{"date", CellType::Date},       TableColumn{"station", CellType::Text},
+    TableColumn{"station_id", CellType::Text}, TableColumn{"kind", CellType::Text},
+    TableColumn{"quantity", CellType::Text},   TableColumn{"value", CellType::Number},
+    TableColumn{"time", CellType::Time},       TableColumn{"hours_covered", CellType::Number}};
+
+// One row per station and figure.
+inline constexpr std::array kMonthColumns = {
+    TableColumn{"station", CellType::Text}, TableColumn{"station_id", CellType::Text},
+    TableColumn{"kind", CellType::Text},    TableColumn{"figure", CellType::Text},
+    TableColumn{"value", CellType::Number}, TableColumn{"date", CellType::Date},
+    TableColumn{"time", CellType::Time},    TableColumn{"missing_days", CellType::Number},
+    TableColumn{"valid", CellType::Boolean}};
+
+// A row's cells, in the order of its table's columns; valid only during the call that gets them.
+using TidyCells = std::array<std::string_view, kTidyColumns.size()>;
+using MonthCells = std::array<std::string_view, kMonthColumns.size()>;
+
+// Hands each row of the tidy table to `row`, in date order, then by station and quantity.
+void for_each_tidy_row(const MonthReport& report, const std::function<void(const TidyCells&)>& row);
+
+// Hands each row of the month table to `row`, by station and figure.
+void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,
+                        const std::function<void(const MonthCells&)>& row);
+
 // A field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma, a
 // quote, a CR or an LF.
 std::string csv_field(std::string_view text);
 
-// The header and one row per day, station and quantity: date, station, station_id, kind,
-// quantity, value, time, hours_covered. A quantity that the summary leaves out (no value on any
-// day) is left out here too. Lines without their CR LF.
+// The header and the rows of the tidy table. Lines without their CR LF.
 std::vector<std::string> tidy_table(const MonthReport& report);
 
-// The header and one row per station and figure: station, station_id, kind, figure, value, date,
-// time, missing_days, valid. Lines without their CR LF.
+// The header and the rows of the month table. Lines without their CR LF.
 std::vector<std::string> month_table(const MonthReport& report,
                                      const std::vector<StationFigures>& figures);
 

@@ -34,7 +34,8 @@ constexpr std::array kOptionEntries = {
                 [](Options& options, const char*) { options.verbose = true; }},
     OptionEntry{"report", "",
                 "also write the month's report beside the summary: a page\n"
-                "(.html) and two tables (.month.csv, .tidy.csv)",
+                "(.html), two tables (.month.csv, .tidy.csv) and a workbook\n"
+                "(.xlsx)",
                 [](Options& options, const char*) { options.report = true; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
@@ -185,7 +186,7 @@ std::string help_text() {
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
-         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv\n"
+         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .xlsx\n"
          "                            written with --report, after the summary: the\n"
          "                            month's figures, charts and covered hours\n"
          "\n"

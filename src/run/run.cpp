@@ -120,12 +120,13 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkR
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
 // sync makes the summary's rename last and, the report's files written by then, carries their data
 // along. A failure of the report is told and ends the run with 1, the summary staying as written.
-int write_month_report(std::future<ReportTexts>& texts, const std::string& summary_path,
-                       const ReportPaths& paths, Console& console, SystemCalls& calls) {
+int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts,
+                       const std::string& summary_path, const ReportPaths& paths, Console& console,
+                       SystemCalls& calls) {
   try {
     std::optional<ReportFiles> files;
     try {
-      files.emplace(texts.get(), paths, calls);
+      files.emplace(month, texts.get(), paths, calls);
     } catch (...) {
       sync_folder_of(summary_path, calls);
       throw;
@@ -173,7 +174,8 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
-    if (write_month_report(texts, period.NomFichEcrit, paths, console, calls) != kExitSuccess) {
+    if (write_month_report(*month, texts, period.NomFichEcrit, paths, console, calls) !=
+        kExitSuccess) {
       written.status = kExitFailure;
     } else {
       written.report = paths;
@@ -207,7 +209,7 @@ void report_written(const std::string& path, const Written& written, Console& co
   out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
   if (written.report) {
     out << "wrote " << written.report->page << ", " << written.report->month_table << ", "
-        << written.report->tidy_table << '\n';
+        << written.report->tidy_table << ", " << written.report->workbook << '\n';
   }
 }
 

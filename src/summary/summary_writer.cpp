@@ -42,6 +42,11 @@ std::string temp_name_for(const std::string& final_path, int attempt) {
   return name + std::string(kTempSuffix);
 }
 
+// The link in /proc through which the file open on `fd` can be named or opened again.
+std::string proc_link_of(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
 bool all_digits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, is_digit);
 }
@@ -192,7 +197,7 @@ void SummaryWriter::give_up(int error) {
 // Links the unnamed file into the folder under a temporary name: through /proc, which needs no
 // privilege, or, where /proc is not mounted, by the descriptor itself.
 void SummaryWriter::give_name() {
-  const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_);
+  const std::string by_proc = proc_link_of(fd_);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string name = temp_name_for(final_path_, attempt);
     int linked = retry_interrupted([&] {
@@ -210,6 +215,15 @@ void SummaryWriter::give_name() {
     if (error != EEXIST) fail("cannot write " + what_, error, final_path_);
   }
   fail("cannot write " + what_, EEXIST, final_path_);
+}
+
+std::string SummaryWriter::path_to_reopen() {
+  if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
+  if (!temp_path_.empty()) return temp_path_;
+  std::string by_proc = proc_link_of(fd_);
+  if (::access(by_proc.c_str(), W_OK) == 0) return by_proc;
+  give_name();
+  return temp_path_;
 }
 
 void SummaryWriter::write_line(std::string_view line) {

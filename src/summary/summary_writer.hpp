@@ -31,6 +31,11 @@ class SummaryWriter {
   // The temporary file's name; empty while it has none.
   const std::string& temp_path() const { return temp_path_; }
 
+  // A name under which a library that opens files itself can write the temporary file: the
+  // descriptor's link in /proc while the file has no name, and its temporary name otherwise,
+  // which it is given first where /proc is not mounted. Throws RunError when it cannot be named.
+  std::string path_to_reopen();
+
   // Appends `line` and CR LF. Throws RunError on a write error.
   void write_line(std::string_view line);
   // Appends `text` as it is, its line ends its own. Throws RunError on a write error.

@@ -1,6 +1,7 @@
-// The whole run in process with --report: the report's three files come after the summary and
+// The whole run in process with --report: the report's four files come after the summary and
 // never change it; a report that cannot be written is told and ends with 1, the summary in
 // place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,8 @@ using test::read_file;
 
 const LocalClock kMidMarch{2024, 3, 15, 10};
 const std::vector<std::string> kReportFiles = {
-    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv"};
+    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
+    "Tavrolin_2024-03.xlsx"};
 
 class ReportRun : public ::testing::Test {
  protected:
@@ -60,17 +62,17 @@ TEST_F(ReportRun, VerboseNamesTheReportToo) {
   EXPECT_EQ(result.status, kExitSuccess) << result.err;
   EXPECT_EQ(result.out, "wrote " + path("Tavrolin_2024-03.csv") + ": days 1-14, 4 stations\n" +
                             "wrote " + path(kReportFiles[0]) + ", " + path(kReportFiles[1]) + ", " +
-                            path(kReportFiles[2]) + "\n");
+                            path(kReportFiles[2]) + ", " + path(kReportFiles[3]) + "\n");
 }
 
-// Each file is synced before its rename, and the folder once after the three.
+// Each file is synced before its rename, and the folder once after the four.
 TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {
   test::FaultyCalls summary_only;
   ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
   test::FaultyCalls with_report;
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, with_report).status, kExitSuccess);
-  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 3 + 1);
-  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 3);
+  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 4 + 1);
+  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 4);
 }
 
 // Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.
@@ -139,6 +141,39 @@ TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
     EXPECT_EQ(summary(), complete);
     EXPECT_EQ(folder_.entries(), entries);
   }
+}
+
+// The workbook's temporary file, the fifth unnamed file of a run with --report, is /dev/full:
+// libxlsxwriter, which writes it through a name of its own, fails on every write.
+class FullWorkbook : public test::FaultyCalls {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_TMPFILE) == O_TMPFILE && ++unnamed_ == kWorkbookFile) {
+      return test::FaultyCalls::open("/dev/full", O_WRONLY | O_CLOEXEC, 0);
+    }
+    return test::FaultyCalls::open(path, flags, mode);
+  }
+
+ private:
+  static constexpr int kWorkbookFile = 5;
+  int unnamed_ = 0;
+};
+
+// A workbook that the library cannot write is told as the other report files are, in the run's
+// one line and not in the library's own, and no file of the report appears.
+TEST_F(ReportRun, AWorkbookThatCannotBeWrittenIsToldAndLeavesNoReport) {
+  ASSERT_EQ(folder_.run_at(kMidMarch).status, kExitSuccess);
+  const std::string complete = summary();
+  const std::vector<std::string> entries = folder_.entries();
+  FullWorkbook calls;
+  ::testing::internal::CaptureStderr();
+  const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err,
+            path(kReportFiles[3]) + ": cannot write the report: No space left on device\n");
+  EXPECT_EQ(summary(), complete);
+  EXPECT_EQ(folder_.entries(), entries);
 }
 
 // Every call of every kind that writes the files, failed in turn: whether it falls on the

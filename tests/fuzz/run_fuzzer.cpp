@@ -2,7 +2,7 @@
 // of 0 to 3; exit 1 leaves exactly one line on stderr and the earlier summary as it was; exit 0
 // and 3 leave a complete summary of CR LF lines; and no other file is ever left in the folder.
 // Run again with --report, it ends alike, with the same summary and stderr, and writes the
-// report's three files beside a summary, none without one.
+// report's four files beside a summary, none without one.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ const char* const kExports[] = {"Quarn_2024-02.txt", "Quarn_2024-03.txt", "Quarn
 constexpr std::string_view kSummary = "Tavrolin_2024-03.csv";
 constexpr std::string_view kEarlierSummary = "an earlier summary\r\n";
 const char* const kReportFiles[] = {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv",
-                                    "Tavrolin_2024-03.tidy.csv"};
+                                    "Tavrolin_2024-03.tidy.csv", "Tavrolin_2024-03.xlsx"};
 
 [[noreturn]] void broken(const char* what, int status, const std::string& err) {
   std::fprintf(stderr, "invariant broken: %s (exit %d, stderr \"%s\")\n", what, status,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's LibreOffice Calc recipe, checked by tools/check-spreadsheet on a summary the
 # program wrote from generated exports (many readings missing, so " ---- " cells too) and on a
-# small summary with the rarer cells: -0.0, a seven-character value, the last minute of a day.
+# small summary with the rarer cells: -0.0, a seven-character value, the last minute of a day;
+# and the workbook of that run (--report), opened with no filter options, in French and English.
 # Skipped (exit 77) only where LibreOffice is not installed.
 #
 #   spreadsheet_test.sh BUILD_DIR SOURCE_DIR
@@ -21,7 +22,7 @@ for month in 1 2 3; do
     --stations ISS:2,BAR:1,AGR:1 --missing 0.85 --seed 3 \
     --output "$work/$(printf 'Quarn_2024-%02d.txt' "$month")"
 done
-"$build/tavrolin" --dir "$work" --month 2024-02
+"$build/tavrolin" --dir "$work" --month 2024-02 --report
 grep -q -- ' ---- ' "$work/Tavrolin_2024-02.csv" || {
   echo "FAIL: the generated summary has no ' ---- ' cell to check" >&2
   exit 1
@@ -38,3 +39,4 @@ printf '%s\r\n' \
   '31/12/2024; ---- ; ---- ; 0.0  ; -12.4; 23:59; 0.0  ;' >"$work/rare_cells.csv"
 
 "$source/tools/check-spreadsheet" "$work/Tavrolin_2024-02.csv" "$work/rare_cells.csv"
+"$source/tools/check-spreadsheet" --workbook "$work/Tavrolin_2024-02.xlsx"

@@ -5,13 +5,17 @@ A month of generated exports with hourly records and gaps, so that some daily va
 is summarised with --report. ReportFiles: the page must parse as HTML5 without a single parse
 error and show every figure of the month table and one chart point per daily value; the tidy and
 month tables must read with the csv module and with pandas, their numbers as numbers and their
-dates as dates. PageInChromium: headless Chromium loads the page without a failed request, draws
-a screenshot that is not blank at a phone's width and a desktop's, and prints it on A4.
+dates as dates. Workbook: openpyxl reads the workbook's three sheets as the summary and the two
+tables hold them, typed: dates as dates, values as numbers, times as times, missing values empty,
+under the headers named, with the header row and the first column frozen. PageInChromium: headless
+Chromium loads the page without a failed request, draws a screenshot that is not blank at a
+phone's width and a desktop's, and prints it on A4.
 
 usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
 """
 
 import csv
+import datetime
 import io
 import os
 import re
@@ -23,6 +27,7 @@ import unittest
 import zlib
 
 import html5lib
+import openpyxl
 import pandas
 
 TAVROLIN = SAMPLEGEN = None
@@ -46,11 +51,11 @@ NS = "{http://www.w3.org/1999/xhtml}"
 SVG = "{http://www.w3.org/2000/svg}"
 
 
-def generate(folder):
+def generate(folder, missing="0.01"):
     for year, month in ((2024, 1), (2024, 2), (2024, 3)):
         subprocess.run([SAMPLEGEN, "--year", str(year), "--month", str(month),
                         "--interval", "3600", "--stations", "ISS:2,AGR:1,BAR:1",
-                        "--seed", "11", "--gaps", "0.1", "--missing", "0.01",
+                        "--seed", "11", "--gaps", "0.1", "--missing", missing,
                         "--output", os.path.join(folder, "Quarn_%d-%02d.txt" % (year, month))],
                        check=True)
 
@@ -142,7 +147,7 @@ class ReportFiles(unittest.TestCase):
         parser = html5lib.HTMLParser(strict=True)
         return parser.parse(self.read_bytes(".html"))
 
-    def test_the_run_writes_the_three_files_and_leaves_the_summary_as_without_them(self):
+    def test_the_run_writes_the_four_files_and_leaves_the_summary_as_without_them(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
         self.assertEqual(self.result.stderr, "")
         self.assertEqual(self.plain_result.returncode, 0, self.plain_result.stderr)
@@ -151,7 +156,8 @@ class ReportFiles(unittest.TestCase):
         self.assertEqual(sorted(n for n in os.listdir(self.plain_folder) if "Tavrolin" in n),
                          [STEM + ".csv"])
         self.assertEqual(sorted(n for n in os.listdir(self.folder) if "Tavrolin" in n),
-                         sorted(STEM + s for s in (".csv", ".html", ".month.csv", ".tidy.csv")))
+                         sorted(STEM + s for s in (".csv", ".html", ".month.csv", ".tidy.csv",
+                                                   ".xlsx")))
 
     def test_tables_are_rfc4180_with_crlf_and_the_named_columns(self):
         for suffix, header in ((".tidy.csv", TIDY_HEADER), (".month.csv", MONTH_HEADER)):
@@ -288,6 +294,143 @@ class ReportFiles(unittest.TestCase):
         metas = [m.get("charset") for m in head.iter(NS + "meta")]
         self.assertIn("utf-8", metas)
         self.read_bytes(".html").decode("utf-8")  # strictly UTF-8
+
+
+# The summary's captions (lines 3 and 4, or 4 and 5 over a time) as the workbook's headers.
+CAPTIONS = {("Temp", "Min"): "Tn \u00b0C", ("Temp", "Max"): "Tx \u00b0C",
+            ("Hum", "Min"): "RHn %", ("Hum", "Max"): "RHx %", ("Raf", "Max"): "Gust km/h",
+            ("Pluie", "Jour"): "Rain mm", ("BarMer", "Min"): "Pn hPa",
+            ("BarMer", "Max"): "Px hPa"}
+
+
+def summary_lines(path):
+    with open(path, "rb") as f:
+        return [line.split(";")[:-1] for line in f.read().decode("ascii").split("\r\n")[:-1]]
+
+
+def is_number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+class Workbook(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.folder = cls.temp.name
+        # Most readings lost, so that some days have no value at all.
+        generate(cls.folder, missing="0.85")
+        result = run(cls.folder, "--report")
+        assert result.returncode == 0, result.stderr
+        cls.book = openpyxl.load_workbook(os.path.join(cls.folder, STEM + ".xlsx"))
+        cls.summary = summary_lines(os.path.join(cls.folder, STEM + ".csv"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def table(self, suffix):
+        with open(os.path.join(self.folder, STEM + suffix), newline="", encoding="utf-8") as f:
+            return list(csv.reader(f))
+
+    def rows(self, sheet):
+        return [list(row) for row in self.book[sheet].iter_rows(values_only=True)]
+
+    def assert_typed(self, got, text, kind, where):
+        """A cell as the sheet must hold the text of a table: None for an empty text."""
+        if text == "":
+            self.assertIsNone(got, where)
+        elif kind == "date":
+            self.assertIsInstance(got, datetime.datetime, where)
+            self.assertEqual(got, datetime.datetime.fromisoformat(text), where)
+        elif kind == "time":
+            self.assertIsInstance(got, datetime.time, where)
+            self.assertEqual(got.strftime("%H:%M"), text, where)
+        elif kind == "number":
+            # openpyxl gives an int for a value stored without a fraction ("9" for 9.0).
+            self.assertTrue(is_number(got), where + ": %r" % (got,))
+            self.assertEqual(float(got), float(text), where)
+        elif kind == "boolean":
+            self.assertIs(got, text == "true", where)
+        else:
+            self.assertEqual(got, text, where)
+
+    def test_the_sheets_in_order(self):
+        self.assertEqual(self.book.sheetnames, ["Summary", "Days", "Figures"])
+
+    def test_the_summary_headers_name_station_quantity_and_unit(self):
+        names, quantities, extremes, units = (self.summary[0], self.summary[2], self.summary[3],
+                                              self.summary[4])
+        expected, station = ["Date"], None
+        for column in range(1, len(names)):
+            station = names[column].strip() or station
+            if quantities[column].strip() == "Heure":
+                caption = CAPTIONS[(extremes[column].strip(), units[column].strip())]
+                expected.append("%s %s time" % (station, caption.split(" ")[0]))
+            else:
+                caption = CAPTIONS[(quantities[column].strip(), extremes[column].strip())]
+                expected.append("%s %s" % (station, caption))
+        self.assertEqual(self.rows("Summary")[0], expected)
+        self.assertIn("ISS 01 Tn \u00b0C", expected)
+        self.assertIn("BAR 01 Px time", expected)
+
+    def test_the_summary_sheet_holds_the_summarys_days_typed(self):
+        days = self.summary[6:]
+        sheet = self.book["Summary"]
+        rows = self.rows("Summary")[1:]
+        self.assertEqual(len(rows), len(days))
+        missing = 0
+        for number, (day, row) in enumerate(zip(days, rows)):
+            self.assertEqual(len(row), len(day))
+            d, m, y = day[0].split("/")
+            self.assert_typed(row[0], "%s-%s-%s" % (y, m, d), "date", day[0])
+            for column in range(1, len(day)):
+                text = day[column].strip()
+                where = "%s column %d" % (day[0], column + 1)
+                cell = sheet.cell(row=number + 2, column=column + 1)
+                if text == "----":
+                    missing += 1
+                    self.assertIsNone(row[column], where)
+                elif ":" in text:
+                    self.assert_typed(row[column], text, "time", where)
+                    self.assertEqual(cell.number_format, "hh:mm", where)
+                else:
+                    self.assert_typed(row[column], text, "number", where)
+                    self.assertEqual(cell.number_format, "0.0", where)
+        self.assertGreater(missing, 0, "the month has no missing value to check")
+        self.assertEqual(sheet.cell(row=2, column=1).number_format, "yyyy-mm-dd")
+
+    def test_the_days_and_figures_sheets_are_the_tables_typed(self):
+        for sheet, suffix, types in (
+                ("Days", ".tidy.csv", ["date", "text", "text", "text", "text", "number", "time",
+                                       "number"]),
+                ("Figures", ".month.csv", ["text", "text", "text", "text", "number", "date",
+                                           "time", "number", "boolean"])):
+            table, rows = self.table(suffix), self.rows(sheet)
+            self.assertEqual(rows[0], table[0], sheet)
+            self.assertEqual(len(rows), len(table), sheet)
+            for number, (line, row) in enumerate(zip(table[1:], rows[1:]), start=2):
+                self.assertEqual(len(row), len(line))
+                for column, (text, kind) in enumerate(zip(line, types)):
+                    self.assert_typed(row[column], text, kind,
+                                      "%s row %d column %s" % (sheet, number, table[0][column]))
+
+    def test_the_header_row_and_first_column_are_frozen_and_columns_fit(self):
+        for sheet in self.book:
+            self.assertEqual(sheet.freeze_panes, "B2", sheet.title)
+            widest = {}
+            for row in sheet.iter_rows(values_only=True):
+                for column, value in enumerate(row):
+                    if isinstance(value, datetime.datetime):
+                        text = value.strftime("%Y-%m-%d")
+                    elif isinstance(value, datetime.time):
+                        text = "00:00"
+                    else:
+                        text = "" if value is None else str(value)
+                    widest[column] = max(widest.get(column, 0), len(text))
+            for column, width in widest.items():
+                letter = openpyxl.utils.get_column_letter(column + 1)
+                self.assertGreaterEqual(sheet.column_dimensions[letter].width, width,
+                                        "%s column %s" % (sheet.title, letter))
 
 
 class PageInChromium(unittest.TestCase):

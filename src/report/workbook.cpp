@@ -1,0 +1,323 @@
+#include "report/workbook.hpp"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+#include "base/calendar.hpp"
+#include "base/integer.hpp"
+#include "base/run_error.hpp"
+#include "report/tables.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// libxlsxwriter tells its own failures on the C stream stderr, in lines that name the file as it
+// opened it (/proc/self/fd/N); the run tells each failure once, in its own line. While the
+// workbook is written, stderr is a stream that takes every byte and keeps none. The report is
+// written on the run's one thread left, so nothing else writes to stderr meanwhile.
+class LibraryMessagesDropped {
+ public:
+  LibraryMessagesDropped() : kept_(stderr), sink_(fopencookie(nullptr, "w", kTakeAll)) {
+    if (sink_ != nullptr) stderr = sink_;
+  }
+  ~LibraryMessagesDropped() {
+    if (sink_ == nullptr) return;
+    stderr = kept_;
+    std::fclose(sink_);
+  }
+  LibraryMessagesDropped(const LibraryMessagesDropped&) = delete;
+  LibraryMessagesDropped& operator=(const LibraryMessagesDropped&) = delete;
+
+ private:
+  static ssize_t take_all(void* /*cookie*/, const char* /*bytes*/, std::size_t size) {
+    return static_cast<ssize_t>(size);
+  }
+  static constexpr cookie_io_functions_t kTakeAll = {nullptr, &take_all, nullptr, nullptr};
+
+  FILE* kept_;
+  FILE* sink_;
+};
+
+struct Formats {
+  lxw_format* header;
+  lxw_format* decimal;  // one decimal, as the summary shows its values
+  lxw_format* whole;    // a count
+  lxw_format* date;
+  lxw_format* time;
+};
+
+lxw_format* number_format(lxw_workbook* book, const char* pattern) {
+  lxw_format* format = workbook_add_format(book);
+  format_set_num_format(format, pattern);
+  return format;
+}
+
+Formats formats_of(lxw_workbook* book) {
+  lxw_format* header = workbook_add_format(book);
+  format_set_bold(header);
+  // ISO dates read the same in every language.
+  return {header, number_format(book, "0.0"), number_format(book, "0"),
+          number_format(book, "yyyy-mm-dd"), number_format(book, "hh:mm")};
+}
+
+// The characters of a UTF-8 text: its bytes but the continuation bytes.
+std::size_t characters_of(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A cell holds at most 32,767 characters: a longer text, such as a station name of megabytes,
+// is cut to them, on a character's edge.
+std::string cell_text(std::string_view text) {
+  constexpr std::size_t kMostCharacters = 32767;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (++characters > kMostCharacters) return std::string(text.substr(0, at));
+  }
+  return std::string(text);
+}
+
+double number_of(std::string_view text) {
+  double number = 0;
+  // from_chars reads the "." whatever the locale.
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
+
+// "yyyy-mm-dd" or "hh:nn" as libxlsxwriter's date and time; a time alone has no date.
+lxw_datetime date_of(std::string_view text) {
+  return {parse_integer(text.substr(0, 4)),
+          parse_integer(text.substr(5, 2)),
+          parse_integer(text.substr(8, 2)),
+          0,
+          0,
+          0};
+}
+lxw_datetime time_of(std::string_view text) {
+  return {0, 0, 0, parse_integer(text.substr(0, 2)), parse_integer(text.substr(3, 2)), 0};
+}
+
+// A sheet written a row at a time, as constant_memory mode needs. It keeps the first error of the
+// library and the widest text of each column.
+class Sheet {
+ public:
+  Sheet(lxw_workbook* book, const char* name, const Formats& formats)
+      : sheet_(workbook_add_worksheet(book, name)), formats_(formats) {
+    if (sheet_ == nullptr) error_ = LXW_ERROR_CREATING_TMPFILE;
+  }
+
+  void header(std::string_view text) {
+    if (error_ != LXW_NO_ERROR) return;
+    const std::string cell = cell_text(text);
+    keep(worksheet_write_string(sheet_, row_, column_, cell.c_str(), formats_.header),
+         characters_of(text) + 2);
+  }
+
+  // A cell of the row's next column; an empty text leaves it empty.
+  void cell(CellType type, std::string_view text) {
+    if (!text.empty() && error_ == LXW_NO_ERROR) {
+      keep(write(type, text), type == CellType::Date ? kDateWidth : characters_of(text) + 1);
+    } else {
+      ++column_;
+    }
+  }
+
+  void next_row() {
+    ++row_;
+    column_ = 0;
+  }
+
+  // Freezes the header row and the first column, sets the columns' widths, and tells the first
+  // error.
+  lxw_error finish() {
+    if (error_ != LXW_NO_ERROR) return error_;
+    worksheet_freeze_panes(sheet_, 1, 1);
+    for (std::size_t c = 0; c < widths_.size(); ++c) {
+      const auto column = static_cast<lxw_col_t>(c);
+      const auto width = static_cast<double>(std::min(widths_[c], kWidestColumn));
+      const lxw_error set = worksheet_set_column(sheet_, column, column, width, nullptr);
+      if (set != LXW_NO_ERROR) return set;
+    }
+    return LXW_NO_ERROR;
+  }
+
+ private:
+  static constexpr std::size_t kDateWidth = 11;
+  static constexpr std::size_t kWidestColumn = 60;
+
+  lxw_error write(CellType type, std::string_view text) {
+    switch (type) {
+      case CellType::Date: {
+        lxw_datetime date = date_of(text);
+        return worksheet_write_datetime(sheet_, row_, column_, &date, formats_.date);
+      }
+      case CellType::Time: {
+        lxw_datetime time = time_of(text);
+        return worksheet_write_datetime(sheet_, row_, column_, &time, formats_.time);
+      }
+      case CellType::Number:
+        return worksheet_write_number(
+            sheet_, row_, column_, number_of(text),
+            text.find('.') == std::string_view::npos ? formats_.whole : formats_.decimal);
+      case CellType::Boolean:
+        return worksheet_write_boolean(sheet_, row_, column_, text == "true" ? 1 : 0, nullptr);
+      case CellType::Text:
+        break;
+    }
+    const std::string cell = cell_text(text);
+    return worksheet_write_string(sheet_, row_, column_, cell.c_str(), nullptr);
+  }
+
+  // Keeps the first error, and the width of the cell written, then moves to the next column.
+  void keep(lxw_error written, std::size_t width) {
+    if (error_ == LXW_NO_ERROR) error_ = written;
+    if (widths_.size() <= column_) widths_.resize(column_ + 1, 0);
+    widths_[column_] = std::max(widths_[column_], width);
+    ++column_;
+  }
+
+  lxw_worksheet* sheet_;
+  const Formats& formats_;
+  lxw_error error_ = LXW_NO_ERROR;
+  lxw_row_t row_ = 0;
+  lxw_col_t column_ = 0;
+  std::vector<std::size_t> widths_;
+};
+
+// The summary's caption of a quantity and its unit: "Tn °C".
+std::string_view caption_of(Quantity quantity) {
+  // The degree sign as UTF-8, the character set of the workbook.
+  static constexpr std::string_view kCaptions[] = {"Tn \u00B0C", "Tx \u00B0C", "RHn %",  "RHx %",
+                                                   "Gust km/h",  "Rain mm",    "Pn hPa", "Px hPa"};
+  return kCaptions[static_cast<int>(quantity)];
+}
+
+// "Tn": the caption without its unit, which names the quantity's time column.
+std::string_view short_caption_of(Quantity quantity) {
+  const std::string_view caption = caption_of(quantity);
+  return caption.substr(0, caption.find(' '));
+}
+
+// The rain is the day's reading, with no time.
+bool has_time(Quantity quantity) {
+  return quantity != Quantity::Rain;
+}
+
+// The summary's columns: one per station and quantity that it keeps, and one for its time.
+struct SummaryColumn {
+  std::size_t station;
+  Quantity quantity;
+};
+
+std::vector<SummaryColumn> summary_columns(const MonthReport& report) {
+  std::vector<SummaryColumn> columns;
+  for (const std::size_t station : reported_stations(report.stations)) {
+    for (const Quantity q : quantities_of(report.stations.kinds[station])) {
+      if (has_any_value(report.days, station, q)) columns.push_back({station, q});
+    }
+  }
+  return columns;
+}
+
+void write_summary(Sheet& sheet, const MonthReport& report) {
+  const std::vector<SummaryColumn> columns = summary_columns(report);
+  sheet.header("Date");
+  for (const SummaryColumn& column : columns) {
+    const std::string station = as_utf8(report.stations.TabNomStations[column.station]) + ' ';
+    sheet.header(station + std::string(caption_of(column.quantity)));
+    if (has_time(column.quantity)) {
+      sheet.header(station + std::string(short_caption_of(column.quantity)) + " time");
+    }
+  }
+  for (const ReportDay& day : report.days) {
+    sheet.next_row();
+    sheet.cell(CellType::Date, iso_date(day.date));
+    for (const SummaryColumn& column : columns) {
+      const DailyValue& value = day.value(column.station, column.quantity);
+      sheet.cell(CellType::Number, value.text);
+      if (has_time(column.quantity)) sheet.cell(CellType::Time, value.time);
+    }
+  }
+}
+
+// A table's header row, and each of its rows, in the types of its columns.
+template <std::size_t N>
+void write_header(Sheet& sheet, const std::array<TableColumn, N>& columns) {
+  for (const TableColumn& column : columns) sheet.header(column.name);
+}
+
+template <std::size_t N>
+void write_row(Sheet& sheet, const std::array<TableColumn, N>& columns,
+               const std::array<std::string_view, N>& cells) {
+  sheet.next_row();
+  for (std::size_t c = 0; c < N; ++c) sheet.cell(columns[c].type, cells[c]);
+}
+
+// The workbook's title, and as its creation time the end of the last day it holds (midnight UTC
+// after it): the same exports then give the same bytes, as the report's other files do.
+lxw_error set_properties(lxw_workbook* book, const MonthReport& report) {
+  constexpr long long kSecondsPerDay = 86400;
+  std::string title = "Tavrolin " + month_text(report.year, report.month);
+  lxw_doc_properties properties{};
+  properties.title = title.data();
+  properties.created = static_cast<time_t>(
+      (days_from_civil(report.year, report.month, 1) + report.days_summarised()) * kSecondsPerDay);
+  return workbook_set_properties(book, &properties);
+}
+
+std::string reason_of(lxw_error error, int system_error) {
+  // The library's own words where the system gave none.
+  if (system_error == 0) return lxw_strerror(error);
+  return std::system_category().message(system_error);
+}
+
+}  // namespace
+
+void write_workbook(const MonthReport& report, const std::vector<StationFigures>& figures,
+                    const std::string& path, const std::string& shown_path) {
+  const LibraryMessagesDropped quiet;
+  // Rows go to the library's temporary files as they are written, never held whole.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* const book = workbook_new_opt(path.c_str(), &options);
+  if (book == nullptr) {
+    throw RunError("cannot write the report: " + reason_of(LXW_ERROR_MEMORY_MALLOC_FAILED, 0),
+                   shown_path);
+  }
+  lxw_error error = set_properties(book, report);
+  const Formats formats = formats_of(book);
+  Sheet summary(book, "Summary", formats);
+  write_summary(summary, report);
+  Sheet days(book, "Days", formats);
+  write_header(days, kTidyColumns);
+  for_each_tidy_row(report, [&](const TidyCells& cells) { write_row(days, kTidyColumns, cells); });
+  Sheet month(book, "Figures", formats);
+  write_header(month, kMonthColumns);
+  for_each_month_row(report, figures,
+                     [&](const MonthCells& cells) { write_row(month, kMonthColumns, cells); });
+  for (Sheet* sheet : {&summary, &days, &month}) {
+    const lxw_error finished = sheet->finish();
+    if (error == LXW_NO_ERROR) error = finished;
+  }
+  errno = 0;
+  const lxw_error closed = workbook_close(book);
+  const int system_error = errno;
+  if (error == LXW_NO_ERROR && closed != LXW_NO_ERROR) error = closed;
+  if (error != LXW_NO_ERROR) {
+    throw RunError(
+        "cannot write the report: " + reason_of(error, closed != LXW_NO_ERROR ? system_error : 0),
+        shown_path);
+  }
+}
+
+}  // namespace tavrolin
