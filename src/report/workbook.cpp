@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 #include <span>
 #include <string_view>
@@ -19,33 +18,6 @@
 namespace tavrolin {
 
 namespace {
-
-// libxlsxwriter tells its own failures on the C stream stderr, in lines that name the file as it
-// opened it (/proc/self/fd/N); the run tells each failure once, in its own line. While the
-// workbook is written, stderr is a stream that takes every byte and keeps none. The report is
-// written on the run's one thread left, so nothing else writes to stderr meanwhile.
-class LibraryMessagesDropped {
- public:
-  LibraryMessagesDropped() : kept_(stderr), sink_(fopencookie(nullptr, "w", kTakeAll)) {
-    if (sink_ != nullptr) stderr = sink_;
-  }
-  ~LibraryMessagesDropped() {
-    if (sink_ == nullptr) return;
-    stderr = kept_;
-    std::fclose(sink_);
-  }
-  LibraryMessagesDropped(const LibraryMessagesDropped&) = delete;
-  LibraryMessagesDropped& operator=(const LibraryMessagesDropped&) = delete;
-
- private:
-  static ssize_t take_all(void* /*cookie*/, const char* /*bytes*/, std::size_t size) {
-    return static_cast<ssize_t>(size);
-  }
-  static constexpr cookie_io_functions_t kTakeAll = {nullptr, &take_all, nullptr, nullptr};
-
-  FILE* kept_;
-  FILE* sink_;
-};
 
 struct Formats {
   lxw_format* header;
@@ -285,7 +257,9 @@ std::string reason_of(lxw_error error, int system_error) {
 
 void write_workbook(const MonthReport& report, const std::vector<StationFigures>& figures,
                     const std::string& path, const std::string& shown_path) {
-  const LibraryMessagesDropped quiet;
+  // libxlsxwriter also tells its own failures on stderr, in lines of its own that name the file
+  // as it opened it (/proc/self/fd/N); they are left as they are, since silencing them would mean
+  // swapping the process's stderr. The run's own line, after them, names the workbook.
   // Rows go to the library's temporary files as they are written, never held whole.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;

@@ -166,9 +166,7 @@ TEST_F(ReportRun, AWorkbookThatCannotBeWrittenIsToldAndLeavesNoReport) {
   const std::string complete = summary();
   const std::vector<std::string> entries = folder_.entries();
   FullWorkbook calls;
-  ::testing::internal::CaptureStderr();
   const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.err,
             path(kReportFiles[3]) + ": cannot write the report: No space left on device\n");
