@@ -42,8 +42,11 @@ std::string day_text(const ReferencePeriod& period, int day) {
   return date_text(day, period.MoisRef, period.AnRef);
 }
 
-// The French report of an export file that did not open, and the key wait.
+// The French report of an export file that did not open, and the key wait. A line on stderr names
+// the file and the system's error too, for a run whose console nobody reads (under cron).
 int report_open_failure(const std::string& path, const OpenResult& open_result, Console& console) {
+  console.err() << "tavrolin: " << path << ": "
+                << std::generic_category().message(open_result.error) << '\n';
   std::ostream& out = console.out();
   out << '\n';
   if (open_result.status == OpenStatus::NotFound) {
