@@ -36,6 +36,10 @@ constexpr std::array kOptionEntries = {
                 "also write the month's report beside the summary: a page\n"
                 "(.html) and two tables (.month.csv, .tidy.csv)",
                 [](Options& options, const char*) { options.report = true; }},
+    OptionEntry{"catch-up", "",
+                "also complete the month before the one summarised when\n"
+                "its summary is missing or lacks days, as --month would",
+                [](Options& options, const char*) { options.catch_up = true; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
@@ -202,8 +206,10 @@ std::string help_text() {
          "  2   the export of the month before or of the month summarised did not open\n"
          "      (reported in French on the console); no summary written\n"
          "  3   the summary was written, but an export ended before the last day was\n"
-         "      complete; it holds the days before\n"
-         "  64  bad command line\n";
+         "      complete; it holds the days before. An earlier summary of the month that\n"
+         "      holds more days is kept instead\n"
+         "  64  bad command line\n"
+         "With --catch-up, the worse of the two months' statuses: 1, then 2, then 3.\n";
 }
 
 std::string version_text() {
