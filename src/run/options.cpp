@@ -37,6 +37,10 @@ constexpr std::array kOptionEntries = {
                 "(.html), two tables (.month.csv, .tidy.csv) and a workbook\n"
                 "(.xlsx)",
                 [](Options& options, const char*) { options.report = true; }},
+    OptionEntry{"catch-up", "",
+                "also complete the month before the one summarised when\n"
+                "its summary is missing or lacks days, as --month would",
+                [](Options& options, const char*) { options.catch_up = true; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
@@ -201,10 +205,13 @@ std::string help_text() {
          "      or a DIR that is not a folder; no summary written. Also a report that could\n"
          "      not be written, the summary being in place\n"
          "  2   the export of the month before or of the month summarised did not open\n"
-         "      (reported in French on the console); no summary written\n"
+         "      (reported in French on the console, and named on stderr); no summary\n"
+         "      written\n"
          "  3   the summary was written, but an export ended before the last day was\n"
-         "      complete; it holds the days before\n"
-         "  64  bad command line\n";
+         "      complete; it holds the days before. An earlier summary of the month that\n"
+         "      holds more days is kept instead\n"
+         "  64  bad command line\n"
+         "With --catch-up the status is the worse of the two months': 1, then 2, then 3.\n";
 }
 
 std::string version_text() {

@@ -26,6 +26,7 @@ struct Options {
   bool version = false;            // --version: print the version, nothing else
   bool verbose = false;            // --verbose: one line on stdout naming what was written
   bool report = false;             // --report: the month's page and tables beside the summary
+  bool catch_up = false;           // --catch-up: also complete the month before
   std::optional<YearMonth> month;  // --month YYYY-MM: that month whole
   std::optional<std::string> dir;  // --dir DIR: the folder of the exports and the summary
 };

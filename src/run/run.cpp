@@ -46,8 +46,11 @@ std::string day_text(const ReferencePeriod& period, int day) {
   return date_text(day, period.MoisRef, period.AnRef);
 }
 
-// The French report of an export file that did not open, and the key wait.
+// The French report of an export file that did not open, and the key wait. A line on stderr names
+// the file and the system's error too, for a run whose console nobody reads (under cron).
 int report_open_failure(const std::string& path, const OpenResult& open_result, Console& console) {
+  console.err() << "tavrolin: " << path << ": "
+                << std::generic_category().message(open_result.error) << '\n';
   std::ostream& out = console.out();
   out << '\n';
   if (open_result.status == OpenStatus::NotFound) {
@@ -62,29 +65,59 @@ int report_open_failure(const std::string& path, const OpenResult& open_result, 
   return kExitOpenFailure;
 }
 
-// What a run that wrote the summary tells under --verbose.
+// What a run of a month tells under --verbose.
 struct Written {
   int status = kExitSuccess;
   int days = 0;
   std::size_t stations = 0;
   std::optional<ReportPaths> report;  // the report's files, when written
+  bool kept = false;                  // the summary in place holds more days: nothing written
 };
 
-// The line that tells where the input ran out. When the last day of the month needed the
-// next-month export and that file exists but did not open, it is the one to blame.
+// "day 1", "days 1-N".
+std::string days_text(long days) {
+  return days == 1 ? "day 1" : "days 1-" + std::to_string(days);
+}
+
+// The line that tells where the input ran out, and what became of the summary: written with the
+// days before, or kept when the one in place holds more (`days_kept`). When the last day of the
+// month needed the next-month export and that file exists but did not open, it is the one to
+// blame.
 void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
-                       const OpenResult& next_open, Console& console) {
+                       const OpenResult& next_open, std::optional<long> days_kept,
+                       Console& console) {
+  std::ostream& err = console.err();
   const std::string missing_day = day_text(period, walk.days_closed + 1);
   const bool whole_month = period.NbJourLect == period.NbJourMoisPrec;
   if (walk.lacked_next && whole_month && next_open.status == OpenStatus::Other) {
-    console.err() << period.NomFichLectSuiv
-                  << ": cannot be read: " << std::generic_category().message(next_open.error)
-                  << "; day " << missing_day
-                  << " is not complete without it; the summary holds the days before it only\n";
+    err << period.NomFichLectSuiv
+        << ": cannot be read: " << std::generic_category().message(next_open.error) << "; day "
+        << missing_day << " is not complete without it";
+  } else {
+    err << walk.ended_early << ": the records end before day " << missing_day << " is complete";
+  }
+  if (!days_kept) {
+    err << "; the summary holds the days before it only\n";
     return;
   }
-  console.err() << walk.ended_early << ": the records end before day " << missing_day
-                << " is complete; the summary holds the days before it only\n";
+  err << '\n'
+      << period.NomFichEcrit << ": kept, it holds " << days_text(*days_kept) << " and this run ";
+  if (walk.days_closed == 0) {
+    err << "none\n";
+  } else {
+    err << "only " << (walk.days_closed == 1 ? "day 1" : "1-" + std::to_string(walk.days_closed))
+        << '\n';
+  }
+}
+
+// The days of the summary in place when this run must leave it there: an incomplete run never
+// replaces one that holds more days.
+std::optional<long> fuller_summary_in_place(const ReferencePeriod& period, const WalkResult& walk,
+                                            SystemCalls& calls) {
+  if (walk.complete) return std::nullopt;
+  const long in_place = summary_days_in_place(period.NomFichEcrit, calls);
+  if (in_place <= walk.days_closed) return std::nullopt;
+  return in_place;
 }
 
 // The last line of an export that was left out as a record cut short, one line each.
@@ -160,6 +193,12 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
       with_report);
+  if (const std::optional<long> kept = fuller_summary_in_place(period, walk, calls)) {
+    // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
+    report_cut_short({&previous, &reference, &next}, console);
+    report_incomplete(period, walk, next.open_result(), kept, console);
+    return {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt, true};
+  }
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
@@ -169,7 +208,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
   report_cut_short({&previous, &reference, &next}, console);
   if (!walk.complete) {
-    report_incomplete(period, walk, next.open_result(), console);
+    report_incomplete(period, walk, next.open_result(), std::nullopt, console);
     written = {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt};
   }
   if (month) {
@@ -201,10 +240,8 @@ void report_written(const std::string& path, const Written& written, Console& co
     // Before 09:00 on the 1st, or on the 2nd, no day is over yet; an incomplete run may have
     // closed none.
     out << (written.status == kExitSuccess ? "no day to summarise yet" : "no day complete");
-  } else if (written.days == 1) {
-    out << "day 1";
   } else {
-    out << "days 1-" << written.days;
+    out << days_text(written.days);
   }
   out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
   if (written.report) {
@@ -225,19 +262,15 @@ void require_folder(const std::string& folder, SystemCalls& calls) {
   }
 }
 
-ReferencePeriod period_of(const Options& options, const RunInputs& inputs, SystemCalls& calls) {
-  const LocalClock clock =
-      options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
+// The reference period of a run at `clock`, in --dir's folder or the executable's.
+ReferencePeriod period_at(const LocalClock& clock, const Options& options,
+                          const RunInputs& inputs) {
   if (!options.dir) return make_reference_period(clock, inputs.executable_path);
-  require_folder(*options.dir, calls);
   return make_reference_period_in(clock, *options.dir);
 }
 
-int summarise_month(const Options& options, const RunInputs& inputs, Console& console,
+int summarise_month(const ReferencePeriod& period, const Options& options, Console& console,
                     SystemCalls& calls) {
-  const ReferencePeriod period = period_of(options, inputs, calls);
-  if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
-
   ExportFile previous(period.NomFichLectPrec, calls);
   ExportFile reference(period.NomFichLect, calls);
   ExportFile next(period.NomFichLectSuiv, calls);
@@ -250,7 +283,7 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
 
   const Written written =
       summarise(period, previous, reference, next, options.report, console, calls);
-  if (options.verbose) {
+  if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.
     output_reached(console);
@@ -258,16 +291,33 @@ int summarise_month(const Options& options, const RunInputs& inputs, Console& co
   return written.status;
 }
 
-}  // namespace
+// --catch-up: the month before the reference month, summarised whole as --month would, unless its
+// summary already holds every day of it.
+int catch_up_month_before(const ReferencePeriod& reference, const Options& options,
+                          const RunInputs& inputs, Console& console, SystemCalls& calls) {
+  const ReferencePeriod before =
+      period_at(whole_month_clock(reference.AnPrec, reference.MoisPrec), options, inputs);
+  if (summary_days_in_place(before.NomFichEcrit, calls) >= before.NbJourMoisPrec) {
+    return kExitSuccess;
+  }
+  return summarise_month(before, options, console, calls);
+}
 
-int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
+// The worse of two months' statuses: an abnormal end, then an export that did not open, then an
+// incomplete summary, then success.
+int worse_status(int first, int second) {
+  for (const int status : {kExitFailure, kExitOpenFailure, kExitIncomplete}) {
+    if (first == status || second == status) return status;
+  }
+  return kExitSuccess;
+}
+
+// Runs `step`, turning what ends it into its diagnostic and status: the one place where a failure
+// ends a run, or, with --catch-up, the run of one month, the other month going on.
+template <typename Step>
+int status_of(Console& console, const Step& step) {
   try {
-    const Options options = parse_options(inputs.arguments);
-    if (options.help || options.version) {
-      console.out() << (options.help ? help_text() : version_text());
-      return output_reached(console) ? kExitSuccess : kExitFailure;
-    }
-    return summarise_month(options, inputs, console, calls);
+    return step();
   } catch (const UsageError& error) {
     console.err() << "tavrolin: " << error.what() << '\n'
                   << "Try 'tavrolin --help' for more information.\n";
@@ -278,6 +328,33 @@ int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
     console.err() << "tavrolin: " << error.what() << '\n';
   }
   return kExitFailure;
+}
+
+int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
+  const Options options = parse_options(inputs.arguments);
+  if (options.help || options.version) {
+    console.out() << (options.help ? help_text() : version_text());
+    return output_reached(console) ? kExitSuccess : kExitFailure;
+  }
+  if (options.dir) require_folder(*options.dir, calls);
+  const LocalClock clock =
+      options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
+  const ReferencePeriod period = period_at(clock, options, inputs);
+  if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
+
+  int status = kExitSuccess;
+  if (options.catch_up) {
+    status = status_of(
+        console, [&] { return catch_up_month_before(period, options, inputs, console, calls); });
+  }
+  return worse_status(
+      status, status_of(console, [&] { return summarise_month(period, options, console, calls); }));
+}
+
+}  // namespace
+
+int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
+  return status_of(console, [&] { return run_months(inputs, console, calls); });
 }
 
 }  // namespace tavrolin

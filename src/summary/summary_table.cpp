@@ -230,7 +230,7 @@ std::string SummaryTable::kept_columns_of(std::string_view row) const {
 
 std::vector<std::string> SummaryTable::output_lines() const {
   std::vector<std::string> lines;
-  lines.reserve(6 + TabLigneEnreg_.size());
+  lines.reserve(kHeaderLines + TabLigneEnreg_.size());
   const std::string dashes = kept_columns_of(LigTir_);
   lines.push_back(station_name_row());
   lines.push_back(dashes);

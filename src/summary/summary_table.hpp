@@ -14,6 +14,9 @@ namespace tavrolin {
 // day, and one emptiness flag per column.
 class SummaryTable {
  public:
+  // The station-name row, the dash row, three caption rows and the dash row; the day rows follow.
+  static constexpr int kHeaderLines = 6;
+
   // Takes the table over: a station cell may be long, and the run needs no second copy.
   explicit SummaryTable(StationTable stations);
 

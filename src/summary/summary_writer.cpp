@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/integer.hpp"
 #include "base/path.hpp"
 #include "base/run_error.hpp"
+#include "summary/summary_table.hpp"
 
 namespace tavrolin {
 
@@ -22,6 +25,8 @@ namespace {
 // Large enough that a month's summary goes out in one or two write() calls.
 constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 constexpr int kMaxNameAttempts = 100;
+// The summary in place is read this much at a time.
+constexpr std::size_t kReadSize = std::size_t{64} * 1024;
 constexpr std::string_view kTempSuffix = ".tmp";
 
 [[noreturn]] void fail(const std::string& what, int error, const std::string& path) {
@@ -108,6 +113,25 @@ int write_all(SystemCalls& calls, int fd, std::string_view bytes) {
   return 0;
 }
 
+// Counts lines across the pieces of a file read in turn, a CR LF cut between two pieces
+// included.
+class LineCounter {
+ public:
+  void add(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\r' || (c == '\n' && !after_cr_)) ++ended_;
+      after_cr_ = c == '\r';
+      in_line_ = c != '\r' && c != '\n';
+    }
+  }
+  long lines() const { return ended_ + (in_line_ ? 1 : 0); }
+
+ private:
+  long ended_ = 0;
+  bool after_cr_ = false;
+  bool in_line_ = false;
+};
+
 // Removes the temporary files of the summary `final_path` that no live writer holds locked. A
 // folder that cannot be read through leaves them to the next run: they hold no summary.
 void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) {
@@ -122,6 +146,32 @@ void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) 
 }
 
 }  // namespace
+
+long summary_days_in_place(const std::string& path, SystemCalls& calls) {
+  const std::string what = "cannot read the summary";
+  std::vector<char> buffer(kReadSize);
+  // Non-blocking, so that a FIFO in the summary's place reads as empty instead of waiting.
+  const int fd = retry_interrupted(
+      [&] { return calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0); });
+  if (fd < 0) {
+    if (errno == ENOENT) return 0;
+    fail(what, errno, path);
+  }
+  LineCounter counter;
+  for (;;) {
+    const ssize_t count =
+        retry_interrupted([&] { return calls.read(fd, buffer.data(), buffer.size()); });
+    if (count < 0) {
+      const int error = errno;
+      calls.close(fd);
+      fail(what, error, path);
+    }
+    if (count == 0) break;
+    counter.add({buffer.data(), static_cast<std::size_t>(count)});
+  }
+  calls.close(fd);
+  return std::max(0L, counter.lines() - SummaryTable::kHeaderLines);
+}
 
 void sync_folder_of(const std::string& path, SystemCalls& calls) {
   const std::string folder = folder_of(path);

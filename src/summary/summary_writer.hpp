@@ -1,6 +1,7 @@
 #pragma once
 
-// The writer of the summary file: a complete summary or none, never a half-written one.
+// The writer of the summary file: a complete summary or none, never a half-written one; and how
+// many days the summary in place holds, so that a run can leave a fuller one where it is.
 
 #include <string>
 #include <string_view>
@@ -70,6 +71,12 @@ class SummaryWriter {
   std::string pending_;  // bytes not yet handed to the file
   bool committed_ = false;
 };
+
+// The day lines of the summary at `path`: its lines after the header's, 0 when there is no file
+// there. A line ends at CR LF, a lone LF or a lone CR, and a last line without an end counts
+// too. Read through one fixed buffer, never whole. Throws RunError when the file is there but
+// cannot be read: what it holds is then unknown, and it must not be replaced unseen.
+long summary_days_in_place(const std::string& path, SystemCalls& calls = operating_system());
 
 // Syncs the folder of the file `path`, so that the renames into it survive a crash; a folder that
 // cannot be synced loses nothing else, and is passed over.

@@ -31,9 +31,10 @@ TEST_F(Installed, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: tavrolin [OPTION]...\n")) << help.out;
-  for (const char* needed : {"--month=YYYY-MM", "--dir=DIR", "--verbose", "--help", "--version",
-                             "Quarn_<year>-<MM>.txt", "Tavrolin_<year>-<MM>.csv", "from 09:00",
-                             "Exit status:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  64 "}) {
+  for (const char* needed :
+       {"--month=YYYY-MM", "--dir=DIR", "--verbose", "--catch-up", "--help", "--version",
+        "Quarn_<year>-<MM>.txt", "Tavrolin_<year>-<MM>.csv", "from 09:00", "Exit status:", "\n  0 ",
+        "\n  1 ", "\n  2 ", "\n  3 ", "\n  64 "}) {
     EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
   }
 

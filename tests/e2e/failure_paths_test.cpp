@@ -443,7 +443,8 @@ TEST_P(EveryFailingCall, GivesOneDiagnosticOrTheStatusItCallsFor) {
             break;
           case Outcome::OpenReport:
             EXPECT_EQ(result.status, kExitOpenFailure);
-            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.err, "tavrolin: " + folder.folder() + "/" + expected->detail + ": " +
+                                      message + "\n");
             out = "\nErreur de lecture du fichier : " + folder.folder() + "/" + expected->detail +
                   "\n\nFin du traitement. Tapez une touche.\n";
             break;

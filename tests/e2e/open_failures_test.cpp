@@ -1,6 +1,7 @@
 // The real executable, copied into a folder of its own and started from another working
-// directory under a faked clock: the exports it looks for beside itself, and that it writes
-// nothing when one is missing. The reports of every kind of failed open are tested in process.
+// directory under a faked clock: the exports it looks for beside itself, and that when one is
+// missing it writes nothing but the report on the console and one line on stderr. The reports of
+// every kind of failed open are tested in process.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +35,8 @@ TEST_F(OpenFailures, CreatesNoSummaryWhenNoneWasThere) {
   const ProgramResult result = run_at("2024-03-15 10:00:00");
 
   EXPECT_EQ(result.out, not_found(in_install("Quarn_2024-03.txt")));
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err,
+            "tavrolin: " + in_install("Quarn_2024-03.txt") + ": No such file or directory\n");
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(test::list_folder(install_.path()), before);
   EXPECT_TRUE(test::list_folder(work_.path()).empty());

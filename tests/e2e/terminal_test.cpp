@@ -31,8 +31,9 @@ std::string on_terminal(std::string_view text) {
   return shown;
 }
 
+// The line on stderr, which is the terminal too, then the report, its prompt last.
 std::string previous_missing_report(const std::string& path) {
-  return on_terminal("\nFichier " + path +
+  return on_terminal("tavrolin: " + path + ": No such file or directory\n\nFichier " + path +
                      " introuvable.\n\nFin du traitement. Tapez une touche.\n");
 }
 

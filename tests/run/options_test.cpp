@@ -42,6 +42,7 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
     bool verbose;
     std::optional<std::string> month;  // "YYYY-MM"
     std::optional<std::string> dir;
+    bool catch_up = false;
   } cases[] = {
       {{}, false, std::nullopt, std::nullopt},
       {{"--month=2024-02"}, false, "2024-02", std::nullopt},
@@ -53,6 +54,9 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
       {{"--month=2024-02", "--month=2025-11"}, false, "2025-11", std::nullopt},
       {{"--dir="}, false, std::nullopt, ""},
       {{"--verbose", "--"}, true, std::nullopt, std::nullopt},
+      {{"--catch-up", "--month=2024-02"}, false, "2024-02", std::nullopt, true},
+      // No other option starts with "c": one letter is enough.
+      {{"--c", "--verb"}, true, std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.arguments));
@@ -61,6 +65,7 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
     EXPECT_FALSE(options.help);
     EXPECT_FALSE(options.version);
     EXPECT_EQ(options.dir, c.dir);
+    EXPECT_EQ(options.catch_up, c.catch_up);
     ASSERT_EQ(options.month.has_value(), c.month.has_value());
     if (c.month) {
       EXPECT_EQ(options.month->year, std::stoi(c.month->substr(0, 4)));
@@ -90,6 +95,8 @@ TEST(ParseOptions, RefusalsInGetoptsWording) {
       {{"--month"}, "option '--month' requires an argument"},
       {{"--dir"}, "option '--dir' requires an argument"},
       {{"--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
+      {{"--c=1"}, "option '--catch-up' doesn't allow an argument"},
+      {{"--catch-up-all"}, "unrecognized option '--catch-up-all'"},
       {{"--he=1"}, "option '--help' doesn't allow an argument"},
       {{"-h"}, "invalid option -- 'h'"},
       {{"-vx"}, "invalid option -- 'v'"},
@@ -222,8 +229,10 @@ TEST_F(RunWithOptions, VerboseCountsOneDayAndOneStationInTheSingular) {
   EXPECT_EQ(console_.out_text(),
             "wrote " + in_data("Tavrolin_2024-03.csv") + ": day 1, 1 station\n");
 
-  // The March export ends at noon on the 1st: day 1 is not complete.
+  // The March export ends at noon on the 1st: day 1 is not complete. Without a summary in place
+  // that holds it, the summary of no day is written.
   write_one_station_export(3, samplegen::legal_to_utc_first({2024, 3, 1, 12, 0, 0}));
+  std::filesystem::remove(data_ / "Tavrolin_2024-03.csv");
   MemoryConsole fresh;
   EXPECT_EQ(run({arguments, {2024, 3, 2, 10}, (program_folder_ / "tavrolin").string()}, fresh), 3);
   EXPECT_EQ(fresh.out_text(),

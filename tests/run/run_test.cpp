@@ -94,15 +94,22 @@ TEST_F(RunInProcess, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone)
     Entry previous;
     Entry reference;
     std::string report;
+    std::string error_line;  // on stderr, for a run whose console nobody reads
   } cases[] = {
-      {"previous missing", Entry::Missing, Entry::Export, not_found(in_folder(previous))},
-      {"both missing", Entry::Missing, Entry::Missing, not_found(in_folder(previous))},
-      {"reference missing", Entry::Export, Entry::Missing, not_found(in_folder(reference))},
+      {"previous missing", Entry::Missing, Entry::Export, not_found(in_folder(previous)),
+       in_folder(previous) + ": No such file or directory"},
+      {"both missing", Entry::Missing, Entry::Missing, not_found(in_folder(previous)),
+       in_folder(previous) + ": No such file or directory"},
+      {"reference missing", Entry::Export, Entry::Missing, not_found(in_folder(reference)),
+       in_folder(reference) + ": No such file or directory"},
       {"reference a link to itself", Entry::Export, Entry::LinkToItself,
-       unreadable(in_folder(reference))},
-      {"reference a folder", Entry::Export, Entry::Folder, unreadable(in_folder(reference))},
+       unreadable(in_folder(reference)),
+       in_folder(reference) + ": Too many levels of symbolic links"},
+      {"reference a folder", Entry::Export, Entry::Folder, unreadable(in_folder(reference)),
+       in_folder(reference) + ": Is a directory"},
       {"previous a link to itself, reference missing", Entry::LinkToItself, Entry::Missing,
-       unreadable(in_folder(previous))},
+       unreadable(in_folder(previous)),
+       in_folder(previous) + ": Too many levels of symbolic links"},
   };
   const std::string old_summary = "an earlier run's summary;\r\n01/03/2024;1.0;\r\n";
   for (const auto& c : cases) {
@@ -117,7 +124,7 @@ TEST_F(RunInProcess, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone)
     EXPECT_EQ(run_at(kMidMarch, console), kExitOpenFailure);
 
     EXPECT_EQ(console.shown(), c.report);
-    EXPECT_EQ(console.errors(), "");
+    EXPECT_EQ(console.errors(), "tavrolin: " + c.error_line + "\n");
     EXPECT_EQ(test::read_file(folder_ / "Tavrolin_2024-03.csv"), old_summary);
     EXPECT_EQ(test::list_folder(folder_.path()), before);
   }

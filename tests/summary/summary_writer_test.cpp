@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -362,6 +365,72 @@ TEST_F(SummaryWriterTest, AWriteErrorThrowsAndLeavesTheEarlierSummary) {
   }
   EXPECT_EQ(read_file(final_path_), kEarlierSummary);
   EXPECT_EQ(folder_entries(), kOnlyTheSummary);
+}
+
+// The days a summary in place holds are its lines after the six header lines, whatever their line
+// ends, and a CR LF cut by the edge of the read buffer is one line end.
+TEST_F(SummaryWriterTest, TheDaysInPlaceAreTheLinesAfterTheHeader) {
+  const std::string header = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n";
+  // The first header line's CR is the buffer's last byte, its LF the next buffer's first.
+  const std::string across_the_edge =
+      std::string(64 * 1024 - 1, 'x') + "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> content;  // nullopt: no file
+    long days;
+  } cases[] = {
+      {"no file", std::nullopt, 0},
+      {"an empty file", "", 0},
+      {"a header cut short", "h1\r\nh2\r\n", 0},
+      {"the header alone", header, 0},
+      {"three days", header + "d1\r\nd2\r\nd3\r\n", 3},
+      {"the last day without its line end", header + "d1\r\nd2", 2},
+      {"LF and lone CR line ends", "h1\nh2\rh3\nh4\rh5\nh6\rd1\nd2\r", 2},
+      {"an empty line counts", header + "\r\n\r\n", 2},
+      {"CR LF across the buffer's edge", across_the_edge + "d1\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(final_path_);
+    if (c.content) write_file(final_path_, *c.content);
+    test::FaultyCalls calls;
+    EXPECT_EQ(summary_days_in_place(final_path_, calls), c.days);
+    EXPECT_EQ(calls.count(test::Call::Close), c.content ? 1 : 0);
+  }
+}
+
+// A summary that is there but cannot be read holds days nobody knows: the caller must not replace
+// it. An interrupted call is made again.
+TEST_F(SummaryWriterTest, ASummaryInPlaceThatCannotBeReadThrows) {
+  write_file(final_path_, "h1\nh2\nh3\nh4\nh5\nh6\nd1\n");
+  const struct {
+    test::Call kind;
+    int error;
+    std::string message;  // empty: read all the same
+  } cases[] = {
+      {test::Call::Open, EACCES, "cannot read the summary: Permission denied"},
+      {test::Call::Read, EIO, "cannot read the summary: Input/output error"},
+      {test::Call::Open, EINTR, ""},
+      {test::Call::Read, EINTR, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(test::call_name(c.kind)) + ": " + std::strerror(c.error));
+    test::FaultyCalls calls;
+    calls.fail(c.kind, 1, c.error);
+    try {
+      EXPECT_EQ(summary_days_in_place(final_path_, calls), 1);
+      EXPECT_EQ(c.message, "");
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(), final_path_ + ": " + c.message);
+    }
+    // Whatever happened, the descriptor opened is closed.
+    EXPECT_EQ(calls.count(test::Call::Close),
+              c.kind == test::Call::Open && c.error != EINTR ? 0 : 1);
+  }
+  // A folder in the summary's place opens, and its reading fails.
+  fs::remove(final_path_);
+  fs::create_directory(final_path_);
+  EXPECT_THROW(summary_days_in_place(final_path_), RunError);
 }
 
 }  // namespace
