@@ -96,8 +96,9 @@ std::vector<std::string> month_table(const MonthReport& report,
   for (const StationFigures& station : figures) {
     const StationCells cells = station_cells(report.stations, station.station);
     for (const Figure& f : station.figures) {
-      lines.push_back(csv_row({cells.name, cells.id, cells.kind, f.name, f.value, f.date, f.time,
-                               std::to_string(f.missing_days), f.valid ? "true" : "false"}));
+      lines.push_back(
+          csv_row({cells.name, cells.id, cells.kind, figure_name(f.id), f.value, f.date, f.time,
+                   std::to_string(f.missing_days), f.valid ? "true" : "false"}));
     }
   }
   return lines;
