@@ -29,14 +29,19 @@ double band_width(int days_in_month) {
   return (F::kWidth - F::kLeft - F::kRight) / days_in_month;
 }
 
+void write_line(HtmlWriter& svg, std::string_view css_class, double x1, double y1, double x2,
+                double y2) {
+  svg.raw("<line class=\"").raw(css_class).raw("\" x1=\"").number(x1).raw("\" y1=\"").number(y1);
+  svg.raw("\" x2=\"").number(x2).raw("\" y2=\"").number(y2).raw("\"/>\n");
+}
+
 constexpr double kPlotMiddle = (F::kTop + F::kHeight - F::kBottom) / 2;
 
 void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
                      std::string_view unit) {
   for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
     const double y = scale.y(v);
-    svg.raw("<line class=\"grid\" x1=\"").number(F::kLeft).raw("\" y1=\"").number(y);
-    svg.raw("\" x2=\"").number(F::kWidth - F::kRight).raw("\" y2=\"").number(y).raw("\"/>\n");
+    write_line(svg, "grid", F::kLeft, y, F::kWidth - F::kRight, y);
     svg.raw("<text x=\"").number(F::kLeft - 6).raw("\" y=\"").number(y + 4);
     svg.raw("\" text-anchor=\"end\">").number(v).raw("</text>\n");
   }
@@ -48,8 +53,7 @@ void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title
 void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
                       std::string_view unit) {
   const double x = F::kWidth - F::kRight;
-  svg.raw("<line class=\"axis\" x1=\"").number(x).raw("\" y1=\"").number(F::kTop);
-  svg.raw("\" x2=\"").number(x).raw("\" y2=\"").number(F::kHeight - F::kBottom).raw("\"/>\n");
+  write_line(svg, "axis", x, F::kTop, x, F::kHeight - F::kBottom);
   for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
     svg.raw("<text x=\"").number(x + 6).raw("\" y=\"").number(scale.y(v) + 4).raw("\">");
     svg.number(v).raw("</text>\n");
@@ -61,15 +65,10 @@ void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view titl
   svg.raw("</text>\n");
 }
 
-void write_axis_line(HtmlWriter& svg, double x1, double y1, double x2, double y2) {
-  svg.raw("<line class=\"axis\" x1=\"").number(x1).raw("\" y1=\"").number(y1);
-  svg.raw("\" x2=\"").number(x2).raw("\" y2=\"").number(y2).raw("\"/>\n");
-}
-
 void write_day_axis(HtmlWriter& svg, int days_in_month) {
   const double bottom = F::kHeight - F::kBottom;
-  write_axis_line(svg, F::kLeft, bottom, F::kWidth - F::kRight, bottom);
-  write_axis_line(svg, F::kLeft, F::kTop, F::kLeft, bottom);
+  write_line(svg, "axis", F::kLeft, bottom, F::kWidth - F::kRight, bottom);
+  write_line(svg, "axis", F::kLeft, F::kTop, F::kLeft, bottom);
   for (int day = 1; day <= days_in_month; ++day) {
     if (day != 1 && day % 5 != 0) continue;
     svg.raw("<text x=\"").number(day_x(day, days_in_month)).raw("\" y=\"").number(bottom + 16);
@@ -87,30 +86,24 @@ void write_mark_data(HtmlWriter& svg, std::string_view quantity, int day, const 
 }
 
 void write_mark_title(HtmlWriter& svg, int day, const DailyValue& v, std::string_view unit) {
-  svg.raw("<title>").text("Day ").number(day).text(": ").text(v.text);
-  if (!unit.empty()) svg.text(" ").text(unit);
+  svg.raw("<title>").text("Day ").number(day).text(": ").text(v.text).text(" ").text(unit);
   if (v.partial()) svg.text(", partial");
   svg.raw("</title>");
 }
 
-// The series as lines broken at every day without a value, and one point per day with one.
+// The series as lines through its full days, and one point per day with a value.
 void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& scale,
                            int days_in_month) {
   const std::string_view name = quantity_name(series.quantity);
   const auto& days = series.days;
-  for (std::size_t first = 0; first < days.size();) {
-    std::size_t last = first;
-    while (last < days.size() && days[last]) ++last;
-    if (last - first >= 2) {
-      svg.raw("<polyline class=\"line ").text(name).raw("\" points=\"");
-      for (std::size_t d = first; d < last; ++d) {
-        if (d != first) svg.raw(" ");
-        svg.number(day_x(static_cast<int>(d + 1), days_in_month)).raw(",");
-        svg.number(scale.y(value_of(*days[d])));
-      }
-      svg.raw("\"/>\n");
+  for (const DayRun& run : line_runs(series)) {
+    svg.raw("<polyline class=\"line ").text(name).raw("\" points=\"");
+    for (std::size_t d = run.first; d < run.last; ++d) {
+      if (d != run.first) svg.raw(" ");
+      svg.number(day_x(static_cast<int>(d + 1), days_in_month)).raw(",");
+      svg.number(scale.y(value_of(*days[d])));
     }
-    first = last + 1;
+    svg.raw("\"/>\n");
   }
   for (std::size_t d = 0; d < days.size(); ++d) {
     if (!days[d]) continue;
@@ -120,9 +113,15 @@ void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& s
     write_mark_data(svg, name, day, v);
     svg.raw("\" cx=\"").number(day_x(day, days_in_month));
     svg.raw("\" cy=\"").number(scale.y(value_of(v))).raw("\" r=\"3.5\">");
-    write_mark_title(svg, day, v, {});
+    write_mark_title(svg, day, v, unit_of(series.quantity));
     svg.raw("</circle>\n");
   }
+}
+
+// Across the plot at zero, over the rain bars, so that frost reads at a glance.
+void write_zero_line(HtmlWriter& svg, const Scale& scale) {
+  const double y = scale.y(0);
+  write_line(svg, "zero", F::kLeft, y, F::kWidth - F::kRight, y);
 }
 
 void write_rain_bars(HtmlWriter& svg, const Series& rain, const Scale& scale, int days_in_month) {
@@ -138,7 +137,7 @@ void write_rain_bars(HtmlWriter& svg, const Series& rain, const Scale& scale, in
     svg.raw("\" x=\"").number(day_x(day, days_in_month) - band * 0.3);
     svg.raw("\" y=\"").number(top).raw("\" width=\"").number(band * 0.6);
     svg.raw("\" height=\"").number(bottom - top).raw("\">");
-    write_mark_title(svg, day, v, kMillimetres);
+    write_mark_title(svg, day, v, unit_of(rain.quantity));
     svg.raw("</rect>\n");
   }
 }
@@ -151,7 +150,7 @@ void write_svg_open(HtmlWriter& svg, const MonthReport& report, std::size_t stat
   svg.text(report.stations.TabNomStations[station]).raw("</title>\n");
 }
 
-void write_legend(HtmlWriter& html, bool pressure) {
+void write_legend(HtmlWriter& html, bool pressure, bool zero_line) {
   html.raw("<ul class=\"legend\">");
   if (pressure) {
     html.raw("<li><span class=\"key max\"></span>daily maximum</li>");
@@ -161,13 +160,15 @@ void write_legend(HtmlWriter& html, bool pressure) {
     html.raw("<li><span class=\"key min\"></span>minimum temperature (Tn)</li>");
     html.raw("<li><span class=\"key rain\"></span>rain (right axis)</li>");
   }
+  if (zero_line)
+    html.raw("<li><span class=\"key zero\"></span>").text("0 ").text(kCelsius).raw("</li>");
   html.raw("<li><span class=\"key partial\"></span>partial: fewer than 20 hours covered</li>");
   html.raw("<li>no mark: no value that day</li></ul>\n");
 }
 
-void write_svg_close(HtmlWriter& html, bool pressure) {
+void write_svg_close(HtmlWriter& html, bool pressure, bool zero_line) {
   html.raw("</svg>\n");
-  write_legend(html, pressure);
+  write_legend(html, pressure, zero_line);
   html.raw("</figure>\n");
 }
 
@@ -190,6 +191,42 @@ Series series_of(const MonthReport& report, std::size_t station, Quantity quanti
     }
   }
   return series;
+}
+
+std::vector<DayRun> line_runs(const Series& series) {
+  const auto& days = series.days;
+  const auto full = [&](std::size_t d) { return days[d] && !days[d]->partial(); };
+  std::vector<DayRun> runs;
+  for (std::size_t first = 0; first < days.size();) {
+    std::size_t last = first;
+    while (last < days.size() && full(last)) ++last;
+    if (last - first >= 2) runs.push_back({first, last});
+    first = last + 1;
+  }
+  return runs;
+}
+
+bool crosses_zero(const Scale& scale) {
+  return scale.low < 0 && scale.high > 0;
+}
+
+std::string_view unit_of(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::TempMin:
+    case Quantity::TempMax:
+      return kCelsius;
+    case Quantity::HumMin:
+    case Quantity::HumMax:
+      return kPercent;
+    case Quantity::GustMax:
+      return kKilometresPerHour;
+    case Quantity::Rain:
+      return kMillimetres;
+    case Quantity::PressureMin:
+    case Quantity::PressureMax:
+      return kHectopascals;
+  }
+  return {};
 }
 
 Scale scale_around(std::optional<double> low, std::optional<double> high, double min_span) {
@@ -241,10 +278,12 @@ void write_iss_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_left_axis(html, temperature, "Temperature", kCelsius);
   write_right_axis(html, rain_scale, "Rain", kMillimetres);
   write_rain_bars(html, rain, rain_scale, days);
+  const bool zero_line = crosses_zero(temperature);
+  if (zero_line) write_zero_line(html, temperature);
   write_day_axis(html, days);
   write_line_and_points(html, tn, temperature, days);
   write_line_and_points(html, tx, temperature, days);
-  write_svg_close(html, false);
+  write_svg_close(html, false, zero_line);
 }
 
 void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t station) {
@@ -258,7 +297,7 @@ void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_day_axis(html, days);
   write_line_and_points(html, low, pressure, days);
   write_line_and_points(html, high, pressure, days);
-  write_svg_close(html, true);
+  write_svg_close(html, true, false);
 }
 
 }  // namespace tavrolin

@@ -2,11 +2,13 @@
 
 // The report page's charts, as inline SVG: per ISS station the daily minimum and maximum
 // temperature with the rain as bars against a second axis, per BAR station the daily minimum and
-// maximum sea-level pressure; missing days as gaps, partial days as hollow marks. Also the scales
+// maximum sea-level pressure; missing days as gaps, partial days as hollow marks outside the
+// lines. Also the scales
 // and the series they are drawn from.
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "report/daily_values.hpp"
@@ -42,6 +44,24 @@ struct Series {
 };
 
 Series series_of(const MonthReport& report, std::size_t station, Quantity quantity);
+
+// Days first to last - 1 (indices of Series::days) that a line joins.
+struct DayRun {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool operator==(const DayRun&) const = default;
+};
+
+// The runs of two days or more in a row whose values are present and not partial: a partial day
+// is drawn as a mark of its own, never joined into the line as if it were a full day.
+std::vector<DayRun> line_runs(const Series& series);
+
+// True when the scale runs from below zero to above it: a temperature chart then draws its
+// 0 °C line.
+bool crosses_zero(const Scale& scale);
+
+// The unit of a quantity's values: "°C", "%", "km/h", "mm" or "hPa".
+std::string_view unit_of(Quantity quantity);
 
 // Round bounds around [low, high], at least `min_span` apart, with at most about eight ticks;
 // from 0 to min_span without a value.

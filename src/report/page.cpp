@@ -16,62 +16,92 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
+// Every colour is a custom property of :root, in a light scheme and a dark one, so that the
+// tests can weigh each pair that is drawn one on the other.
 constexpr std::string_view kStyle = R"css(
-:root { color-scheme: light; }
+:root { color-scheme: light dark;
+  --page: #ffffff; --text: #1b1b1b; --muted: #555555; --head: #f2f2f2; --rule: #d4d4d4;
+  --link: #1a55a6; --invalid: #8a2b0d; --complete: #dcefe0; --in-progress: #fdf0c8;
+  --incomplete: #f9d6d3; --partial-cell: #fbd38d; --missing-cell: #e2e2e2; --grid: #dedede;
+  --axis: #1b1b1b; --zero: #1b1b1b; --max: #c0392b; --min: #1f5fa8; --rain: #2b8a84;
+  --partial-mark: #555555; }
+@media screen and (prefers-color-scheme: dark) {
+  :root { --page: #16181b; --text: #e6e6e6; --muted: #b4b4b4; --head: #262a2f; --rule: #3a3f45;
+    --link: #8cb8ff; --invalid: #ff9d80; --complete: #1f3d27; --in-progress: #4a3d12;
+    --incomplete: #4d2220; --partial-cell: #5c4210; --missing-cell: #2e3236; --grid: #30353a;
+    --axis: #c8c8c8; --zero: #e6e6e6; --max: #ff7f70; --min: #79aef5; --rain: #3fb0a8;
+    --partial-mark: #b4b4b4; }
+}
+html { background: var(--page); }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
-  margin: 0 auto; max-width: 60rem; padding: 1rem; color: #1b1b1b; background: #fff;
-  line-height: 1.4; }
+  margin: 0 auto; max-width: 60rem; padding: 1rem; color: var(--text);
+  background: var(--page); line-height: 1.4; }
+a { color: var(--link); }
 h1 { font-size: 1.7rem; margin: 0 0 .3rem; }
-h2 { font-size: 1.3rem; margin: 2rem 0 .5rem; border-bottom: 2px solid #1b1b1b; }
-h2 small { font-weight: normal; font-size: .9rem; color: #555; }
-h3 { font-size: 1.05rem; margin: 1.2rem 0 .4rem; }
+h2 { font-size: 1.3rem; margin: 2rem 0 .5rem; border-bottom: 2px solid var(--text); }
+h2 small { font-weight: normal; font-size: .9rem; color: var(--muted); }
+h3, caption { font-size: 1.05rem; font-weight: 600; margin: 1.2rem 0 .4rem; }
+caption { text-align: left; margin: 0; padding: 1.2rem 0 .4rem; }
+caption .note { display: block; font-size: .9rem; font-weight: normal; margin-top: .3rem; }
 .state { display: inline-block; font-weight: 600; padding: .3rem .6rem; border-radius: .3rem; }
-.state.complete { background: #dcefe0; }
-.state.in-progress { background: #fdf0c8; }
-.state.incomplete { background: #f9d6d3; }
+.state.complete { background: var(--complete); }
+.state.in-progress { background: var(--in-progress); }
+.state.incomplete { background: var(--incomplete); }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; font-size: .9rem; margin: .3rem 0; }
-th, td { padding: .2rem .5rem; border-bottom: 1px solid #d4d4d4; text-align: left;
+th, td { padding: .2rem .5rem; border-bottom: 1px solid var(--rule); text-align: left;
   vertical-align: top; }
-th { background: #f2f2f2; }
+thead th { background: var(--head); }
+tbody th { font-weight: normal; }
 td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
-tr.invalid td { color: #8a2b0d; }
+.date, .time, th.day { white-space: nowrap; }
+tr.invalid td, tr.invalid th { color: var(--invalid); }
 tr.invalid td.verdict { font-weight: 600; }
-td.partial { background: #fbd38d; font-weight: 600; }
-td.missing { background: #e2e2e2; color: #5b5b5b; }
+td.partial { background: var(--partial-cell); font-weight: 600; }
+td.missing { background: var(--missing-cell); color: var(--muted); }
 figure { margin: .5rem 0; }
 svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
-.chart text { font-size: 12px; fill: #1b1b1b; }
-.chart .grid { stroke: #dedede; stroke-width: 1; }
-.chart .axis { stroke: #1b1b1b; stroke-width: 1; }
+.chart text { font-size: 12px; fill: var(--text); }
+.chart .grid { stroke: var(--grid); stroke-width: 1; }
+.chart .axis { stroke: var(--axis); stroke-width: 1; }
+.chart .zero { stroke: var(--zero); stroke-width: 1.5; stroke-dasharray: 6 3; }
 .chart polyline.line { fill: none; stroke-width: 2; }
-.chart .temp_max, .chart .pressure_max { stroke: #c0392b; fill: #c0392b; }
-.chart .temp_min, .chart .pressure_min { stroke: #1f5fa8; fill: #1f5fa8; }
-.chart .bar { fill: #7fb8d8; stroke: none; }
-.chart .bar.partial { fill: #fff; stroke: #2c7fb0; stroke-dasharray: 2 2; }
-.chart .point.partial { fill: #fff; stroke-width: 2; stroke-dasharray: 2 1.5; }
+.chart .temp_max, .chart .pressure_max { stroke: var(--max); fill: var(--max); }
+.chart .temp_min, .chart .pressure_min { stroke: var(--min); fill: var(--min); }
+.chart circle.point { stroke-width: 2; }
+.chart .bar { fill: var(--rain); stroke: none; }
+.chart .bar.partial { fill: var(--page); stroke: var(--rain); stroke-width: 1.5;
+  stroke-dasharray: 2 2; }
+.chart .point.partial { fill: var(--page); stroke-dasharray: 2 1.5; }
 .legend { font-size: .85rem; margin: .2rem 0 0; padding: 0; list-style: none; }
 .legend li { display: inline-block; margin-right: 1rem; }
 .key { display: inline-block; width: .9rem; height: .9rem; vertical-align: -.1rem;
-  margin-right: .3rem; border-radius: .45rem; }
-.key.max { background: #c0392b; } .key.min { background: #1f5fa8; }
-.key.rain { background: #7fb8d8; border-radius: 0; }
-.key.partial { background: #fff; border: 2px dashed #555; }
-.notes { font-size: .85rem; color: #333; margin-top: 2rem; }
+  margin-right: .3rem; border-radius: .45rem; box-sizing: border-box; }
+.key.max { background: var(--max); } .key.min { background: var(--min); }
+.key.rain { background: var(--rain); border-radius: 0; }
+.key.partial { background: var(--page); border: 2px dashed var(--partial-mark); }
+.key.zero { height: 0; border-radius: 0; border-top: 2px dashed var(--zero);
+  vertical-align: .25rem; }
+.notes { font-size: .85rem; color: var(--muted); margin-top: 2rem; }
 @media (max-width: 40rem) {
   body { padding: .5rem; }
   table { font-size: .8rem; }
   th, td { padding: .15rem .3rem; }
   .chart text { font-size: 20px; }
+  .chart text.axis-title { font-size: 15px; }
 }
 @media print {
   @page { size: A4; margin: 12mm; }
+  :root { color-scheme: light; }
   body { max-width: none; padding: 0; font-size: 9.5pt; }
-  section.station { break-before: page; }
-  figure, table { break-inside: avoid; }
+  h2 { margin-top: 1rem; }
+  section.station + section.station { break-before: page; }
+  h1, h2, h3, caption, .state { break-after: avoid; }
+  figure, table, tr { break-inside: avoid; }
+  thead { display: table-header-group; }
   .scroll { overflow: visible; }
-  th { background: #eee; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-  td.partial, td.missing, .state { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  thead th, td.partial, td.missing, .state, .key {
+    -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )css";
 
@@ -157,19 +187,20 @@ std::string day_range(int days) {
 }
 
 void write_stations_table(HtmlWriter& html, const MonthReport& report) {
-  html.raw("<div class=\"scroll\"><table class=\"stations\">\n");
-  html.raw("<tr><th>Station</th><th>Identifier</th><th>Kind</th><th>Gives</th></tr>\n");
+  html.raw("<div class=\"scroll\"><table class=\"stations\">\n<caption>Stations</caption>\n");
+  html.raw("<thead><tr><th scope=\"col\">Station</th><th scope=\"col\">Identifier</th>");
+  html.raw("<th scope=\"col\">Kind</th><th scope=\"col\">Gives</th></tr></thead>\n<tbody>\n");
   for (const std::size_t n : reported_stations(report.stations)) {
     const StationKind kind = report.stations.kinds[n];
-    html.raw("<tr><td><a href=\"#station-").number(static_cast<double>(n + 1)).raw("\">");
-    html.text(report.stations.TabNomStations[n]).raw("</a></td><td>");
+    html.raw("<tr><th scope=\"row\"><a href=\"#station-").number(static_cast<double>(n + 1));
+    html.raw("\">").text(report.stations.TabNomStations[n]).raw("</a></th><td>");
     html.text(report.stations.TabIdStations[n]).raw("</td><td>").text(kind_text(kind));
     html.raw("</td><td>");
     html.text(kind == StationKind::ISS ? "temperature, humidity, gust, rain"
                                        : "sea-level pressure");
     html.raw("</td></tr>\n");
   }
-  html.raw("</table></div>\n");
+  html.raw("</tbody>\n</table></div>\n");
 }
 
 std::string verdict_text(const Figure& f) {
@@ -185,21 +216,23 @@ void write_figure_row(HtmlWriter& html, const Figure& f) {
   const FigureLabel label = label_of(f.id);
   html.raw("<tr data-figure=\"").text(figure_name(f.id)).raw("\" class=\"");
   html.raw(f.valid ? "valid" : "invalid").raw("\" data-missing-days=\"").number(f.missing_days);
-  html.raw("\"><td>").text(label.label);
+  html.raw("\"><th scope=\"row\">").text(label.label);
   if (!label.label_unit.empty()) html.text(" ").text(label.label_unit);
-  html.raw("</td><td class=\"number value\">").text(f.value.empty() ? "—" : f.value);
+  html.raw("</th><td class=\"number value\">").text(f.value.empty() ? "—" : f.value);
   html.raw("</td><td>").text(label.unit).raw("</td><td class=\"date\">").text(f.date);
   html.raw("</td><td class=\"time\">").text(f.time).raw("</td><td class=\"verdict\">");
   html.text(verdict_text(f)).raw("</td></tr>\n");
 }
 
 void write_figures_table(HtmlWriter& html, const StationFigures& station) {
-  html.raw("<h3>Monthly figures</h3>\n<div class=\"scroll\"><table class=\"figures\" ");
-  html.raw("data-station=\"").number(static_cast<double>(station.station + 1)).raw("\">\n");
-  html.raw("<tr><th>Figure</th><th class=\"number\">Value</th><th>Unit</th><th>Date</th>");
-  html.raw("<th>Time</th><th>Verdict</th></tr>\n");
+  html.raw("<div class=\"scroll\"><table class=\"figures\" data-station=\"");
+  html.number(static_cast<double>(station.station + 1));
+  html.raw("\">\n<caption>Monthly figures</caption>\n<thead><tr><th scope=\"col\">Figure</th>");
+  html.raw("<th scope=\"col\" class=\"number\">Value</th><th scope=\"col\">Unit</th>");
+  html.raw("<th scope=\"col\">Date</th><th scope=\"col\">Time</th>");
+  html.raw("<th scope=\"col\">Verdict</th></tr></thead>\n<tbody>\n");
   for (const Figure& f : station.figures) write_figure_row(html, f);
-  html.raw("</table></div>\n");
+  html.raw("</tbody>\n</table></div>\n");
 }
 
 void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
@@ -220,21 +253,23 @@ void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size
                                      : std::span<const CoverageColumn>(kBarColumns)) {
     if (has_any_value(report.days, n, c.quantity)) columns.push_back(c);
   }
+  html.raw("<div class=\"scroll\"><table class=\"completeness\" data-station=\"");
+  html.number(static_cast<double>(n + 1));
   html.raw(
-      "<h3>Hours covered</h3>\n<p>UTC hours of each daily value's window in which a record "
-      "carried a reading; fewer than 20 makes the value partial, and partial or missing values "
-      "are left out of the monthly figures.</p>\n<div class=\"scroll\"><table "
-      "class=\"completeness\" data-station=\"");
-  html.number(static_cast<double>(n + 1)).raw("\">\n<tr><th>Day</th>");
-  for (const CoverageColumn& c : columns)
-    html.raw("<th class=\"number\">").raw(c.heading).raw("</th>");
-  html.raw("</tr>\n");
+      "\">\n<caption>Hours covered<span class=\"note\">UTC hours of each daily value's window "
+      "in which a record carried a reading; fewer than 20 makes the value partial, and partial "
+      "or missing values are left out of the monthly figures.</span></caption>\n<thead><tr><th "
+      "scope=\"col\">Day</th>");
+  for (const CoverageColumn& c : columns) {
+    html.raw("<th scope=\"col\" class=\"number\">").raw(c.heading).raw("</th>");
+  }
+  html.raw("</tr></thead>\n<tbody>\n");
   for (const ReportDay& day : report.days) {
-    html.raw("<tr><td>").text(day.date).raw("</td>");
+    html.raw("<tr><th scope=\"row\" class=\"day\">").text(day.date).raw("</th>");
     for (const CoverageColumn& c : columns) write_coverage_cell(html, day.value(n, c.quantity));
     html.raw("</tr>\n");
   }
-  html.raw("</table></div>\n");
+  html.raw("</tbody>\n</table></div>\n");
 }
 
 void write_station_section(HtmlWriter& html, const MonthReport& report,

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +81,104 @@ TEST(ReportPage, MissingReadingsAreShownAsSuch) {
   const std::string page = page_of(february({with, without, with}, true));
   EXPECT_NE(page.find("title=\"no value\""), std::string::npos);
   EXPECT_NE(page.find("no day to compute it from"), std::string::npos);
+}
+
+// For a screen reader: each table says what it holds, each header cell what it heads.
+TEST(ReportPage, EveryTableHasACaptionAndEveryHeaderCellAScope) {
+  const DayText day{"1.0", "5.0", "0.2", "60", "12", "1010.0", "1015.0"};
+  const std::string page = page_of(february({day, day}, true));
+  const auto count = [&](const std::regex& pattern) {
+    return std::distance(std::sregex_iterator(page.begin(), page.end(), pattern),
+                         std::sregex_iterator());
+  };
+  const auto tables = count(std::regex("<table[ >]"));
+  EXPECT_EQ(tables, 1 + 2 * 2);  // the stations, and two per ISS or BAR station
+  EXPECT_EQ(count(std::regex("<table[^>]*>\n<caption>")), tables);
+  EXPECT_EQ(count(std::regex("<th[ >]")), count(std::regex("<th scope=\"(col|row)\"")));
+}
+
+// The colours of a scheme: each "--name: #rrggbb" of the block that opens at `from`.
+std::map<std::string, std::string> colours_of(const std::string& style, std::size_t from) {
+  std::map<std::string, std::string> colours;
+  const std::size_t end = style.find('}', from);
+  static const std::regex kColour("--([a-z-]+): (#[0-9a-f]{6});");
+  const std::string block = style.substr(from, end - from);
+  for (std::sregex_iterator it(block.begin(), block.end(), kColour), last; it != last; ++it) {
+    colours[(*it)[1]] = (*it)[2];
+  }
+  return colours;
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const std::string& hex) {
+  double sum = 0;
+  const std::array<double, 3> weights = {0.2126, 0.7152, 0.0722};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const double v = std::stoi(hex.substr(1 + 2 * c, 2), nullptr, 16) / 255.0;
+    sum += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double contrast(const std::string& a, const std::string& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ReportPage, EveryColourReadsAgainstItsBackgroundInLightAndDark) {
+  const std::string page = page_of(february({}, true));
+  const std::size_t open = page.find("<style>");
+  const std::string style = page.substr(open, page.find("</style>") - open);
+  const std::size_t dark_at = style.find("@media screen and (prefers-color-scheme: dark)");
+  ASSERT_NE(dark_at, std::string::npos);
+  const auto light = colours_of(style, style.find(":root {"));
+  const auto dark = colours_of(style, style.find(":root {", dark_at));
+  ASSERT_FALSE(light.empty());
+  std::vector<std::string> light_names, dark_names;
+  for (const auto& [name, value] : light) light_names.push_back(name);
+  for (const auto& [name, value] : dark) dark_names.push_back(name);
+  EXPECT_EQ(light_names, dark_names);
+  // Every colour of the style is one of the schemes': none is left out of the checks below.
+  static const std::regex kHex("#[0-9a-fA-F]{3,8}\\b");
+  const auto hexes =
+      std::distance(std::sregex_iterator(style.begin(), style.end(), kHex), std::sregex_iterator());
+  EXPECT_EQ(hexes, static_cast<long>(light.size() + dark.size()));
+
+  // What is drawn on what: text needs 4.5:1, the charts' marks and lines 3:1. The grid is
+  // decoration, drawn faint on purpose.
+  struct Pair {
+    std::string ink, ground;
+    double least;
+  };
+  const std::vector<Pair> pairs = {
+      {"text", "page", 4.5},
+      {"muted", "page", 4.5},
+      {"text", "head", 4.5},
+      {"link", "page", 4.5},
+      {"invalid", "page", 4.5},
+      {"text", "complete", 4.5},
+      {"text", "in-progress", 4.5},
+      {"text", "incomplete", 4.5},
+      {"text", "partial-cell", 4.5},
+      {"muted", "missing-cell", 4.5},
+      {"axis", "page", 3},
+      {"zero", "page", 3},
+      {"max", "page", 3},
+      {"min", "page", 3},
+      {"rain", "page", 3},
+      {"partial-mark", "page", 3},
+  };
+  std::set<std::string> checked = {"grid", "rule"};
+  for (const auto* scheme : {&light, &dark}) {
+    for (const Pair& p : pairs) {
+      SCOPED_TRACE((scheme == &light ? "light: " : "dark: ") + p.ink + " on " + p.ground);
+      ASSERT_TRUE(scheme->contains(p.ink) && scheme->contains(p.ground));
+      EXPECT_GE(contrast(scheme->at(p.ink), scheme->at(p.ground)), p.least);
+      checked.insert({p.ink, p.ground});
+    }
+  }
+  EXPECT_EQ(checked.size(), light.size()) << "a colour that no pair checks";
 }
 
 }  // namespace
