@@ -1,6 +1,7 @@
 #include "report/month_figures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -8,6 +9,16 @@
 namespace tavrolin {
 
 namespace {
+
+// By FigureId.
+constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
+    "temp_min_mean",       "temp_max_mean",        "temp_mean",       "temp_max_highest",
+    "temp_min_lowest",     "temp_min_highest",     "temp_max_lowest", "rain_total",
+    "rain_wettest",        "rain_days_1mm",        "rain_days_10mm",  "days_tx_ge_25",
+    "days_tx_ge_30",       "days_tn_ge_20",        "days_tn_lt_0",    "days_tx_lt_0",
+    "heating_degree_days", "cooling_degree_days",  "hum_min_lowest",  "gust_max_highest",
+    "pressure_min_lowest", "pressure_max_highest", "pressure_mean",
+};
 
 // Degree days are counted from this base, in tenths of a degree.
 constexpr long long kDegreeDayBaseTenths = 180;
@@ -39,9 +50,9 @@ int longest_run(const std::vector<bool>& missing) {
 }
 
 // A figure's bookkeeping: the missing days and the verdict.
-Figure judged(std::string_view name, FigureRule rule, const std::vector<bool>& missing) {
+Figure judged(FigureId id, FigureRule rule, const std::vector<bool>& missing) {
   Figure figure;
-  figure.name = name;
+  figure.id = id;
   figure.rule = rule;
   figure.missing_days = static_cast<int>(std::count(missing.begin(), missing.end(), true));
   figure.valid = is_valid(rule, missing);
@@ -68,8 +79,8 @@ Figure without_value(Figure figure) {
   return figure;
 }
 
-Figure mean(std::string_view name, const Series& series) {
-  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_of(series));
+Figure mean(FigureId id, const Series& series) {
+  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
   long long sum = 0;
   long long count = 0;
   for (const DailyValue& v : series) {
@@ -83,8 +94,8 @@ Figure mean(std::string_view name, const Series& series) {
 }
 
 // The mean of (a + b) / 2 over the days having both.
-Figure mid_range_mean(std::string_view name, const Series& a, const Series& b) {
-  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_either(a, b));
+Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
+  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_either(a, b));
   long long sum = 0;
   long long count = 0;
   for (std::size_t d = 0; d < a.size(); ++d) {
@@ -99,9 +110,9 @@ Figure mid_range_mean(std::string_view name, const Series& a, const Series& b) {
 
 // The first day of the month whose value beats every other: `beats(a, b)` is strict, so a tie
 // keeps the earlier day.
-Figure extreme(std::string_view name, const Series& series, std::span<const ReportDay> days,
+Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> days,
                const std::function<bool(long long, long long)>& beats, bool with_time = true) {
-  Figure figure = judged(name, FigureRule::MeanOrExtreme, missing_of(series));
+  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
   std::optional<std::size_t> best;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
@@ -114,8 +125,8 @@ Figure extreme(std::string_view name, const Series& series, std::span<const Repo
   return figure;
 }
 
-Figure total(std::string_view name, const Series& series) {
-  Figure figure = judged(name, FigureRule::TotalOrCount, missing_of(series));
+Figure total(FigureId id, const Series& series) {
+  Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
   long long sum = 0;
   bool any = false;
   for (const DailyValue& v : series) {
@@ -128,9 +139,8 @@ Figure total(std::string_view name, const Series& series) {
   return figure;
 }
 
-Figure count(std::string_view name, const Series& series,
-             const std::function<bool(long long)>& holds) {
-  Figure figure = judged(name, FigureRule::TotalOrCount, missing_of(series));
+Figure count(FigureId id, const Series& series, const std::function<bool(long long)>& holds) {
+  Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
   int days = 0;
   bool any = false;
   for (const DailyValue& v : series) {
@@ -146,9 +156,9 @@ Figure count(std::string_view name, const Series& series,
 // Degree days over the days having both extremes: the sum of max(0, gap) where `gap` is given
 // the day's (Tn + Tx) in tenths and answers in twentieths of a degree, which hold every half
 // tenth exactly.
-Figure degree_days(std::string_view name, const Series& tn, const Series& tx,
+Figure degree_days(FigureId id, const Series& tn, const Series& tx,
                    const std::function<long long(long long)>& gap) {
-  Figure figure = judged(name, FigureRule::TotalOrCount, missing_either(tn, tx));
+  Figure figure = judged(id, FigureRule::TotalOrCount, missing_either(tn, tx));
   long long twentieths = 0;
   bool any = false;
   for (std::size_t d = 0; d < tn.size(); ++d) {
@@ -177,26 +187,26 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
   // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
   constexpr long long base = 2 * kDegreeDayBaseTenths;
   return {
-      mean("temp_min_mean", tn),
-      mean("temp_max_mean", tx),
-      mid_range_mean("temp_mean", tn, tx),
-      extreme("temp_max_highest", tx, days, higher),
-      extreme("temp_min_lowest", tn, days, lower),
-      extreme("temp_min_highest", tn, days, higher),
-      extreme("temp_max_lowest", tx, days, lower),
-      total("rain_total", rain),
-      extreme("rain_wettest", rain, days, higher, false),
-      count("rain_days_1mm", rain, [](long long t) { return t >= 10; }),
-      count("rain_days_10mm", rain, [](long long t) { return t >= 100; }),
-      count("days_tx_ge_25", tx, [](long long t) { return t >= 250; }),
-      count("days_tx_ge_30", tx, [](long long t) { return t >= 300; }),
-      count("days_tn_ge_20", tn, [](long long t) { return t >= 200; }),
-      count("days_tn_lt_0", tn, [](long long t) { return t < 0; }),
-      count("days_tx_lt_0", tx, [](long long t) { return t < 0; }),
-      degree_days("heating_degree_days", tn, tx, [](long long sum) { return base - sum; }),
-      degree_days("cooling_degree_days", tn, tx, [](long long sum) { return sum - base; }),
-      extreme("hum_min_lowest", hum, days, lower),
-      extreme("gust_max_highest", gust, days, higher),
+      mean(FigureId::TempMinMean, tn),
+      mean(FigureId::TempMaxMean, tx),
+      mid_range_mean(FigureId::TempMean, tn, tx),
+      extreme(FigureId::TempMaxHighest, tx, days, higher),
+      extreme(FigureId::TempMinLowest, tn, days, lower),
+      extreme(FigureId::TempMinHighest, tn, days, higher),
+      extreme(FigureId::TempMaxLowest, tx, days, lower),
+      total(FigureId::RainTotal, rain),
+      extreme(FigureId::RainWettest, rain, days, higher, false),
+      count(FigureId::RainDays1mm, rain, [](long long t) { return t >= 10; }),
+      count(FigureId::RainDays10mm, rain, [](long long t) { return t >= 100; }),
+      count(FigureId::DaysTxGe25, tx, [](long long t) { return t >= 250; }),
+      count(FigureId::DaysTxGe30, tx, [](long long t) { return t >= 300; }),
+      count(FigureId::DaysTnGe20, tn, [](long long t) { return t >= 200; }),
+      count(FigureId::DaysTnLt0, tn, [](long long t) { return t < 0; }),
+      count(FigureId::DaysTxLt0, tx, [](long long t) { return t < 0; }),
+      degree_days(FigureId::HeatingDegreeDays, tn, tx, [](long long sum) { return base - sum; }),
+      degree_days(FigureId::CoolingDegreeDays, tn, tx, [](long long sum) { return sum - base; }),
+      extreme(FigureId::HumMinLowest, hum, days, lower),
+      extreme(FigureId::GustMaxHighest, gust, days, higher),
   };
 }
 
@@ -204,13 +214,17 @@ std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) 
   const Series low = series_of(days, n, Quantity::PressureMin);
   const Series high = series_of(days, n, Quantity::PressureMax);
   return {
-      extreme("pressure_min_lowest", low, days, lower),
-      extreme("pressure_max_highest", high, days, higher),
-      mid_range_mean("pressure_mean", low, high),
+      extreme(FigureId::PressureMinLowest, low, days, lower),
+      extreme(FigureId::PressureMaxHighest, high, days, higher),
+      mid_range_mean(FigureId::PressureMean, low, high),
   };
 }
 
 }  // namespace
+
+std::string_view figure_name(FigureId id) {
+  return kFigureNames[static_cast<std::size_t>(id)];
+}
 
 bool is_valid(FigureRule rule, const std::vector<bool>& missing) {
   const long missing_days = std::count(missing.begin(), missing.end(), true);

@@ -6,6 +6,7 @@
 // verdicts, and the hours each daily value covered.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/month_figures.hpp"
@@ -15,7 +16,12 @@ namespace tavrolin {
 
 std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures);
 
-// "&", "<", ">", '"' and "'" as character references, over text made valid UTF-8.
-std::string html_text(std::string_view text);
+// How far the run got, as the page's header tells it: "complete", "in-progress" or
+// "incomplete", and the sentence.
+struct RunState {
+  std::string_view css_class;
+  std::string sentence;
+};
+RunState run_state(const MonthReport& report);
 
 }  // namespace tavrolin

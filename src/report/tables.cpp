@@ -100,7 +100,7 @@ void for_each_month_row(const MonthReport& report, const std::vector<StationFigu
     const StationCells cells = station_cells(report.stations, station.station);
     for (const Figure& f : station.figures) {
       const std::string missing = std::to_string(f.missing_days);
-      row({cells.name, cells.id, cells.kind, f.name, f.value, f.date, f.time, missing,
+      row({cells.name, cells.id, cells.kind, figure_name(f.id), f.value, f.date, f.time, missing,
            f.valid ? "true" : "false"});
     }
   }

@@ -24,7 +24,8 @@ std::map<std::string, Figure> figures_by_name(const std::vector<ReportDay>& days
                                               std::size_t station_position) {
   const std::vector<StationFigures> all = month_figures(iss_and_bar(), days);
   std::map<std::string, Figure> by_name;
-  for (const Figure& f : all.at(station_position).figures) by_name[std::string(f.name)] = f;
+  for (const Figure& f : all.at(station_position).figures)
+    by_name[std::string(figure_name(f.id))] = f;
   return by_name;
 }
 
@@ -50,7 +51,7 @@ TEST(MonthFigures, EveryStationWithReadingsGetsItsKindsFiguresInOrder) {
   EXPECT_EQ(all[0].station, 0u);
   EXPECT_EQ(all[1].station, 2u);
   std::vector<std::string> iss;
-  for (const Figure& f : all[0].figures) iss.emplace_back(f.name);
+  for (const Figure& f : all[0].figures) iss.emplace_back(figure_name(f.id));
   EXPECT_EQ(
       iss,
       (std::vector<std::string>{
@@ -60,7 +61,7 @@ TEST(MonthFigures, EveryStationWithReadingsGetsItsKindsFiguresInOrder) {
           "days_tx_ge_30",       "days_tn_ge_20",       "days_tn_lt_0",    "days_tx_lt_0",
           "heating_degree_days", "cooling_degree_days", "hum_min_lowest",  "gust_max_highest"}));
   std::vector<std::string> bar;
-  for (const Figure& f : all[1].figures) bar.emplace_back(f.name);
+  for (const Figure& f : all[1].figures) bar.emplace_back(figure_name(f.id));
   EXPECT_EQ(bar, (std::vector<std::string>{"pressure_min_lowest", "pressure_max_highest",
                                            "pressure_mean"}));
 }

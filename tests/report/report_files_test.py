@@ -9,7 +9,7 @@ dates as dates. Workbook: openpyxl reads the workbook's three sheets as the summ
 tables hold them, typed: dates as dates, values as numbers, times as times, missing values empty,
 under the headers named, with the header row and the first column frozen. PageInChromium: headless
 Chromium loads the page without a failed request, draws a screenshot that is not blank at a
-phone's width and a desktop's, and prints it on A4.
+phone's width and a desktop's, a dark one when the dark scheme is asked for, and prints it on A4.
 
 usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
 """
@@ -271,7 +271,7 @@ class ReportFiles(unittest.TestCase):
             for day, tr in enumerate(body, start=1):
                 row = next(r for r in tidy if r["station"] == station
                            and r["quantity"] == quantity and int(r["date"][-2:]) == day)
-                cell = tr.findall(NS + "td")[1]
+                cell = tr.findall(NS + "td")[0]
                 self.assertEqual(text_of(cell), row["hours_covered"])
                 partial = row["value"] != "" and int(row["hours_covered"]) < 20
                 self.assertEqual("partial" in cell.get("class", ""), partial, (station, day))
@@ -481,6 +481,17 @@ class PageInChromium(unittest.TestCase):
             # The charts' red and blue, not text alone.
             self.assertTrue(any(c[0] > 150 and c[1] < 100 and c[2] < 100 for c in colours))
             self.assertTrue(any(c[2] > 130 and c[0] < 80 for c in colours))
+
+    def test_a_dark_scheme_is_dark_and_keeps_the_charts_colours(self):
+        shot = os.path.join(self.folder, "shot-dark.png")
+        self.chromium("--window-size=1280,900", "--force-dark-mode", "--screenshot=" + shot)
+        with open(shot, "rb") as f:
+            w, h, step, rows = pixels(f.read())
+        samples = [row[x:x + 3] for row in rows[::5] for x in range(0, len(row), step * 5)]
+        dark = sum(1 for c in samples if max(c) < 60)
+        self.assertGreater(dark / len(samples), 0.7, "the page is not dark")
+        self.assertTrue(any(c[0] > 200 and c[1] < 150 and c[2] < 150 for c in samples))
+        self.assertTrue(any(c[2] > 200 and c[0] < 150 for c in samples))
 
     def test_the_page_prints_on_a4(self):
         pdf = os.path.join(self.folder, "page.pdf")

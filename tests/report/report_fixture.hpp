@@ -9,6 +9,7 @@
 #include "export/station_table.hpp"
 #include "extremes/accumulators.hpp"
 #include "report/daily_values.hpp"
+#include "report/month_report.hpp"
 
 namespace tavrolin::report_test {
 
@@ -92,6 +93,17 @@ inline std::vector<ReportDay> month_of(const std::vector<DayText>& days) {
     month.push_back(report_day(static_cast<int>(d + 1), days[d]));
   }
   return month;
+}
+
+// February 2024 of the three stations, its days as written.
+inline MonthReport february_of(const std::vector<DayText>& days) {
+  MonthReport report;
+  report.year = 2024;
+  report.month = 2;
+  report.days_in_month = 29;
+  report.stations = iss_and_bar();
+  report.days = month_of(days);
+  return report;
 }
 
 }  // namespace tavrolin::report_test

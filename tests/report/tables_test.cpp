@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "report/page.hpp"
 #include "report_fixture.hpp"
 
 namespace tavrolin::report_test {
@@ -68,12 +67,11 @@ TEST(Tables, TheMonthTableHasOneRowPerStationAndFigure) {
 }
 
 // Station names are bytes of an unknown character set; the files are UTF-8.
-TEST(Tables, NamesBecomeValidUtf8AndPageTextIsEscaped) {
+TEST(Tables, NamesBecomeValidUtf8) {
   EXPECT_EQ(as_utf8("Pr\xE9 haut"), "Pr\xEF\xBF\xBD haut");
   EXPECT_EQ(as_utf8("Pr\xC3\xA9"), "Pr\xC3\xA9");
   EXPECT_EQ(as_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
   EXPECT_EQ(as_utf8("\xF0\x9F\x8C\xA7"), "\xF0\x9F\x8C\xA7");
-  EXPECT_EQ(html_text("<ISS & \"co\">"), "&lt;ISS &amp; &quot;co&quot;&gt;");
 }
 
 // Each way a sequence can be malformed costs its bytes one replacement each; the bounds of the

@@ -1,0 +1,83 @@
+#pragma once
+
+// The report page's charts, as inline SVG: per ISS station the daily minimum and maximum
+// temperature with the rain as bars against a second axis, per BAR station the daily minimum and
+// maximum sea-level pressure; missing days as gaps, partial days as hollow marks outside the
+// lines. Also the scales
+// and the series they are drawn from.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "report/daily_values.hpp"
+#include "report/html_writer.hpp"
+#include "report/month_report.hpp"
+
+namespace tavrolin {
+
+// The drawing's size in SVG units and its margins around the plot.
+struct ChartFrame {
+  static constexpr double kWidth = 720;
+  static constexpr double kHeight = 330;
+  static constexpr double kLeft = 56;
+  static constexpr double kRight = 56;
+  static constexpr double kTop = 16;
+  static constexpr double kBottom = 46;
+};
+
+// A linear scale from values to the plot's height, from `low` at its bottom to `high` at its top,
+// with a tick every `step`.
+struct Scale {
+  double low = 0;
+  double high = 10;
+  double step = 5;
+
+  double y(double value) const;
+};
+
+// One series of a chart: a quantity's daily values, by day of the month.
+struct Series {
+  Quantity quantity = Quantity::TempMin;
+  std::vector<std::optional<DailyValue>> days;  // index day - 1; nullopt: no value
+};
+
+Series series_of(const MonthReport& report, std::size_t station, Quantity quantity);
+
+// Days first to last - 1 (indices of Series::days) that a line joins.
+struct DayRun {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool operator==(const DayRun&) const = default;
+};
+
+// The runs of two days or more in a row whose values are present and not partial: a partial day
+// is drawn as a mark of its own, never joined into the line as if it were a full day.
+std::vector<DayRun> line_runs(const Series& series);
+
+// True when the scale runs from below zero to above it: a temperature chart then draws its
+// 0 °C line.
+bool crosses_zero(const Scale& scale);
+
+// The unit of a quantity's values: "°C", "%", "km/h", "mm" or "hPa".
+std::string_view unit_of(Quantity quantity);
+
+// Round bounds around [low, high], at least `min_span` apart, with at most about eight ticks;
+// from 0 to min_span without a value.
+Scale scale_around(std::optional<double> low, std::optional<double> high, double min_span);
+
+// The scale of two series drawn against one axis, 10 units high at least.
+Scale shared_scale(const Series& first, const Series& second);
+
+// Rain from 0 mm up to a multiple of 5 mm, 5 mm at least, in five steps.
+Scale rain_scale_of(const Series& rain);
+
+// The middle of the day's band along the plot's width.
+double day_x(int day, int days_in_month);
+
+// The charts in a <figure> with their legend.
+void write_iss_chart(HtmlWriter& html, const MonthReport& report, std::size_t station);
+void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t station);
+
+}  // namespace tavrolin

@@ -1,0 +1,18 @@
+#pragma once
+
+// The units the report page shows beside its values, each written once.
+
+#include <string_view>
+
+namespace tavrolin {
+
+inline constexpr std::string_view kCelsius = "°C";
+inline constexpr std::string_view kMillimetres = "mm";
+inline constexpr std::string_view kHectopascals = "hPa";
+inline constexpr std::string_view kKilometresPerHour = "km/h";
+inline constexpr std::string_view kPercent = "%";
+inline constexpr std::string_view kDays = "days";
+// Degree days: degrees Celsius times days.
+inline constexpr std::string_view kDegreeDays = "°C·d";
+
+}  // namespace tavrolin

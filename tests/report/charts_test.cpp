@@ -1,0 +1,170 @@
+// The charts' scales and series: round bounds that hold every value, and one entry per day with
+// missing days as gaps.
+#include "report/charts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report_fixture.hpp"
+
+namespace tavrolin::report_test {
+namespace {
+
+TEST(ChartScales, BoundsAreRoundStepsAroundTheValuesWithTheLeastSpan) {
+  struct Case {
+    std::string name;
+    std::optional<double> low, high;
+    double min_span;
+    Scale scale;
+  };
+  for (const Case& c : {
+           Case{"no value", std::nullopt, std::nullopt, 10, {0, 10, 5}},
+           Case{"a narrow range widened about its middle", 4.2, 6.1, 10, {0, 12, 2}},
+           Case{"a winter range across zero", -12.3, 8.4, 10, {-15, 10, 5}},
+           Case{"on a step", -10, 10, 10, {-10, 10, 5}},
+           Case{"pressure", 987.5, 1031.2, 10, {980, 1040, 10}},
+           Case{"one value", 1013.0, 1013.0, 10, {1008, 1018, 2}},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Scale s = scale_around(c.low, c.high, c.min_span);
+    EXPECT_DOUBLE_EQ(s.low, c.scale.low);
+    EXPECT_DOUBLE_EQ(s.high, c.scale.high);
+    EXPECT_DOUBLE_EQ(s.step, c.scale.step);
+    if (c.low) {
+      EXPECT_LE(s.low, *c.low);
+      EXPECT_GE(s.high, *c.high);
+      EXPECT_LE((s.high - s.low) / s.step, 8 + 1e-9);
+    }
+  }
+}
+
+TEST(ChartScales, TheTopOfTheScaleIsTheTopOfThePlot) {
+  const Scale s{-10, 30, 10};
+  EXPECT_DOUBLE_EQ(s.y(30), ChartFrame::kTop);
+  EXPECT_DOUBLE_EQ(s.y(-10), ChartFrame::kHeight - ChartFrame::kBottom);
+  EXPECT_DOUBLE_EQ(s.y(10), (ChartFrame::kTop + ChartFrame::kHeight - ChartFrame::kBottom) / 2);
+}
+
+// Tn and Tx share one axis; the rain has its own from zero, in steps of a fifth of its top.
+TEST(ChartScales, TwoSeriesShareOneScaleAndRainStartsAtZero) {
+  const MonthReport report = february_of({{.tn = "-3.5", .tx = "2.0", .rain = "12.4"},
+                                          {.tn = "-8.1", .tx = "1.0", .rain = "0.0"},
+                                          {.tn = "1.0", .tx = "11.6 p", .rain = "-"}});
+  const Scale t = shared_scale(series_of(report, 0, Quantity::TempMin),
+                               series_of(report, 0, Quantity::TempMax));
+  EXPECT_DOUBLE_EQ(t.low, -10);
+  EXPECT_DOUBLE_EQ(t.high, 15);
+  const Scale rain = rain_scale_of(series_of(report, 0, Quantity::Rain));
+  EXPECT_DOUBLE_EQ(rain.low, 0);
+  EXPECT_DOUBLE_EQ(rain.high, 15);
+  EXPECT_DOUBLE_EQ(rain.step, 3);
+  const Scale dry = rain_scale_of(series_of(february_of({{.rain = "0.0"}}), 0, Quantity::Rain));
+  EXPECT_DOUBLE_EQ(dry.high, 5);
+}
+
+TEST(ChartSeries, OneEntryPerDayMissingDaysEmptyPartialDaysKept) {
+  const MonthReport report =
+      february_of({{.pressure_min = "1001.2"}, {}, {.pressure_min = "998.0 p"}});
+  const Series s = series_of(report, 2, Quantity::PressureMin);
+  EXPECT_EQ(s.quantity, Quantity::PressureMin);
+  ASSERT_EQ(s.days.size(), 3u);
+  ASSERT_TRUE(s.days[0]);
+  EXPECT_EQ(s.days[0]->text, "1001.2");
+  EXPECT_FALSE(s.days[0]->partial());
+  EXPECT_FALSE(s.days[1]);
+  ASSERT_TRUE(s.days[2]);
+  EXPECT_TRUE(s.days[2]->partial());
+}
+
+TEST(ChartSeries, DaysSitInTheMiddleOfTheirBands) {
+  const double plot = ChartFrame::kWidth - ChartFrame::kLeft - ChartFrame::kRight;
+  EXPECT_DOUBLE_EQ(day_x(1, 30), ChartFrame::kLeft + plot / 60);
+  EXPECT_DOUBLE_EQ(day_x(30, 30), ChartFrame::kWidth - ChartFrame::kRight - plot / 60);
+  EXPECT_DOUBLE_EQ(day_x(15, 29), ChartFrame::kLeft + plot / 2);
+}
+
+// Each day written "f" (full), "p" (partial) or "-" (missing).
+Series series_written(std::string_view days) {
+  Series s{Quantity::TempMin, {}};
+  for (const char c : days) {
+    if (c == '-') {
+      s.days.emplace_back(std::nullopt);
+    } else {
+      s.days.push_back(DailyValue{1, "0.1", "12:00", c == 'p' ? 19 : 24});
+    }
+  }
+  return s;
+}
+
+TEST(ChartSeries, LinesJoinFullDaysOnlyNeverAPartialOne) {
+  struct Case {
+    std::string_view days;
+    std::vector<DayRun> runs;
+  };
+  for (const Case& c : {
+           Case{"", {}},
+           Case{"f", {}},
+           Case{"ff", {{0, 2}}},
+           Case{"fff-ff", {{0, 3}, {4, 6}}},
+           Case{"ffpff", {{0, 2}, {3, 5}}},
+           Case{"fpf", {}},
+           Case{"pp", {}},
+           Case{"-ff-p-fff", {{1, 3}, {6, 9}}},
+       }) {
+    SCOPED_TRACE(c.days);
+    EXPECT_EQ(line_runs(series_written(c.days)), c.runs);
+  }
+}
+
+TEST(ChartScales, TheZeroLineIsDrawnOnlyWhenTheScaleCrossesZero) {
+  EXPECT_TRUE(crosses_zero(scale_around(-3.2, 6.0, 10)));
+  EXPECT_FALSE(crosses_zero(scale_around(0.0, 12.0, 10)));  // zero is the bottom
+  EXPECT_FALSE(crosses_zero(scale_around(-14.0, -2.5, 10)));
+  EXPECT_FALSE(crosses_zero(scale_around(987.0, 1030.0, 10)));
+}
+
+// A winter month: the chart draws its 0 °C line, one partial day has no line to it, and every
+// mark's title gives the value with its unit.
+TEST(ChartDrawing, WinterChartHasItsZeroLinePartialDaysApartAndUnitsInTitles) {
+  const MonthReport report = february_of({{.tn = "-3.5", .tx = "2.0", .rain = "1.2"},
+                                          {.tn = "-8.1 p", .tx = "1.0", .rain = "0.0 p"},
+                                          {.tn = "1.0", .tx = "4.6", .rain = "3.0"},
+                                          {.tn = "0.5", .tx = "3.0", .rain = "0.2"}});
+  HtmlWriter html;
+  write_iss_chart(html, report, 0);
+  const std::string svg = html.take();
+  EXPECT_NE(svg.find("<line class=\"zero\""), std::string::npos);
+  EXPECT_NE(svg.find("<title>Day 2: -8.1 °C, partial</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>Day 2: 0.0 mm, partial</title>"), std::string::npos);
+  std::size_t titles = 0;
+  for (std::size_t at = svg.find("<title>Day "); at != std::string::npos;
+       at = svg.find("<title>Day ", at + 1)) {
+    const std::string title = svg.substr(at, svg.find("</title>", at) - at);
+    EXPECT_TRUE(title.find(" °C") != std::string::npos || title.find(" mm") != std::string::npos)
+        << title;
+    ++titles;
+  }
+  EXPECT_EQ(titles, 3u * 4u);
+  // Tn's line joins days 3 and 4 only; Tx's all four days.
+  const auto points_of = [&](std::string_view quantity) {
+    const std::string open = "<polyline class=\"line " + std::string(quantity) + "\" points=\"";
+    const std::size_t at = svg.find(open);
+    EXPECT_EQ(svg.find(open, at + 1), std::string::npos) << quantity << ": one line";
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + open.size();
+    return svg.substr(from, svg.find('"', from) - from);
+  };
+  const auto count_points = [](const std::string& points) {
+    return points.empty() ? 0 : std::count(points.begin(), points.end(), ' ') + 1;
+  };
+  EXPECT_EQ(count_points(points_of("temp_min")), 2);
+  EXPECT_EQ(count_points(points_of("temp_max")), 4);
+}
+
+}  // namespace
+}  // namespace tavrolin::report_test
