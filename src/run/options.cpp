@@ -181,13 +181,17 @@ std::string help_text() {
          "Options:\n" +
          options_help() +
          "\n"
-         "Files, in the folder of the executable, or in DIR with --dir:\n"
+         "Files, in the folder of the executable, or in DIR (--dir, or TAVROLIN_DIR):\n"
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
          "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv\n"
          "                            written with --report, after the summary: the\n"
          "                            month's figures, charts and covered hours\n"
+         "\n"
+         "Environment:\n"
+         "  TAVROLIN_DIR  when set and not empty, the folder DIR of a run without --dir,\n"
+         "                which it must name as --dir would\n"
          "\n"
          "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
          "month before is summarised; on any other day the current month, up to yesterday\n"

@@ -20,6 +20,7 @@
 #include "extremes/day_walk.hpp"
 #include "report/month_report.hpp"
 #include "report/report_files.hpp"
+#include "run/folder_choice.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
@@ -200,7 +201,7 @@ void report_written(const std::string& path, const Written& written, Console& co
   }
 }
 
-// A --dir that is not a folder ends the run before anything is read or written.
+// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written.
 void require_folder(const std::string& folder) {
   struct stat status {};
   if (stat(folder.c_str(), &status) != 0) {
@@ -214,9 +215,10 @@ void require_folder(const std::string& folder) {
 ReferencePeriod period_of(const Options& options, const RunInputs& inputs) {
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
-  if (!options.dir) return make_reference_period(clock, inputs.executable_path);
-  require_folder(*options.dir);
-  return make_reference_period_in(clock, *options.dir);
+  const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable);
+  if (!folder) return make_reference_period(clock, inputs.executable_path);
+  require_folder(*folder);
+  return make_reference_period_in(clock, *folder);
 }
 
 int summarise_month(const Options& options, const RunInputs& inputs, Console& console,
