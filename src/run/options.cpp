@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/version.hpp"
+
 namespace tavrolin {
 
 namespace {
@@ -211,12 +213,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "tavrolin " TAVROLIN_VERSION
-         "\n"
-         "Copyright (C) 2026 the tavrolin developers.\n"
-         "License MIT: <https://opensource.org/license/mit>.\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return program_version_text("tavrolin");
 }
 
 }  // namespace tavrolin

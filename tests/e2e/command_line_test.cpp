@@ -228,5 +228,15 @@ TEST(SampleGenerator, RefusesABadCommandLineInGetoptsWordingWith64) {
   EXPECT_TRUE(help.out.starts_with("Usage: tavrolin-samplegen")) << help.out;
 }
 
+TEST(SampleGenerator, ShowsTheVersionOfTheProgramItComesWith) {
+  const ProgramResult version = test::run_program(
+      {TAVROLIN_SAMPLEGEN, {"--year=2024", "--version"}, test::run_environment(), {}});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(version.out.starts_with("tavrolin-samplegen " TAVROLIN_VERSION "\nCopyright (C) "))
+      << version.out;
+  EXPECT_TRUE(version.out.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"));
+}
+
 }  // namespace
 }  // namespace tavrolin
