@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@ tavrolin::LocalClock read_local_clock() {
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour};
+}
+
+// TAVROLIN_DIR, read once: an unset variable and an empty one both name no folder.
+std::string dir_variable() {
+  const char* value = std::getenv("TAVROLIN_DIR");
+  return value != nullptr ? value : "";
 }
 
 // Every Linux process has /proc/self/exe, and since Linux 5.18 an argv[0] too: the fallbacks
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
   inputs.clock = read_local_clock();
   inputs.executable_path = executable_path(argc > 0 ? argv[0] : nullptr);
   // GCOVR_EXCL_BR_STOP
+  inputs.dir_variable = dir_variable();
   tavrolin::ProcessConsole console;
   return tavrolin::run(inputs, console);
 }

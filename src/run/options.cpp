@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/version.hpp"
+
 namespace tavrolin {
 
 namespace {
@@ -186,13 +188,17 @@ std::string help_text() {
          "Options:\n" +
          options_help() +
          "\n"
-         "Files, in the folder of the executable, or in DIR with --dir:\n"
+         "Files, in the folder of the executable, or in DIR (--dir, or TAVROLIN_DIR):\n"
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
          "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .xlsx\n"
          "                            written with --report, after the summary: the\n"
          "                            month's figures, charts and covered hours\n"
+         "\n"
+         "Environment:\n"
+         "  TAVROLIN_DIR  when set and not empty, the folder DIR of a run without --dir,\n"
+         "                which it must name as --dir would\n"
          "\n"
          "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
          "month before is summarised; on any other day the current month, up to yesterday\n"
@@ -215,12 +221,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "tavrolin " TAVROLIN_VERSION
-         "\n"
-         "Copyright (C) 2026 the tavrolin developers.\n"
-         "License MIT: <https://opensource.org/license/mit>.\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return program_version_text("tavrolin");
 }
 
 }  // namespace tavrolin

@@ -21,6 +21,7 @@
 #include "extremes/day_walk.hpp"
 #include "report/month_report.hpp"
 #include "report/report_files.hpp"
+#include "run/folder_choice.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
@@ -250,7 +251,7 @@ void report_written(const std::string& path, const Written& written, Console& co
   }
 }
 
-// A --dir that is not a folder ends the run before anything is read or written.
+// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written.
 void require_folder(const std::string& folder, SystemCalls& calls) {
   struct stat status {};
   if (retry_interrupted([&] { return calls.stat(folder.c_str(), &status); }) != 0) {
@@ -262,11 +263,13 @@ void require_folder(const std::string& folder, SystemCalls& calls) {
   }
 }
 
-// The reference period of a run at `clock`, in --dir's folder or the executable's.
+// The reference period of a run at `clock`, in the folder chosen (--dir, else TAVROLIN_DIR) or the
+// executable's.
 ReferencePeriod period_at(const LocalClock& clock, const Options& options,
                           const RunInputs& inputs) {
-  if (!options.dir) return make_reference_period(clock, inputs.executable_path);
-  return make_reference_period_in(clock, *options.dir);
+  const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable);
+  if (!folder) return make_reference_period(clock, inputs.executable_path);
+  return make_reference_period_in(clock, *folder);
 }
 
 int summarise_month(const ReferencePeriod& period, const Options& options, Console& console,
@@ -336,7 +339,9 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
     console.out() << (options.help ? help_text() : version_text());
     return output_reached(console) ? kExitSuccess : kExitFailure;
   }
-  if (options.dir) require_folder(*options.dir, calls);
+  if (const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable)) {
+    require_folder(*folder, calls);
+  }
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
   const ReferencePeriod period = period_at(clock, options, inputs);

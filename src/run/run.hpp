@@ -47,6 +47,7 @@ struct RunInputs {
   std::vector<std::string> arguments;  // without the program name
   LocalClock clock;
   std::string executable_path;  // full path of the running executable
+  std::string dir_variable{};   // the value of TAVROLIN_DIR, empty when it is unset
 };
 
 // The whole run; returns the exit status. The exports are read and the summary is written

@@ -33,7 +33,8 @@ TEST_F(Installed, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: tavrolin [OPTION]...\n")) << help.out;
   for (const char* needed :
        {"--month=YYYY-MM", "--dir=DIR", "--verbose", "--catch-up", "--help", "--version",
-        "Quarn_<year>-<MM>.txt", "Tavrolin_<year>-<MM>.csv", "from 09:00", "Exit status:", "\n  0 ",
+        "Quarn_<year>-<MM>.txt", "Tavrolin_<year>-<MM>.csv", "from 09:00", "TAVROLIN_DIR",
+        "Exit status:", "\n  0 ",
         "\n  1 ", "\n  2 ", "\n  3 ", "\n  64 "}) {
     EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
   }
@@ -137,6 +138,25 @@ TEST_F(Installed, DirReadsAndWritesThereWhateverTheWorkingDirectory) {
   EXPECT_EQ(test::read_file(data / "Tavrolin_2024-02.csv"), summary);
 }
 
+TEST_F(Installed, TheDirVariableIsTheFolderWhenDirIsNotGiven) {
+  test::TempDir data;
+  for (const int month : {1, 2, 3}) test::write_sample_export(data.path(), 2024, month);
+  auto variables = test::common_variables();
+  std::erase_if(variables, [](const auto& variable) { return variable.first == "TAVROLIN_DIR"; });
+  variables.emplace_back("TAVROLIN_DIR", data.path().string());
+
+  const ProgramResult result = test::run_program({executable().string(),
+                                                  {"--month=2024-02", "--verbose"},
+                                                  test::environment_with(variables),
+                                                  work_.path()});
+
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "wrote " + (data / "Tavrolin_2024-02.csv").string() + ": days 1-29, " +
+                            std::to_string(test::kSampleStations) + " stations\n");
+  EXPECT_EQ(test::list_folder(install_.path()), kJustTheProgram);
+  EXPECT_TRUE(test::list_folder(work_.path()).empty());
+}
+
 using MonthOption = test::InstalledUnderFakeClock;
 
 TEST_F(MonthOption, APastMonthIsWhatARunOnTheFirstOfTheNextMonthAt9Wrote) {
@@ -207,6 +227,16 @@ TEST(SampleGenerator, RefusesABadCommandLineInGetoptsWordingWith64) {
       test::run_program({TAVROLIN_SAMPLEGEN, {"-h"}, test::run_environment(), {}});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: tavrolin-samplegen")) << help.out;
+}
+
+TEST(SampleGenerator, ShowsTheVersionOfTheProgramItComesWith) {
+  const ProgramResult version = test::run_program(
+      {TAVROLIN_SAMPLEGEN, {"--year=2024", "--version"}, test::run_environment(), {}});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(version.out.starts_with("tavrolin-samplegen " TAVROLIN_VERSION "\nCopyright (C) "))
+      << version.out;
+  EXPECT_TRUE(version.out.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 }  // namespace

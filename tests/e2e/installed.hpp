@@ -18,12 +18,13 @@
 
 namespace tavrolin::test {
 
-// A sanitizer build must still start when libfaketime is preloaded ahead of its runtime.
+// A sanitizer build must still start when libfaketime is preloaded ahead of its runtime. A
+// TAVROLIN_DIR of the shell that runs the tests must not move the runs to its folder.
 inline std::vector<std::pair<std::string, std::string>> common_variables() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ':' : "";
   asan_options += "verify_asan_link_order=0";
-  return {{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}};
+  return {{"TZ", "UTC"}, {"ASAN_OPTIONS", asan_options}, {"TAVROLIN_DIR", ""}};
 }
 
 inline std::vector<std::string> run_environment() {

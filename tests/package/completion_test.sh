@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The bash completion: option names, the months of the exports in the --dir folder (or the
-# working directory) after --month, folders after --dir.
+# The bash completion: option names, folders after --dir, and after --month the months of the
+# exports in the folder the program would read: --dir's, else TAVROLIN_DIR's, else that of the
+# executable the command word names, found in PATH or by its path, symbolic links resolved; never
+# the working directory's.
 #
 #   completion_test.sh COMPLETION_FILE
 set -uo pipefail
@@ -17,9 +19,16 @@ source "$1"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data/sub" "$work/other"
+mkdir -p "$work/data/sub" "$work/other" "$work/install" "$work/links" "$work/variable"
 touch "$work/data/Quarn_2024-01.txt" "$work/data/Quarn_2024-02.txt" "$work/data/notes.txt" \
-  "$work/other/Quarn_2023-12.txt"
+  "$work/other/Quarn_2023-12.txt" "$work/install/Quarn_2023-11.txt" \
+  "$work/variable/Quarn_2022-06.txt"
+printf '#!/bin/sh\n' >"$work/install/tavrolin"
+chmod +x "$work/install/tavrolin"
+ln -s ../install/tavrolin "$work/links/tavrolin"
+touch "$work/links/Quarn_2021-01.txt"
+PATH=$work/install:$PATH
+unset TAVROLIN_DIR
 cd "$work/other" || exit 1
 
 # Outside a real completion compopt refuses to run; what it would set is not under test.
@@ -60,7 +69,14 @@ expect() {
 expect "--month= " tavrolin --mo
 expect "--verbose --version " tavrolin --ver
 expect "--catch-up --dir= --help --month= --report --verbose --version " tavrolin --
-expect "2023-12 " tavrolin --month ""
+expect "2023-11 " tavrolin --month ""
+expect "2023-11 " "$work/install/tavrolin" --month ""
+expect "2023-11 " "$work/links/tavrolin" --month ""
+expect "2023-11 " ../install/tavrolin --month = ""
+expect "" tavrolin-nowhere --month ""
+TAVROLIN_DIR=$work/variable expect "2022-06 " tavrolin --month ""
+TAVROLIN_DIR=$work/variable expect "2024-01 2024-02 " tavrolin --dir "$work/data" --month ""
+TAVROLIN_DIR="" expect "2023-11 " tavrolin --month ""
 expect "2024-01 2024-02 " tavrolin --dir "$work/data" --month 2024
 expect "2024-02 " tavrolin --dir = "$work/data" --month 2024-02
 expect "2024-01 2024-02 " tavrolin --dir "$work/data" --month = ""

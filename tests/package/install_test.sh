@@ -16,15 +16,21 @@ fail() {
   exit 1
 }
 
-# The files every installed copy holds, under its prefix.
+# The files every installed copy holds, under ROOT, the prefix that it was installed for being
+# PREFIX.
 expect_installed() {
-  local root=$1 path
-  for path in bin/tavrolin bin/tavrolin-samplegen share/man/man1/tavrolin.1 \
-    share/bash-completion/completions/tavrolin share/doc/tavrolin/README.md \
-    share/doc/tavrolin/LICENSE share/doc/tavrolin/CHANGELOG.md; do
+  local root=$1 prefix=$2 path
+  for path in bin/tavrolin bin/tavrolin-samplegen share/man/man1/tavrolin.1.gz \
+    share/man/man1/tavrolin-samplegen.1.gz share/bash-completion/completions/tavrolin \
+    share/doc/tavrolin/README.md share/doc/tavrolin/LICENSE share/doc/tavrolin/copyright \
+    share/doc/tavrolin/changelog.gz share/doc/tavrolin/changelog.Debian.gz \
+    lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer; do
     [[ -f $root/$path ]] || fail "$root/$path is not installed"
   done
   [[ -x $root/bin/tavrolin ]] || fail "$root/bin/tavrolin is not executable"
+  # The service starts the program where this copy put it.
+  grep -q "^ExecStart=$prefix/bin/tavrolin " "$root/lib/systemd/system/tavrolin@.service" ||
+    fail "$root/lib/systemd/system/tavrolin@.service does not start $prefix/bin/tavrolin"
 }
 
 # Runs the copy under ROOT on February 2024 from another working directory; the summary must be
@@ -52,7 +58,7 @@ check_month_run() {
 
 # cmake --install into a prefix that is not the configured one.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-expect_installed "$work/prefix"
+expect_installed "$work/prefix" "$work/prefix"
 check_month_run "$work/prefix"
 
 # The Debian package.
@@ -62,12 +68,12 @@ debs=("$work"/package/*.deb)
 deb=${debs[0]}
 
 fields=$(dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Description)
-for wanted in "Package: tavrolin" "Version: $version" "Maintainer: " "Depends: .*libc6" \
+for wanted in "Package: tavrolin" "Version: $version-1$" "Maintainer: " "Depends: .*libc6" \
   "Depends: .*libstdc\+\+6" "Description: Monthly climatological summary"; do
   grep -Eq "^$wanted" <<<"$fields" || fail "control field '$wanted' missing in: $fields"
 done
 
 dpkg-deb -x "$deb" "$work/root"
-expect_installed "$work/root/usr"
+expect_installed "$work/root/usr" /usr
 check_month_run "$work/root/usr"
 echo "installed into a prefix and unpacked from $(basename "$deb"): both run"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The man page renders without a single warning from groff, and man shows it.
+# The man page renders without a single warning from groff, and man shows it with its version
+# and each text WANTED.
 #
-#   man_page_test.sh PAGE VERSION
+#   man_page_test.sh PAGE VERSION WANTED...
 set -euo pipefail
 
 page=$1
 version=$2
+shift 2
 warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
 if [[ -n $warnings ]]; then
   echo "FAIL: groff warns about $page:" >&2
@@ -13,7 +15,7 @@ if [[ -n $warnings ]]; then
   exit 1
 fi
 shown=$(MANWIDTH=80 man -l "$page" 2>&1)
-for wanted in "tavrolin $version" "--month=YYYY-MM" "--dir=DIR" "EXIT STATUS" "Bad command line."; do
+for wanted in "tavrolin $version" "EXIT STATUS" "$@"; do
   grep -qF -- "$wanted" <<<"$shown" || {
     echo "FAIL: man -l $page does not show '$wanted'" >&2
     exit 1

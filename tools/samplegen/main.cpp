@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/version.hpp"
 #include "samplegen/samplegen.hpp"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr std::string_view kUsage =
     "                      stop before this legal time (default: the month's end)\n"
     "  --output FILE       write to FILE instead of standard output\n"
     "  --help              show this text\n"
+    "  --version           show the version and the licence\n"
     "\n"
     "Exit status: 0 written, 1 a write error, 64 a bad command line.\n";
 
@@ -110,6 +112,7 @@ struct Command {
   Options options;
   std::optional<std::string> output;
   bool help = false;
+  bool version = false;
 };
 
 enum OptionValue : int {
@@ -123,6 +126,7 @@ enum OptionValue : int {
   kUntil,
   kOutput,
   kHelp,
+  kVersion,
 };
 
 constexpr option kLongOptions[] = {
@@ -136,6 +140,7 @@ constexpr option kLongOptions[] = {
     {"until", required_argument, nullptr, kUntil},
     {"output", required_argument, nullptr, kOutput},
     {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -198,6 +203,10 @@ Command parse_command(int argc, char** argv) {
       command.help = true;
       return command;
     }
+    if (found == kVersion) {
+      command.version = true;
+      return command;
+    }
     apply_option(found, optarg, command, has_year, has_month);
   }
   if (optind < argc) throw UsageError("extra operand '" + std::string(argv[optind]) + "'");
@@ -218,9 +227,10 @@ void write_to_file(const std::string& path, const Options& options) {
 int main(int argc, char** argv) {
   try {
     const Command command = parse_command(argc, argv);
-    if (command.help) {
-      std::cout << kUsage;
-      return 0;
+    if (command.help || command.version) {
+      std::cout << (command.help ? std::string(kUsage)
+                                 : tavrolin::program_version_text("tavrolin-samplegen"));
+      return std::cout.flush() ? 0 : 1;
     }
     if (command.output) {
       write_to_file(*command.output, command.options);
