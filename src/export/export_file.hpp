@@ -1,5 +1,8 @@
 #pragma once
 
+// An export file opened and read forwards a line and a record at a time, through one bounded
+// buffer, or ahead by workers (see search_ahead.hpp); how its opening went, for the run's report.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

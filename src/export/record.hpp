@@ -1,5 +1,9 @@
 #pragma once
 
+// One data record of an export as the walk reads it: views of its cells into the reader's buffer,
+// cut only as far as the cells asked for, and the station readings of those cells read as numbers
+// (NaN for a missing one), with the fields of its date-time cell.
+
 #include <bit>
 #include <cmath>
 #include <cstddef>

@@ -1,5 +1,8 @@
 #pragma once
 
+// A station cell read as a reading: spaces removed, the missing marker "----", and otherwise a
+// decimal number with "." as its point, read without the locale.
+
 #include <array>
 #include <bit>
 #include <cfloat>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The running extremes of every station for the day being summarised (day J) and the day after
+// (day J+1): how a record starts and updates them under a phase's selection, and the roll-over.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -47,7 +50,7 @@ struct DayJP1Set {
   TimedExtreme HumMaxJP1;
   TimedExtreme RafMaxJP1;
   TimedExtreme BarSeaMinJP1;
-  TimedExtreme BarSeaMaXJP1;
+  TimedExtreme BarSeaMaXJP1;  // the capital X is the system's own spelling of this one name
   DayJP1Coverage coverage;
 };
 

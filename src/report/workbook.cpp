@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +16,7 @@
 #include "base/integer.hpp"
 #include "base/run_error.hpp"
 #include "report/tables.hpp"
+#include "report/xlsx_library.hpp"
 
 namespace tavrolin {
 
@@ -27,18 +30,18 @@ struct Formats {
   lxw_format* time;
 };
 
-lxw_format* number_format(lxw_workbook* book, const char* pattern) {
-  lxw_format* format = workbook_add_format(book);
-  format_set_num_format(format, pattern);
+lxw_format* number_format(const XlsxLibrary& xlsx, lxw_workbook* book, const char* pattern) {
+  lxw_format* format = xlsx.workbook_add_format(book);
+  xlsx.format_set_num_format(format, pattern);
   return format;
 }
 
-Formats formats_of(lxw_workbook* book) {
-  lxw_format* header = workbook_add_format(book);
-  format_set_bold(header);
+Formats formats_of(const XlsxLibrary& xlsx, lxw_workbook* book) {
+  lxw_format* header = xlsx.workbook_add_format(book);
+  xlsx.format_set_bold(header);
   // ISO dates read the same in every language.
-  return {header, number_format(book, "0.0"), number_format(book, "0"),
-          number_format(book, "yyyy-mm-dd"), number_format(book, "hh:mm")};
+  return {header, number_format(xlsx, book, "0.0"), number_format(xlsx, book, "0"),
+          number_format(xlsx, book, "yyyy-mm-dd"), number_format(xlsx, book, "hh:mm")};
 }
 
 // The characters of a UTF-8 text: its bytes but the continuation bytes.
@@ -83,15 +86,15 @@ lxw_datetime time_of(std::string_view text) {
 // library and the widest text of each column.
 class Sheet {
  public:
-  Sheet(lxw_workbook* book, const char* name, const Formats& formats)
-      : sheet_(workbook_add_worksheet(book, name)), formats_(formats) {
+  Sheet(const XlsxLibrary& xlsx, lxw_workbook* book, const char* name, const Formats& formats)
+      : xlsx_(xlsx), sheet_(xlsx.workbook_add_worksheet(book, name)), formats_(formats) {
     if (sheet_ == nullptr) error_ = LXW_ERROR_CREATING_TMPFILE;
   }
 
   void header(std::string_view text) {
     if (error_ != LXW_NO_ERROR) return;
     const std::string cell = cell_text(text);
-    keep(worksheet_write_string(sheet_, row_, column_, cell.c_str(), formats_.header),
+    keep(xlsx_.worksheet_write_string(sheet_, row_, column_, cell.c_str(), formats_.header),
          characters_of(text) + 2);
   }
 
@@ -113,11 +116,11 @@ class Sheet {
   // error.
   lxw_error finish() {
     if (error_ != LXW_NO_ERROR) return error_;
-    worksheet_freeze_panes(sheet_, 1, 1);
+    xlsx_.worksheet_freeze_panes(sheet_, 1, 1);
     for (std::size_t c = 0; c < widths_.size(); ++c) {
       const auto column = static_cast<lxw_col_t>(c);
       const auto width = static_cast<double>(std::min(widths_[c], kWidestColumn));
-      const lxw_error set = worksheet_set_column(sheet_, column, column, width, nullptr);
+      const lxw_error set = xlsx_.worksheet_set_column(sheet_, column, column, width, nullptr);
       if (set != LXW_NO_ERROR) return set;
     }
     return LXW_NO_ERROR;
@@ -131,23 +134,24 @@ class Sheet {
     switch (type) {
       case CellType::Date: {
         lxw_datetime date = date_of(text);
-        return worksheet_write_datetime(sheet_, row_, column_, &date, formats_.date);
+        return xlsx_.worksheet_write_datetime(sheet_, row_, column_, &date, formats_.date);
       }
       case CellType::Time: {
         lxw_datetime time = time_of(text);
-        return worksheet_write_datetime(sheet_, row_, column_, &time, formats_.time);
+        return xlsx_.worksheet_write_datetime(sheet_, row_, column_, &time, formats_.time);
       }
       case CellType::Number:
-        return worksheet_write_number(
+        return xlsx_.worksheet_write_number(
             sheet_, row_, column_, number_of(text),
             text.find('.') == std::string_view::npos ? formats_.whole : formats_.decimal);
       case CellType::Boolean:
-        return worksheet_write_boolean(sheet_, row_, column_, text == "true" ? 1 : 0, nullptr);
+        return xlsx_.worksheet_write_boolean(sheet_, row_, column_, text == "true" ? 1 : 0,
+                                             nullptr);
       case CellType::Text:
         break;
     }
     const std::string cell = cell_text(text);
-    return worksheet_write_string(sheet_, row_, column_, cell.c_str(), nullptr);
+    return xlsx_.worksheet_write_string(sheet_, row_, column_, cell.c_str(), nullptr);
   }
 
   // Keeps the first error, and the width of the cell written, then moves to the next column.
@@ -158,6 +162,7 @@ class Sheet {
     ++column_;
   }
 
+  const XlsxLibrary& xlsx_;
   lxw_worksheet* sheet_;
   const Formats& formats_;
   lxw_error error_ = LXW_NO_ERROR;
@@ -237,19 +242,19 @@ void write_row(Sheet& sheet, const std::array<TableColumn, N>& columns,
 
 // The workbook's title, and as its creation time the end of the last day it holds (midnight UTC
 // after it): the same exports then give the same bytes, as the report's other files do.
-lxw_error set_properties(lxw_workbook* book, const MonthReport& report) {
+lxw_error set_properties(const XlsxLibrary& xlsx, lxw_workbook* book, const MonthReport& report) {
   constexpr long long kSecondsPerDay = 86400;
   std::string title = "Tavrolin " + month_text(report.year, report.month);
   lxw_doc_properties properties{};
   properties.title = title.data();
   properties.created = static_cast<time_t>(
       (days_from_civil(report.year, report.month, 1) + report.days_summarised()) * kSecondsPerDay);
-  return workbook_set_properties(book, &properties);
+  return xlsx.workbook_set_properties(book, &properties);
 }
 
-std::string reason_of(lxw_error error, int system_error) {
+std::string reason_of(const XlsxLibrary& xlsx, lxw_error error, int system_error) {
   // The library's own words where the system gave none.
-  if (system_error == 0) return lxw_strerror(error);
+  if (system_error == 0) return xlsx.lxw_strerror(error);
   return std::system_category().message(system_error);
 }
 
@@ -260,22 +265,29 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   // libxlsxwriter also tells its own failures on stderr, in lines of its own that name the file
   // as it opened it (/proc/self/fd/N); they are left as they are, since silencing them would mean
   // swapping the process's stderr. The run's own line, after them, names the workbook.
+  std::optional<XlsxLibrary> loaded;
+  try {
+    loaded.emplace();
+  } catch (const std::runtime_error& error) {
+    throw RunError(std::string("cannot write the report: ") + error.what(), shown_path);
+  }
+  const XlsxLibrary& xlsx = *loaded;
   // Rows go to the library's temporary files as they are written, never held whole.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* const book = workbook_new_opt(path.c_str(), &options);
+  lxw_workbook* const book = xlsx.workbook_new_opt(path.c_str(), &options);
   if (book == nullptr) {
-    throw RunError("cannot write the report: " + reason_of(LXW_ERROR_MEMORY_MALLOC_FAILED, 0),
+    throw RunError("cannot write the report: " + reason_of(xlsx, LXW_ERROR_MEMORY_MALLOC_FAILED, 0),
                    shown_path);
   }
-  lxw_error error = set_properties(book, report);
-  const Formats formats = formats_of(book);
-  Sheet summary(book, "Summary", formats);
+  lxw_error error = set_properties(xlsx, book, report);
+  const Formats formats = formats_of(xlsx, book);
+  Sheet summary(xlsx, book, "Summary", formats);
   write_summary(summary, report);
-  Sheet days(book, "Days", formats);
+  Sheet days(xlsx, book, "Days", formats);
   write_header(days, kTidyColumns);
   for_each_tidy_row(report, [&](const TidyCells& cells) { write_row(days, kTidyColumns, cells); });
-  Sheet month(book, "Figures", formats);
+  Sheet month(xlsx, book, "Figures", formats);
   write_header(month, kMonthColumns);
   for_each_month_row(report, figures,
                      [&](const MonthCells& cells) { write_row(month, kMonthColumns, cells); });
@@ -284,13 +296,13 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
     if (error == LXW_NO_ERROR) error = finished;
   }
   errno = 0;
-  const lxw_error closed = workbook_close(book);
+  const lxw_error closed = xlsx.workbook_close(book);
   const int system_error = errno;
   if (error == LXW_NO_ERROR && closed != LXW_NO_ERROR) error = closed;
   if (error != LXW_NO_ERROR) {
-    throw RunError(
-        "cannot write the report: " + reason_of(error, closed != LXW_NO_ERROR ? system_error : 0),
-        shown_path);
+    throw RunError("cannot write the report: " +
+                       reason_of(xlsx, error, closed != LXW_NO_ERROR ? system_error : 0),
+                   shown_path);
   }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The reference period of a run: from the local clock, the month summarised, how many of its days,
+// the months before and after it, and the four file names in the folder of the run.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The whole run, from the command line, the clock and the executable's path to the exit status:
+// the console it talks to and the statuses it ends with.
+
 #include <iosfwd>
 #include <string>
 #include <vector>

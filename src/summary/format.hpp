@@ -1,5 +1,7 @@
 #pragma once
 
+// How the summary writes its values and pads its cells: the "0.0" pattern, whatever the locale.
+
 #include <string>
 #include <string_view>
 

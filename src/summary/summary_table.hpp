@@ -1,5 +1,8 @@
 #pragma once
 
+// The summary as a table: its six header rows from the station table, a row for each finished
+// day, and the columns left out because they stayed empty all month.
+
 #include <span>
 #include <string>
 #include <string_view>

@@ -34,8 +34,7 @@ TEST_F(Installed, HelpAndVersionGoToStandardOutput) {
   for (const char* needed :
        {"--month=YYYY-MM", "--dir=DIR", "--verbose", "--catch-up", "--help", "--version",
         "Quarn_<year>-<MM>.txt", "Tavrolin_<year>-<MM>.csv", "from 09:00", "TAVROLIN_DIR",
-        "Exit status:", "\n  0 ",
-        "\n  1 ", "\n  2 ", "\n  3 ", "\n  64 "}) {
+        "Exit status:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  64 "}) {
     EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
   }
 

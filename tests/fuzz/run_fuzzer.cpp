@@ -1,6 +1,7 @@
 // The whole run in process on three fuzzed exports, at a fixed clock: it ends with an exit status
 // of 0 to 3; exit 1 leaves exactly one line on stderr and the earlier summary as it was; exit 0
-// and 3 leave a complete summary of CR LF lines; and no other file is ever left in the folder.
+// and 3 leave a complete summary of CR LF lines, with nothing on stderr but the lines naming a last
+// line cut short and, for 3, one line more; and no other file is ever left in the folder.
 // Run again with --report, it ends alike, with the same summary and stderr, and writes the
 // report's four files beside a summary, none without one.
 #include <dirent.h>
@@ -140,11 +141,29 @@ void check_complete_summary(const std::string& summary, int status, const std::s
   }
 }
 
+// stderr without the lines that name an export's last line left out as a record cut short,
+// which a run that writes its summary may add before its own.
+std::string without_cut_short_lines(const std::string& err) {
+  static constexpr std::string_view kCutShort =
+      ": the last line has no line end and fewer cells than the record before it: left out as a "
+      "record cut short\n";
+  std::string rest;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (!line.ends_with(kCutShort)) rest += line;
+    at = end;
+  }
+  return rest;
+}
+
 // What one run must leave: see the top of this file.
-void check_run(int status, const std::string& err, const std::string& summary,
+void check_run(int status, const std::string& all_err, const std::string& summary,
                const std::vector<std::string>& expected_entries) {
-  if (status < 0 || status > 3) broken("exit status", status, err);
-  if (entries() != expected_entries) broken("a stray or missing file", status, err);
+  if (status < 0 || status > 3) broken("exit status", status, all_err);
+  if (entries() != expected_entries) broken("a stray or missing file", status, all_err);
+  const std::string err =
+      status == tavrolin::kExitFailure ? all_err : without_cut_short_lines(all_err);
   switch (status) {
     case tavrolin::kExitFailure:
       if (count(err, '\n') != 1 || !err.ends_with('\n')) broken("one diagnostic line", status, err);
