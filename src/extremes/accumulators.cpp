@@ -248,14 +248,13 @@ inline void Accumulators::apply_each(const Record& record, const Selection& sele
                                                   : hours.HumGustPressureJ;
   }
   const StationArrays& stations = application.stations;
-  // The hot loop: each reading's update must be inlined into it, the kind's and the phase's
-  // tests then folding away (the GNU spelling, which both compilers read as the call operator's).
+  // The hot loop: each reading's update is inlined into it, and the kind's and the phase's tests
+  // fold away, as in a loop written out for each kind.
   for (std::size_t n = 0; n < stations.count; ++n) {
-    for_each_reading(
-        stations.kinds[n], [&](Reading reading, std::size_t offset) [[gnu::always_inline]] {
-          if (!selection_reads(selection, reading)) return;
-          apply_reading<kCountCoverage>(reading, n, stations.columns[n] + offset, application);
-        });
+    for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
+      if (!selection_reads(selection, reading)) return;
+      apply_reading<kCountCoverage>(reading, n, stations.columns[n] + offset, application);
+    });
   }
 }
 
