@@ -169,7 +169,7 @@ CutEnd cut_selected_cells_portable(const SelectedCut& cut) {
 
 #ifdef __x86_64__
 // The same code where the processor counts and finds bits in one instruction each.
-__attribute__((target("popcnt,bmi"))) CutEnd cut_selected_cells_simd(const SelectedCut& cut) {
+__attribute__((target("popcnt,bmi"))) CutEnd cut_selected_cells_bmi(const SelectedCut& cut) {
   return cut_selected_cells(cut, drop_lowest_bits);
 }
 
@@ -186,8 +186,8 @@ __attribute__((target("popcnt,bmi,bmi2"))) CutEnd cut_selected_cells_pdep(const 
 
 CutEnd cut_selected_cells_on(CutPath path, const SelectedCut& cut) {
 #ifdef __x86_64__
-  if (path == CutPath::SimdWithDeposit) return cut_selected_cells_pdep(cut);
-  if (path == CutPath::Simd) return cut_selected_cells_simd(cut);
+  if (path == CutPath::BmiWithDeposit) return cut_selected_cells_pdep(cut);
+  if (path == CutPath::Bmi) return cut_selected_cells_bmi(cut);
 #endif
   (void)path;
   return cut_selected_cells_portable(cut);

@@ -41,14 +41,13 @@ void scan_tail(const char* data, std::size_t size, std::uint64_t& separators,
   }
 }
 
-bool portable_forced() {
-  const char* const value = std::getenv("TAVROLIN_PORTABLE_SCAN");
-  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
-}
-
 }  // namespace
 
 namespace detail {
+
+bool portable_forced_by(const char* value) {
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
 
 void scan_structure_portable(const char* data, std::size_t size, std::uint64_t* separators,
                              std::uint64_t* line_ends) {
@@ -136,14 +135,16 @@ bool fast_bit_deposit() {
 ScanPath scan_path() {
   // Decided once: the processor and the environment do not change during a run.
   static const ScanPath path =
-      detail::simd_supported() && !portable_forced() ? ScanPath::Simd : ScanPath::Portable;
+      detail::simd_supported() && !detail::portable_forced_by(std::getenv("TAVROLIN_PORTABLE_SCAN"))
+          ? ScanPath::Simd
+          : ScanPath::Portable;
   return path;
 }
 
 CutPath cut_path() {
   static const CutPath path = scan_path() == ScanPath::Portable ? CutPath::Portable
-                              : detail::fast_bit_deposit()      ? CutPath::SimdWithDeposit
-                                                                : CutPath::Simd;
+                              : detail::fast_bit_deposit()      ? CutPath::BmiWithDeposit
+                                                                : CutPath::Bmi;
   return path;
 }
 

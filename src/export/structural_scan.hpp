@@ -29,11 +29,18 @@ struct BufferScan {
 enum class ScanPath { Portable, Simd };
 ScanPath scan_path();
 
-// How a record's selected cells are found in the separator bits: with the scan's path, and on
-// the SIMD one with the instruction that finds the n-th set bit at once where the processor has
-// it fast (not the AMD families before Zen 3, where it takes hundreds of cycles).
-enum class CutPath { Portable, Simd, SimdWithDeposit };
+// How a record's selected cells are found in the separator bits: portably with the portable scan,
+// and beside the SIMD scan with the bit instructions of BMI (one instruction to count or clear
+// the lowest bits), and the one that finds the n-th set bit at once where the processor has it
+// fast (not the AMD families before Zen 3, where it takes hundreds of cycles).
+enum class CutPath { Portable, Bmi, BmiWithDeposit };
 CutPath cut_path();
+
+namespace detail {
+// Whether a value of TAVROLIN_PORTABLE_SCAN (nullptr when unset) forces the portable path: any
+// value but empty or "0".
+bool portable_forced_by(const char* value);
+}  // namespace detail
 
 // Sets bit i % 64 of separators[i / 64] when data[i] is ';', and of line_ends[i / 64] when it is
 // LF or CR, for i in [0, size); every other bit of the words_for(size) words is cleared.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,11 +74,13 @@ TEST(SplitCells, MatchesAPlainWalkOnLongLines) {
   EXPECT_EQ(cells_of(record), (Cells{"a", "b"}));
 }
 
+// The fields of the date-time cell, taken by position: a short cell gives short fields, and the
+// day and the minutes are read only where the cell holds them.
 TEST(Record, DateTimeFields) {
   struct Case {
     std::string_view line;
     std::string_view date_heure, date_lue, heure_lue;
-    int jour_lu, time_lu;
+    std::optional<int> jour_lu, time_lu;
   };
   const Case cases[] = {
       {"01/04/2024 00:05;1;2", "01/04/2024 00:05", "01/04/2024", "00:05", 1, 5},
@@ -85,6 +88,11 @@ TEST(Record, DateTimeFields) {
       {"15/07/2024 12:00", "15/07/2024 12:00", "15/07/2024", "12:00", 15, 720},
       // Past the two-digit shortcut: a sign is an integer's too.
       {"+5/07/2024 -1:+3", "+5/07/2024 -1:+3", "+5/07/2024", "-1:+3", 5, -57},
+      {"", "", "", "", {}, {}},
+      {";5", "", "", "", {}, {}},
+      {"01/04/2024", "01/04/2024", "01/04/2024", "", 1, {}},
+      {"01/04/2024 1", "01/04/2024 1", "01/04/2024", "1", 1, {}},
+      {"01/04/2024 10:3;7", "01/04/2024 10:3", "01/04/2024", "10:3", 1, 603},
   };
   Record record;
   for (const auto& c : cases) {
@@ -92,29 +100,12 @@ TEST(Record, DateTimeFields) {
     EXPECT_EQ(record.DateHeure(), c.date_heure) << c.line;
     EXPECT_EQ(record.DateLue(), c.date_lue) << c.line;
     EXPECT_EQ(record.HeureLue(), c.heure_lue) << c.line;
-    EXPECT_EQ(record.JourLu(), c.jour_lu) << c.line;
-    EXPECT_EQ(record.TimeLu(), c.time_lu) << c.line;
-  }
-}
-
-TEST(Record, ShortDateTimeCellsGiveShortFields) {
-  struct Case {
-    std::string_view line;
-    std::string_view date_heure, date_lue, heure_lue;
-  };
-  const Case cases[] = {
-      {"", "", "", ""},
-      {";5", "", "", ""},
-      {"01/04/2024", "01/04/2024", "01/04/2024", ""},
-      {"01/04/2024 1", "01/04/2024 1", "01/04/2024", "1"},
-      {"01/04/2024 10:3;7", "01/04/2024 10:3", "01/04/2024", "10:3"},
-  };
-  Record record;
-  for (const auto& c : cases) {
-    record.assign(c.line);
-    EXPECT_EQ(record.DateHeure(), c.date_heure) << c.line;
-    EXPECT_EQ(record.DateLue(), c.date_lue) << c.line;
-    EXPECT_EQ(record.HeureLue(), c.heure_lue) << c.line;
+    if (c.jour_lu) {
+      EXPECT_EQ(record.JourLu(), *c.jour_lu) << c.line;
+    }
+    if (c.time_lu) {
+      EXPECT_EQ(record.TimeLu(), *c.time_lu) << c.line;
+    }
   }
 }
 
@@ -152,9 +143,9 @@ TEST(Record, BadDateTimeIntegersNameTheirText) {
 // Every cutting path this processor can run, whichever it would choose.
 std::vector<CutPath> every_cut_path() {
   std::vector<CutPath> paths = {CutPath::Portable};
-  if (detail::simd_supported()) paths.push_back(CutPath::Simd);
+  if (detail::simd_supported()) paths.push_back(CutPath::Bmi);
   if (detail::simd_supported() && __builtin_cpu_supports("bmi2")) {
-    paths.push_back(CutPath::SimdWithDeposit);
+    paths.push_back(CutPath::BmiWithDeposit);
   }
   return paths;
 }

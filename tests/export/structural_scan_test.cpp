@@ -75,10 +75,16 @@ TEST(ScanStructure, NextSetBitStopsAtTheEnd) {
 }
 
 // The switch that scripts/test sets for a second run of every test.
-TEST(ScanStructure, TheEnvironmentForcesThePortablePath) {
-  const char* const forced = std::getenv("TAVROLIN_PORTABLE_SCAN");
-  const bool portable = forced != nullptr && *forced != '\0' && std::string_view(forced) != "0";
-  EXPECT_EQ(scan_path() == ScanPath::Portable, portable || !detail::simd_supported());
+TEST(ScanStructure, AnyValueButEmptyOrZeroForcesThePortablePath) {
+  struct Case {
+    const char* value;
+    bool forced;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+                        Case{"yes", true}, Case{"00", true}, Case{" 0", true}}) {
+    EXPECT_EQ(detail::portable_forced_by(c.value), c.forced) << (c.value ? c.value : "unset");
+  }
+  // The cut follows the scan.
   EXPECT_EQ(cut_path() == CutPath::Portable, scan_path() == ScanPath::Portable);
 }
 
