@@ -3,13 +3,14 @@
 // Cutting a line at its ';' separators, and removing spaces from a cell: the export's lines and
 // the summary's own rows are cut the same way.
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "export/structural_scan.hpp"
 
 namespace tavrolin {
 
@@ -27,41 +28,20 @@ std::string without_spaces(std::string_view text);
 
 namespace detail {
 
-constexpr std::uint64_t every_byte(std::uint8_t byte) {
-  return 0x0101010101010101ULL * byte;
-}
-
-// Bit 7 of each byte of `word` that is a ';', and no other bit: exact, unlike the shorter
-// subtract-based test, so several separators in one word are all found.
-inline std::uint64_t semicolon_bytes(std::uint64_t word) {
-  const std::uint64_t x = word ^ every_byte(';');
-  const std::uint64_t low7 = every_byte(0x7F);
-  return ~(((x & low7) + low7) | x | low7);
-}
-
-// The number of separators `semicolon_bytes` marked: each byte holds 0 or 1 once shifted, and
-// one multiplication adds them all into the top byte (no population-count instruction needed).
-inline std::size_t separator_count(std::uint64_t hits) {
-  return static_cast<std::size_t>(((hits >> 7) * every_byte(1)) >> 56);
-}
-
-// Calls `on_separator(position)` for every ';' in order. Lines of a wide export hold hundreds of
-// cells, so separators are looked for eight bytes at a time.
+// Calls `on_separator(position)` for every ';' in order, found by the structural scan a block at a
+// time: the one way separators are found, whether a line comes with its bits or not.
 template <class OnSeparator>
 void find_separators(std::string_view line, OnSeparator on_separator) {
-  const char* const data = line.data();
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= line.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      for (std::uint64_t hits = semicolon_bytes(word); hits != 0; hits &= hits - 1) {
-        on_separator(i + static_cast<std::size_t>(std::countr_zero(hits) >> 3));
-      }
+  constexpr std::size_t kBlock = 4096;
+  std::uint64_t separators[kBlock / kBitsPerWord];
+  std::uint64_t line_ends[kBlock / kBitsPerWord];
+  for (std::size_t base = 0; base < line.size(); base += kBlock) {
+    const std::size_t size = std::min(kBlock, line.size() - base);
+    scan_structure(line.data() + base, size, separators, line_ends);
+    for (std::size_t at = next_set_bit(separators, 0, size); at < size;
+         at = next_set_bit(separators, at + 1, size)) {
+      on_separator(base + at);
     }
-  }
-  for (; i < line.size(); ++i) {
-    if (data[i] == ';') on_separator(i);
   }
 }
 

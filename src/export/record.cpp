@@ -12,7 +12,6 @@
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
-#include "export/cells.hpp"
 
 namespace tavrolin {
 
@@ -33,14 +32,14 @@ void Record::assign(std::string_view line, BufferScan separators) {
   first_cell_size_ =
       next_set_bit(separators.words, separators.first_bit, separators.first_bit + line.size()) -
       separators.first_bit;
-  cut_ = false;
+  cut_ = Cut::Uncut;
 }
 
 void Record::select_columns(std::span<const std::size_t> columns) {
   selected_.assign(columns.begin(), columns.end());
   std::erase(selected_, std::size_t{0});  // the first cell is found without cutting
   next_needed_.clear();
-  if (separators_.words != nullptr) cut_ = false;
+  if (separators_.words != nullptr) cut_ = Cut::Uncut;
   if (selected_.empty()) return;
   const std::size_t last = *std::max_element(selected_.begin(), selected_.end());
   constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -55,7 +54,7 @@ void Record::select_columns(std::span<const std::size_t> columns) {
   // value alone.
   readings_.assign(last + 2, std::bit_cast<double>(kNotReadAtCut));
   // The line in hand is cut again for the new selection when a reading asks.
-  if (separators_.words != nullptr) cut_ = false;
+  if (separators_.words != nullptr) cut_ = Cut::Uncut;
 }
 
 namespace {
@@ -209,9 +208,7 @@ void Record::cut_selected() const {
 
 void Record::finish_selected_cut(std::size_t cells_seen, bool whole_line) const {
   cell_count_ = cells_seen;
-  count_exact_ = whole_line;
-  partial_ = true;
-  cut_ = true;
+  cut_ = whole_line ? Cut::SelectedWhole : Cut::Selected;
 }
 
 void Record::cut() const {
@@ -226,18 +223,23 @@ void Record::cut() const {
     }
     ends[count++] = static_cast<std::uint32_t>(end);
   };
-  detail::find_separators(line_, end_cell);
+  // The separators' bits came with the line: every set bit of its range ends a cell.
+  const std::size_t first = separators_.first_bit;
+  const std::size_t end = first + line_.size();
+  const std::uint64_t* const words = separators_.words;
+  for (std::size_t at = next_set_bit(words, first, end); at < end;
+       at = next_set_bit(words, at + 1, end)) {
+    end_cell(at - first);
+  }
   end_cell(line_.size());
   cell_count_ = count;
-  cut_ = true;
-  partial_ = false;
-  count_exact_ = true;
+  cut_ = Cut::Full;
 }
 
 // Every reading but a plain number in a selected cell.
 double Record::other_reading(std::size_t column) const {
   constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-  if (partial_ && column != 0 && !is_selected(column)) {
+  if (selected_cut() && column != 0 && !is_selected(column)) {
     const std::optional<std::string_view> text = passed_over_cell(column);
     return text ? read_station_value(*text).value_or(kMissing) : kMissing;
   }

@@ -62,7 +62,7 @@ class Record {
 
   std::size_t cell_count() const {
     cut_if_needed();
-    if (partial_ && !count_exact_) cut();
+    if (cut_ == Cut::Selected) cut();
     return cell_count_;
   }
   // The whole line the cells are cut from.
@@ -71,11 +71,11 @@ class Record {
   std::string_view cell(std::size_t index) const {
     if (index == 0) return line_.substr(0, first_cell_size_);
     if (!has_cell(index)) return {};
-    return partial_ ? selected_cell(index) : cut_cell(index);
+    return selected_cut() ? selected_cell(index) : cut_cell(index);
   }
   bool has_cell(std::size_t index) const {
     cut_if_needed();
-    if (partial_ && !is_selected(index)) cut();
+    if (selected_cut() && !is_selected(index)) cut();
     return index < cell_count_;
   }
 
@@ -95,7 +95,7 @@ class Record {
     cut_if_needed();
     for (std::size_t s = 0; s < columns.size(); ++s) {
       const std::size_t column = columns[s];
-      const bool plain = partial_ && column < cell_count_;
+      const bool plain = selected_cut() && column < cell_count_;
       values[s] = plain ? readings_[column] : std::bit_cast<double>(kNotReadAtCut);
     }
   }
@@ -128,7 +128,7 @@ class Record {
               ahead_.slot_of_cell->size()};
     }
     cut_if_needed();
-    return {readings_.data(), partial_ ? cell_count_ : 0, nullptr, nullptr, 0};
+    return {readings_.data(), selected_cut() ? cell_count_ : 0, nullptr, nullptr, 0};
   }
 
   double reading(std::size_t column) const { return found_readings().reading(*this, column); }
@@ -140,13 +140,13 @@ class Record {
   // kNotReadAtCut (see select_columns).
   double reading_not_found(std::size_t column) const {
     cut_if_needed();
-    if (partial_ && column < cell_count_ && read_at_cut(readings_[column])) {
+    if (selected_cut() && column < cell_count_ && read_at_cut(readings_[column])) {
       return readings_[column];
     }
     return other_reading(column);
   }
   void cut_if_needed() const {
-    if (!cut_) selected_.empty() ? cut() : cut_selected();
+    if (cut_ == Cut::Uncut) selected_.empty() ? cut() : cut_selected();
   }
   void cut() const;
   void cut_selected() const;
@@ -180,9 +180,15 @@ class Record {
   // cutting it cheap. Kept between lines, so warm records allocate nothing.
   mutable std::vector<std::uint32_t> ends_;
   mutable std::size_t cell_count_ = 0;  // after a selected cut: the cells seen so far
-  mutable bool cut_ = true;             // a record never assigned has no cells
-  mutable bool partial_ = false;        // only where the selected cells begin is known
-  mutable bool count_exact_ = true;     // the cut reached the end of the line
+  // How far the line in hand is cut.
+  enum class Cut : std::uint8_t {
+    Uncut,          // nothing found yet past the first cell
+    Selected,       // where the selected cells begin, up to the last of them
+    SelectedWhole,  // the same, the cut having reached the line's end: the count is exact
+    Full,           // every cell's end; a record never assigned is a full cut of no cell
+  };
+  bool selected_cut() const { return cut_ == Cut::Selected || cut_ == Cut::SelectedWhole; }
+  mutable Cut cut_ = Cut::Full;
   // The readings of the selected cells, by cell index; kNotReadAtCut where the cut left the cell
   // to reading(). One array, not a flag beside each reading: a store of a flag byte may alias
   // anything, and the cut, short of registers, would load its pointers again for every cell.
