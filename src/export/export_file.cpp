@@ -65,10 +65,10 @@ void ExportFile::allocate_buffer() {
 
 void ExportFile::close() {
   if (search_) {
-    held_ = search_->take_held(held_from_search_);
+    held_ = search_->take_held();
     search_.reset();
   }
-  keep_held_line();
+  held_.keep_out_of(buffer_.data(), buffer_.size());
   source_ = ByteSource();
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
   separators_ = std::vector<std::uint64_t>();
@@ -93,9 +93,8 @@ void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
 }
 
 SearchAhead::Start ExportFile::hand_over_reading() {
-  static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
-  return {path_, std::move(buffer_), begin_,         end_,         pending_cr_, &source_,
-          eof_,  line_number_,       kMaxLineLength, &last_record_};
+  return {path_, std::move(buffer_), begin_,       end_, pending_cr_, &source_,
+          eof_,  line_number_,       &last_record_};
 }
 
 // The reading ahead reads on from here: this reader reads no more.
@@ -142,10 +141,7 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
     const std::size_t line_end = find_line_end(begin_ + searched);
     if (line_end < end_) return take_line(line_end);
     searched = end_ - begin_;
-    if (searched > kMaxLineLength) {
-      static_assert(kMaxLineLength == std::size_t{16} << 20, "the message names the limit");
-      throw RunError("line longer than 16 MiB", path_, line_number_ + 1);
-    }
+    if (searched > kMaxLineLength) throw line_too_long(path_, line_number_ + 1);
     if (!fill()) break;
   }
   if (begin_ == end_) return std::nullopt;
@@ -191,7 +187,7 @@ bool ExportFile::is_record_cut_short(std::string_view line, bool unterminated, l
 void ExportFile::skip_lf_after_cr() {
   pending_cr_ = false;
   if (begin_ == end_) fill();
-  if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
+  if (ends_cr_lf({buffer_.data() + begin_, end_ - begin_})) ++begin_;
 }
 
 // The buffer is scanned a block at a time as the lines are read, so that the bytes a record is
@@ -214,14 +210,8 @@ std::string_view ExportFile::take_line(std::size_t line_end) {
   const std::string_view line(buffer_.data() + begin_, line_end - begin_);
   begin_ = line_end;
   if (line_end < end_) {
-    ++begin_;
-    if (buffer_[line_end] == '\r') {
-      if (begin_ < end_) {
-        if (buffer_[begin_] == '\n') ++begin_;
-      } else {
-        pending_cr_ = true;
-      }
-    }
+    begin_ = after_line_end(buffer_.data(), line_end, end_);
+    pending_cr_ = ends_with_lone_cr(buffer_.data(), line_end, end_);
   }
   ++line_number_;
   return line;
@@ -239,21 +229,11 @@ void ExportFile::grow_buffer() {
   line_ends_.resize(separators_.size());
 }
 
-void ExportFile::keep_held_line() {
-  const char* const buffer = buffer_.data();
-  const std::less<const char*> before;
-  if (!held_.empty() && !before(held_.data(), buffer) &&
-      before(held_.data(), buffer + buffer_.size())) {
-    held_copy_.assign(held_);
-    held_ = held_copy_;
-  }
-}
-
 // Moves the unread bytes to the front, grows the buffer only when they fill it (a line longer
 // than the buffer), and reads more. False at the end of the file.
 bool ExportFile::fill() {
   if (eof_) return false;
-  keep_held_line();
+  held_.keep_out_of(buffer_.data(), buffer_.size());
   last_record_.before_losing(buffer_.data(), buffer_.size());
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -268,7 +248,7 @@ bool ExportFile::fill() {
   try {
     count = source_.read(std::span<char>(buffer_).subspan(end_));
   } catch (const std::system_error& error) {
-    throw RunError("read error: " + error.code().message(), path_, line_number_ + 1);
+    throw read_failed(error, path_, line_number_ + 1);
   }
   if (count == 0) {
     eof_ = true;

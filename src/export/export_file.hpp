@@ -16,6 +16,7 @@
 #include "base/system_calls.hpp"
 #include "export/byte_source.hpp"
 #include "export/last_line.hpp"
+#include "export/line_rules.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "export/search_ahead.hpp"
@@ -37,8 +38,7 @@ struct OpenResult {
 class ExportFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-  // Far above any real export's line, which holds a few kilobytes.
-  static constexpr std::size_t kMaxLineLength = std::size_t{16} * 1024 * 1024;
+  static constexpr std::size_t kMaxLineLength = tavrolin::kMaxLineLength;
 
   // Opens `path` read-only, to read it through `calls`. Never throws for an open failure: see
   // open_result().
@@ -66,8 +66,8 @@ class ExportFile {
 
   // Keeps `line`, a line this file gave, readable across the next reads: it is copied only if a
   // refill of the buffer would move or overwrite it. held_line() gives it back.
-  void hold_line(std::string_view line) { held_ = line; }
-  std::string_view held_line() const { return search_ ? search_->held() : held_; }
+  void hold_line(std::string_view line) { held_.hold(line); }
+  std::string_view held_line() const { return search_ ? search_->held() : held_.line(); }
 
   // Reads records until one passes `test`, which is left in `record`; false at the end of the
   // file. Every record read is tested, in file order: a test that throws ends the search at that
@@ -98,7 +98,6 @@ class ExportFile {
   static constexpr std::size_t kScanBlock = 4096;
 
   void allocate_buffer();
-  void keep_held_line();
   bool fill();
   void grow_buffer();
   void skip_lf_after_cr();
@@ -120,9 +119,7 @@ class ExportFile {
   std::vector<std::uint64_t> separators_;
   std::vector<std::uint64_t> line_ends_;
   std::size_t scanned_ = 0;
-  std::string_view held_;
-  std::string held_copy_;
-  std::vector<char> held_from_search_;  // the held line's bytes, once the search is closed
+  HeldLine held_;
   LastRecordCells last_record_;
   long cut_line_ = 0;
   // Last: its threads read through the members above, and stop before they go.

@@ -17,7 +17,6 @@ SearchAhead::SearchAhead(Start start, const ReadAheadSettings& settings)
       source_(*start.source),
       source_offset_(start.source->position()),
       source_ended_(start.source_ended),
-      max_line_length_(start.max_line_length),
       chunk_bytes_(std::max<std::size_t>(settings.chunk_bytes, 1)),
       chunks_(settings.workers + 3),
       workers_(std::max(settings.workers, 1U)),
@@ -127,7 +126,7 @@ void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
   const std::uint64_t at = sequence * chunk_bytes_;
   char* const into = chunk.text.get();
   chunk.size = 0;
-  chunk.read_error.clear();
+  chunk.read_error.reset();
   if (at < buffered_) {
     chunk.size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes_, buffered_ - at));
     std::memcpy(into, buffer_.data() + buffered_begin_ + at, chunk.size);
@@ -142,7 +141,7 @@ void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
       chunk.size += count;
     }
   } catch (const std::system_error& error) {
-    chunk.read_error = "read error: " + error.code().message();
+    chunk.read_error = error;
     failed = true;
   }
   chunk.last = failed || chunk.size < chunk_bytes_;
@@ -156,19 +155,16 @@ void SearchAhead::find_lines(Chunk& chunk) {
   const std::size_t size = chunk.size;
   scan_structure(text, size, chunk.separators.data(), chunk.line_ends.data());
   const std::uint64_t* const line_ends = chunk.line_ends.data();
-  const auto after = [&](std::size_t end) {
-    return end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
-  };
   chunk.bounds.clear();
   chunk.head_end = next_set_bit(line_ends, 0, size);
   chunk.has_line_end = chunk.head_end < size;
-  std::size_t begin = chunk.has_line_end ? after(chunk.head_end) : size;
+  std::size_t begin = chunk.has_line_end ? after_line_end(text, chunk.head_end, size) : size;
   for (;;) {
     const std::size_t end = next_set_bit(line_ends, begin, size);
     if (end == size) break;
     chunk.bounds.push_back(static_cast<std::uint32_t>(begin));
     chunk.bounds.push_back(static_cast<std::uint32_t>(end));
-    begin = after(end);
+    begin = after_line_end(text, end, size);
   }
   chunk.tail_begin = begin;
   chunk.hit = lines_within(chunk);
@@ -242,7 +238,7 @@ void SearchAhead::take_chunk() {
 
 void SearchAhead::release_chunk() {
   Chunk& chunk = slot(taking_);
-  keep_held_out_of(chunk.text.get(), chunk.size);
+  held_.keep_out_of(chunk.text.get(), chunk.size);
   last_record_->before_losing(chunk.text.get(), chunk.size);
   {
     const std::lock_guard lock(mutex_);
@@ -258,39 +254,18 @@ void SearchAhead::release_chunk() {
 // takes what it is asked for, a string's may double).
 void SearchAhead::add_to_joined(std::string_view bytes) {
   const std::size_t size = joined_.size() + bytes.size();
-  if (size > max_line_length_) {
-    throw RunError("line longer than " + std::to_string(max_line_length_ >> 20) + " MiB", path_,
-                   line_number_ + 1);
-  }
+  if (size > kMaxLineLength) throw line_too_long(path_, line_number_ + 1);
   if (size > joined_.capacity()) {
-    joined_.reserve(std::min(std::max(size, 2 * joined_.capacity()), max_line_length_));
+    joined_.reserve(std::min(std::max(size, 2 * joined_.capacity()), kMaxLineLength));
   }
   joined_.insert(joined_.end(), bytes.begin(), bytes.end());
 }
 
-bool SearchAhead::held_in(const char* begin, std::size_t size) const {
-  const std::less<const char*> before;
-  return !held_.empty() && !before(held_.data(), begin) && before(held_.data(), begin + size);
-}
-
-void SearchAhead::keep_held_out_of(const char* begin, std::size_t size) {
-  if (held_in(begin, size)) {
-    held_copy_.assign(held_.begin(), held_.end());
-    held_ = {held_copy_.data(), held_copy_.size()};
-  }
-}
-
-std::string_view SearchAhead::take_held(std::vector<char>& into) {
+HeldLine SearchAhead::take_held() {
   // The bytes change hands, so that a long line is never held twice.
-  if (held_in(held_copy_.data(), held_copy_.size())) {
-    into.swap(held_copy_);
-  } else if (held_in(joined_.data(), joined_.size())) {
-    into.swap(joined_);
-  } else {
-    into.assign(held_.begin(), held_.end());
-    held_ = {into.data(), into.size()};
-  }
-  return held_;
+  held_.take_room_of(joined_);
+  held_.own();
+  return std::move(held_);
 }
 
 // The line that the chunk's first line end closes, put together with its start in the chunks
@@ -301,7 +276,7 @@ bool SearchAhead::join_head(const Chunk& chunk) {
     add_to_joined({chunk.text.get(), chunk.size});
     return false;
   }
-  if (after_cr_ && chunk.head_end == 0 && chunk.text[0] == '\n') return false;
+  if (after_cr_ && chunk.head_end == 0 && ends_cr_lf({chunk.text.get(), chunk.size})) return false;
   add_to_joined({chunk.text.get(), chunk.head_end});
   return true;
 }
@@ -312,15 +287,15 @@ bool SearchAhead::end_chunk() {
   const Chunk& chunk = slot(taking_);
   if (chunk.has_line_end) {
     // A line held there keeps its bytes, which change hands rather than be copied.
-    if (held_in(joined_.data(), joined_.size())) joined_.swap(held_copy_);
+    held_.take_room_of(joined_);
     last_record_->before_losing(joined_.data(), joined_.size());
     joined_.clear();
     add_to_joined({chunk.text.get() + chunk.tail_begin, chunk.size - chunk.tail_begin});
   }
-  if (chunk.size != 0) after_cr_ = chunk.text[chunk.size - 1] == '\r';
-  if (!chunk.read_error.empty()) {
+  if (chunk.size != 0) after_cr_ = ends_with_lone_cr(chunk.text.get(), chunk.size - 1, chunk.size);
+  if (chunk.read_error) {
     ended_ = true;
-    throw RunError(chunk.read_error, path_, line_number_ + 1);
+    throw read_failed(*chunk.read_error, path_, line_number_ + 1);
   }
   ended_ = chunk.last;
   release_chunk();
@@ -362,7 +337,7 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
 void SearchAhead::pass_tested_lines(const Chunk& chunk) {
   if (within_ >= chunk.hit) return;
   if (chunk.last_record != kNone && chunk.last_record >= within_) {
-    held_ = line_within(chunk, chunk.last_record);
+    held_.hold(line_within(chunk, chunk.last_record));
   }
   line_number_ += static_cast<long>(chunk.hit - within_);
   within_ = chunk.hit;
@@ -375,7 +350,8 @@ bool SearchAhead::search(Record& record, const RecordTest& test) {
     const auto line = next_line();
     if (!line) break;
     if (line->text.empty()) continue;
-    if (line->unterminated && cut_short(line->text, held_.empty() ? 0 : cell_count(held_))) {
+    if (line->unterminated &&
+        cut_short(line->text, held_.line().empty() ? 0 : cell_count(held_.line()))) {
       cut_line_ = line_number_;
       break;
     }
@@ -390,11 +366,11 @@ bool SearchAhead::search(Record& record, const RecordTest& test) {
       found = test(record);
     }
     if (found) {
-      held_ = {};
+      held_.hold({});
       searching_ = false;
       return true;
     }
-    held_ = line->text;
+    held_.hold(line->text);
   }
   searching_ = false;
   return false;

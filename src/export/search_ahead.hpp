@@ -19,11 +19,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "export/byte_source.hpp"
 #include "export/last_line.hpp"
+#include "export/line_rules.hpp"
 #include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "export/structural_scan.hpp"
@@ -46,7 +48,6 @@ class SearchAhead {
     const ByteSource* source = nullptr;
     bool source_ended = false;
     long line_number = 0;
-    std::size_t max_line_length = 0;  // a longer line ends the reading
     // The reader's count of the record it handed out last, told before a chunk's bytes go.
     LastRecordCells* last_record = nullptr;
   };
@@ -64,8 +65,7 @@ class SearchAhead {
 
   // The next line, valid until the next line is taken, with its separator bits and the readings
   // of its columns (none for a line put together across chunks, nor when searching); nullopt at
-  // the end. Throws RunError, located, for a read error or a line longer than
-  // Start::max_line_length.
+  // the end. Throws RunError, located, for a read error or a line longer than kMaxLineLength.
   struct Line {
     std::string_view text;
     BufferScan separators;      // words == nullptr: none
@@ -94,9 +94,9 @@ class SearchAhead {
 
   long line_number() const { return line_number_; }
   // The last record before the one found, or before the end; empty when there was none.
-  std::string_view held() const { return held_; }
-  // The held line, its bytes moved to `into`, valid as long as `into` is not changed.
-  std::string_view take_held(std::vector<char>& into);
+  std::string_view held() const { return held_.line(); }
+  // The held line, in room of its own.
+  HeldLine take_held();
 
  private:
   enum class State { Free, Reading, Ready };
@@ -117,7 +117,7 @@ class SearchAhead {
     std::size_t hit = 0;         // the first line within whose test passed or threw; else lines
     std::size_t last_record = kNone;  // the last line within, before `hit`, that is a record
     std::exception_ptr test_error;    // what the test of line `hit` threw
-    std::string read_error;           // reading failed after the chunk's bytes
+    std::optional<std::system_error> read_error;  // reading failed after the chunk's bytes
     bool last = false;
   };
 
@@ -142,9 +142,6 @@ class SearchAhead {
   void take_chunk();
   void release_chunk();
   void add_to_joined(std::string_view bytes);
-  // Whether the held line's bytes lie in [begin, begin + size).
-  bool held_in(const char* begin, std::size_t size) const;
-  void keep_held_out_of(const char* begin, std::size_t size);
 
   std::string path_;
   std::vector<char> buffer_;
@@ -153,7 +150,6 @@ class SearchAhead {
   const ByteSource& source_;
   std::uint64_t source_offset_;
   bool source_ended_;
-  std::size_t max_line_length_;
   std::size_t chunk_bytes_;
   std::vector<Chunk> chunks_;
   unsigned workers_;
@@ -180,8 +176,7 @@ class SearchAhead {
   long line_number_;
   Record own_record_;         // for the chunks the walk reads itself
   std::vector<char> joined_;  // a line across chunks, as far as it is known
-  std::string_view held_;
-  std::vector<char> held_copy_;
+  HeldLine held_;
   LastRecordCells* last_record_;
   long cut_line_ = 0;
 
