@@ -81,18 +81,18 @@ void ExportFile::close() {
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
   if (!is_open() || settings.workers == 0 || search_) return;
-  search_ = std::make_unique<SearchAhead>(hand_over_reading(), columns, settings);
+  search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), columns, settings);
   stop_reading_here();
 }
 
 void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
                               const ReadAheadSettings& settings) {
   if (!is_open() || settings.workers == 0 || search_) return;
-  search_ = std::make_unique<SearchAhead>(hand_over_reading(), make_test, settings);
+  search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), make_test, settings);
   stop_reading_here();
 }
 
-SearchAhead::Start ExportFile::hand_over_reading() {
+ChunkPipeline::Start ExportFile::hand_over_reading() {
   return {path_, std::move(buffer_), begin_,       end_, pending_cr_, &source_,
           eof_,  line_number_,       &last_record_};
 }

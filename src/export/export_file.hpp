@@ -1,7 +1,7 @@
 #pragma once
 
 // An export file opened and read forwards a line and a record at a time, through one bounded
-// buffer, or ahead by workers (see search_ahead.hpp); how its opening went, for the run's report.
+// buffer, or ahead by workers (see chunk_pipeline.hpp); how its opening went, for the run's report.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +15,10 @@
 
 #include "base/system_calls.hpp"
 #include "export/byte_source.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "export/last_line.hpp"
 #include "export/line_rules.hpp"
-#include "export/read_ahead.hpp"
 #include "export/record.hpp"
-#include "export/search_ahead.hpp"
 
 namespace tavrolin {
 
@@ -92,7 +91,7 @@ class ExportFile {
  private:
   std::optional<std::string_view> read_buffered_line();
   bool is_record_cut_short(std::string_view line, bool unterminated, long line_number);
-  SearchAhead::Start hand_over_reading();
+  ChunkPipeline::Start hand_over_reading();
   void stop_reading_here();
   // Bytes scanned for their structure at a time: a part of the nearest cache.
   static constexpr std::size_t kScanBlock = 4096;
@@ -123,7 +122,7 @@ class ExportFile {
   LastRecordCells last_record_;
   long cut_line_ = 0;
   // Last: its threads read through the members above, and stop before they go.
-  std::unique_ptr<SearchAhead> search_;
+  std::unique_ptr<ChunkPipeline> search_;
 };
 
 }  // namespace tavrolin

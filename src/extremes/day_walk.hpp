@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/calendar.hpp"
-#include "export/read_ahead.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "extremes/accumulators.hpp"
 
 namespace tavrolin {

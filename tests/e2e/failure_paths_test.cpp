@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/run_in_process.hpp"
-#include "export/read_ahead.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
-#include "export/read_ahead.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "export/record.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"

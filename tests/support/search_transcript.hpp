@@ -14,8 +14,8 @@
 
 #include "base/run_error.hpp"
 #include "export/byte_source.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "export/export_file.hpp"
-#include "export/read_ahead.hpp"
 #include "export/record.hpp"
 
 namespace tavrolin::test {

@@ -1,4 +1,6 @@
-#include "export/search_ahead.hpp"
+#include "export/chunk_pipeline.hpp"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +11,35 @@
 
 namespace tavrolin {
 
-SearchAhead::SearchAhead(Start start, const ReadAheadSettings& settings)
+namespace {
+
+// Below this an export is read on the walk's own thread: a month of records every five minutes
+// for a few stations holds about this much, and reads in milliseconds.
+constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
+// Three workers keep up with the walk; more only add threads to wake on a busy machine (measured
+// 5 to 10 per cent slower with six).
+constexpr unsigned kMostWorkers = 3;
+
+// The processors this process may run on (as taskset sets them), at least one.
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
+}  // namespace
+
+unsigned read_ahead_workers(std::size_t bytes) {
+  const unsigned processors = usable_processors();
+  if (processors < 2 || bytes < kSmallExport) return 0;
+  // On two processors the walk and the threads that read for it took turns and lost (see the
+  // README).
+  if (processors < 3) return 0;
+  return std::min(processors - 1, kMostWorkers);
+}
+
+ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings)
     : path_(std::move(start.path)),
       buffer_(std::move(start.buffer)),
       buffered_begin_(start.begin),
@@ -30,17 +60,17 @@ SearchAhead::SearchAhead(Start start, const ReadAheadSettings& settings)
   }
 }
 
-SearchAhead::SearchAhead(Start start, const std::function<RecordTest()>& make_test,
-                         const ReadAheadSettings& settings)
-    : SearchAhead(std::move(start), settings) {
+ChunkPipeline::ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
+                             const ReadAheadSettings& settings)
+    : ChunkPipeline(std::move(start), settings) {
   // One more for the walk's own reading.
   for (unsigned w = 0; w <= workers_; ++w) tests_.push_back(make_test());
   start_workers();
 }
 
-SearchAhead::SearchAhead(Start start, std::span<const std::size_t> columns,
-                         const ReadAheadSettings& settings)
-    : SearchAhead(std::move(start), settings) {
+ChunkPipeline::ChunkPipeline(Start start, std::span<const std::size_t> columns,
+                             const ReadAheadSettings& settings)
+    : ChunkPipeline(std::move(start), settings) {
   columns_.assign(columns.begin(), columns.end());
   const std::size_t cells =
       columns_.empty() ? 0 : *std::max_element(columns_.begin(), columns_.end()) + 1;
@@ -52,20 +82,20 @@ SearchAhead::SearchAhead(Start start, std::span<const std::size_t> columns,
   start_workers();
 }
 
-void SearchAhead::start_workers() {
+void ChunkPipeline::start_workers() {
   try {
-    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&SearchAhead::work, this, w);
+    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&ChunkPipeline::work, this, w);
   } catch (...) {
     stop();
     throw;
   }
 }
 
-SearchAhead::~SearchAhead() {
+ChunkPipeline::~ChunkPipeline() {
   stop();
 }
 
-void SearchAhead::stop() {
+void ChunkPipeline::stop() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -80,7 +110,7 @@ void SearchAhead::stop() {
 // A worker: the next chunk in file order whose buffer the walk has given back, read, cut into
 // lines and its records tested or their cells read. Chunks are read at their own offsets, so that
 // the reading too is shared out.
-void SearchAhead::work(std::size_t worker) {
+void ChunkPipeline::work(std::size_t worker) {
   Record record;
   if (tests_.empty()) record.select_columns(columns_);
   const RecordTest* const test = tests_.empty() ? nullptr : &tests_[worker];
@@ -92,14 +122,14 @@ void SearchAhead::work(std::size_t worker) {
   }
 }
 
-bool SearchAhead::can_read() {
+bool ChunkPipeline::can_read() {
   return next_to_read_ < end_ && slot(next_to_read_).state == State::Free;
 }
 
 // Reads the next chunk, cuts it into lines and tests its records or reads their cells; `lock` is
 // released meanwhile.
-void SearchAhead::read_next(std::unique_lock<std::mutex>& lock, Record& record,
-                            const RecordTest* test) {
+void ChunkPipeline::read_next(std::unique_lock<std::mutex>& lock, Record& record,
+                              const RecordTest* test) {
   const std::uint64_t sequence = next_to_read_++;
   Chunk& chunk = slot(sequence);
   chunk.state = State::Reading;
@@ -122,7 +152,7 @@ void SearchAhead::read_next(std::unique_lock<std::mutex>& lock, Record& record,
 // The bytes of the chunk: first what the reader had buffered, then the source from where the
 // reader stood. A chunk that comes out short is the last; one whose reading failed keeps the bytes
 // read before.
-void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
+void ChunkPipeline::fill(Chunk& chunk, std::uint64_t sequence) const {
   const std::uint64_t at = sequence * chunk_bytes_;
   char* const into = chunk.text.get();
   chunk.size = 0;
@@ -150,7 +180,7 @@ void SearchAhead::fill(Chunk& chunk, std::uint64_t sequence) const {
 // Line ends as the reader finds them: CR LF, a lone LF or a lone CR. The first and the last line
 // end of the chunk are kept apart, since the bytes around them belong to lines that the chunks
 // before and after hold a part of.
-void SearchAhead::find_lines(Chunk& chunk) {
+void ChunkPipeline::find_lines(Chunk& chunk) {
   const char* const text = chunk.text.get();
   const std::size_t size = chunk.size;
   scan_structure(text, size, chunk.separators.data(), chunk.line_ends.data());
@@ -173,7 +203,7 @@ void SearchAhead::find_lines(Chunk& chunk) {
 }
 
 // The lines within tested up to the first that passes or throws.
-void SearchAhead::test_lines(Chunk& chunk, Record& record, const RecordTest& test) {
+void ChunkPipeline::test_lines(Chunk& chunk, Record& record, const RecordTest& test) {
   const std::size_t lines = lines_within(chunk);
   for (std::size_t i = 0; i < lines; ++i) {
     const std::string_view line = line_within(chunk, i);
@@ -197,7 +227,7 @@ void SearchAhead::test_lines(Chunk& chunk, Record& record, const RecordTest& tes
 // the others are left to the walk, which reads them, errors included, only where it needs them.
 // A line shorter than the number of columns is left to the walk whole, so that the readings stay
 // within a few times the chunk's bytes, however short its lines.
-void SearchAhead::read_cells(Chunk& chunk, Record& record) const {
+void ChunkPipeline::read_cells(Chunk& chunk, Record& record) const {
   const std::size_t lines = lines_within(chunk);
   const std::size_t slots = columns_.size();
   chunk.readings_at.resize(lines);
@@ -216,7 +246,7 @@ void SearchAhead::read_cells(Chunk& chunk, Record& record) const {
   }
 }
 
-void SearchAhead::take_chunk() {
+void ChunkPipeline::take_chunk() {
   Chunk& chunk = slot(taking_);
   {
     // Rather than sleep until a worker is done, the walk reads a chunk itself while there is one
@@ -236,7 +266,7 @@ void SearchAhead::take_chunk() {
   within_ = 0;
 }
 
-void SearchAhead::release_chunk() {
+void ChunkPipeline::release_chunk() {
   Chunk& chunk = slot(taking_);
   held_.keep_out_of(chunk.text.get(), chunk.size);
   last_record_->before_losing(chunk.text.get(), chunk.size);
@@ -252,7 +282,7 @@ void SearchAhead::release_chunk() {
 // The line across chunks grows by `bytes`; past the longest line it ends the reading there, as
 // the reader would. Its room grows at most to that line, never to twice it (a vector's reserve
 // takes what it is asked for, a string's may double).
-void SearchAhead::add_to_joined(std::string_view bytes) {
+void ChunkPipeline::add_to_joined(std::string_view bytes) {
   const std::size_t size = joined_.size() + bytes.size();
   if (size > kMaxLineLength) throw line_too_long(path_, line_number_ + 1);
   if (size > joined_.capacity()) {
@@ -261,7 +291,7 @@ void SearchAhead::add_to_joined(std::string_view bytes) {
   joined_.insert(joined_.end(), bytes.begin(), bytes.end());
 }
 
-HeldLine SearchAhead::take_held() {
+HeldLine ChunkPipeline::take_held() {
   // The bytes change hands, so that a long line is never held twice.
   held_.take_room_of(joined_);
   held_.own();
@@ -270,7 +300,7 @@ HeldLine SearchAhead::take_held() {
 
 // The line that the chunk's first line end closes, put together with its start in the chunks
 // before; false when the chunk holds no line end, or only the LF of a CR LF begun before.
-bool SearchAhead::join_head(const Chunk& chunk) {
+bool ChunkPipeline::join_head(const Chunk& chunk) {
   at_head_ = false;
   if (!chunk.has_line_end) {
     add_to_joined({chunk.text.get(), chunk.size});
@@ -283,7 +313,7 @@ bool SearchAhead::join_head(const Chunk& chunk) {
 
 // Past the chunk's lines: the start of the line its last line end leaves open is kept, a read
 // error thrown, the chunk given back. True when it was the last.
-bool SearchAhead::end_chunk() {
+bool ChunkPipeline::end_chunk() {
   const Chunk& chunk = slot(taking_);
   if (chunk.has_line_end) {
     // A line held there keeps its bytes, which change hands rather than be copied.
@@ -302,7 +332,7 @@ bool SearchAhead::end_chunk() {
   return ended_;
 }
 
-std::optional<SearchAhead::Line> SearchAhead::next_line() {
+std::optional<ChunkPipeline::Line> ChunkPipeline::next_line() {
   for (;;) {
     if (!holding_) {
       if (ended_) return std::nullopt;
@@ -334,7 +364,7 @@ std::optional<SearchAhead::Line> SearchAhead::next_line() {
 
 // The lines within that the workers' tests passed are passed at once, the last record among them
 // held.
-void SearchAhead::pass_tested_lines(const Chunk& chunk) {
+void ChunkPipeline::pass_tested_lines(const Chunk& chunk) {
   if (within_ >= chunk.hit) return;
   if (chunk.last_record != kNone && chunk.last_record >= within_) {
     held_.hold(line_within(chunk, chunk.last_record));
@@ -343,7 +373,7 @@ void SearchAhead::pass_tested_lines(const Chunk& chunk) {
   within_ = chunk.hit;
 }
 
-bool SearchAhead::search(Record& record, const RecordTest& test) {
+bool ChunkPipeline::search(Record& record, const RecordTest& test) {
   // Reading the cells ahead, the workers test nothing: the walk tests every record.
   searching_ = !tests_.empty();
   for (;;) {

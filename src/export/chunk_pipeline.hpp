@@ -26,16 +26,25 @@
 #include "export/byte_source.hpp"
 #include "export/last_line.hpp"
 #include "export/line_rules.hpp"
-#include "export/read_ahead.hpp"
 #include "export/record.hpp"
 #include "export/structural_scan.hpp"
 
 namespace tavrolin {
 
+// How an export is read ahead of the walk on other threads.
+struct ReadAheadSettings {
+  unsigned workers = 0;  // 0: no reading ahead
+  std::size_t chunk_bytes = std::size_t{64} * 1024;
+};
+
+// How many workers pay on this machine for an export of `bytes` bytes: none on one core or for a
+// small file, where starting threads costs more than it gains.
+unsigned read_ahead_workers(std::size_t bytes);
+
 // Whether a record is the one searched for; may throw, which ends the search at that record.
 using RecordTest = std::function<bool(const Record&)>;
 
-class SearchAhead {
+class ChunkPipeline {
  public:
   // Where the reader stands when the search takes over: the bytes it read and has not handed
   // out yet, the rest of its source, and the lines handed out.
@@ -53,15 +62,16 @@ class SearchAhead {
   };
 
   // `make_test` is called once for each worker, on this thread.
-  SearchAhead(Start start, const std::function<RecordTest()>& make_test,
-              const ReadAheadSettings& settings);
+  ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
+                const ReadAheadSettings& settings);
   // No search: the workers read the `columns` cells of every record as numbers (see
   // Record::plain_readings), for next_line() to hand out.
-  SearchAhead(Start start, std::span<const std::size_t> columns, const ReadAheadSettings& settings);
+  ChunkPipeline(Start start, std::span<const std::size_t> columns,
+                const ReadAheadSettings& settings);
   // Stops the threads and waits for them.
-  ~SearchAhead();
-  SearchAhead(const SearchAhead&) = delete;
-  SearchAhead& operator=(const SearchAhead&) = delete;
+  ~ChunkPipeline();
+  ChunkPipeline(const ChunkPipeline&) = delete;
+  ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
   // The next line, valid until the next line is taken, with its separator bits and the readings
   // of its columns (none for a line put together across chunks, nor when searching); nullopt at
@@ -122,7 +132,7 @@ class SearchAhead {
   };
 
   void stop();
-  SearchAhead(Start start, const ReadAheadSettings& settings);
+  ChunkPipeline(Start start, const ReadAheadSettings& settings);
   void start_workers();
   void work(std::size_t worker);
   bool can_read();
