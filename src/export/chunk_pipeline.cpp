@@ -60,25 +60,107 @@ ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings)
   }
 }
 
+// Searching: each reader tests its chunk's records up to the first that passes or throws, with a
+// test of its own.
+class ChunkPipeline::RecordSearch final : public ChunkPipeline::Use {
+ public:
+  RecordSearch(const std::function<RecordTest()>& make_test, unsigned readers) : records_(readers) {
+    for (unsigned r = 0; r < readers; ++r) tests_.push_back(make_test());
+  }
+
+  void use_lines(Chunk& chunk, unsigned reader) override {
+    Record& record = records_[reader];
+    const RecordTest& test = tests_[reader];
+    const std::size_t lines = lines_within(chunk);
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::string_view line = line_within(chunk, i);
+      if (line.empty()) continue;
+      record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
+      try {
+        if (test(record)) {
+          chunk.hit = i;
+          return;
+        }
+      } catch (...) {
+        chunk.test_error = std::current_exception();
+        chunk.hit = i;
+        return;
+      }
+      chunk.last_record = i;
+    }
+  }
+  bool searches() const override { return true; }
+
+ private:
+  std::vector<RecordTest> tests_;
+  std::vector<Record> records_;
+};
+
+// Reading cells: each reader reads the selected cells of its chunk's lines that hold a plain
+// number or the missing marker; the others are left to the walk, which reads them, errors
+// included, only where it needs them. A line shorter than the number of columns is left to the
+// walk whole, so that the readings stay within a few times the chunk's bytes, however short its
+// lines.
+class ChunkPipeline::CellReading final : public ChunkPipeline::Use {
+ public:
+  CellReading(std::span<const std::size_t> columns, unsigned readers)
+      : columns_(columns.begin(), columns.end()), records_(readers) {
+    const std::size_t cells =
+        columns_.empty() ? 0 : *std::max_element(columns_.begin(), columns_.end()) + 1;
+    slot_of_cell_.assign(cells, -1);
+    for (std::size_t s = 0; s < columns_.size(); ++s) {
+      slot_of_cell_[columns_[s]] = static_cast<std::int32_t>(s);
+    }
+    for (Record& record : records_) record.select_columns(columns_);
+  }
+
+  void use_lines(Chunk& chunk, unsigned reader) override {
+    Record& record = records_[reader];
+    const std::size_t lines = lines_within(chunk);
+    const std::size_t slots = columns_.size();
+    chunk.readings_at.resize(lines);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::string_view line = line_within(chunk, i);
+      if (line.size() < slots) {
+        chunk.readings_at[i] = kNoReadings;
+        continue;
+      }
+      chunk.readings_at[i] = static_cast<std::uint32_t>(used);
+      used += slots;
+      if (chunk.readings.size() < used) chunk.readings.resize(used);
+      record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
+      record.plain_readings(columns_, chunk.readings.data() + chunk.readings_at[i]);
+    }
+  }
+  bool searches() const override { return false; }
+  LineReadings readings(const Chunk& chunk, std::size_t i) const override {
+    if (chunk.readings_at[i] == kNoReadings) return {};
+    return {chunk.readings.data() + chunk.readings_at[i], &slot_of_cell_};
+  }
+
+ private:
+  std::vector<std::size_t> columns_;
+  std::vector<std::int32_t> slot_of_cell_;
+  std::vector<Record> records_;
+};
+
+LineReadings ChunkPipeline::Use::readings(const Chunk& /*chunk*/, std::size_t /*i*/) const {
+  return {};
+}
+
 ChunkPipeline::ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
                              const ReadAheadSettings& settings)
     : ChunkPipeline(std::move(start), settings) {
-  // One more for the walk's own reading.
-  for (unsigned w = 0; w <= workers_; ++w) tests_.push_back(make_test());
+  // One more reader than workers: the walk's own reading.
+  use_ = std::make_unique<RecordSearch>(make_test, workers_ + 1);
   start_workers();
 }
 
 ChunkPipeline::ChunkPipeline(Start start, std::span<const std::size_t> columns,
                              const ReadAheadSettings& settings)
     : ChunkPipeline(std::move(start), settings) {
-  columns_.assign(columns.begin(), columns.end());
-  const std::size_t cells =
-      columns_.empty() ? 0 : *std::max_element(columns_.begin(), columns_.end()) + 1;
-  slot_of_cell_.assign(cells, -1);
-  for (std::size_t s = 0; s < columns_.size(); ++s) {
-    slot_of_cell_[columns_[s]] = static_cast<std::int32_t>(s);
-  }
-  own_record_.select_columns(columns_);
+  use_ = std::make_unique<CellReading>(columns, workers_ + 1);
   start_workers();
 }
 
@@ -110,15 +192,12 @@ void ChunkPipeline::stop() {
 // A worker: the next chunk in file order whose buffer the walk has given back, read, cut into
 // lines and its records tested or their cells read. Chunks are read at their own offsets, so that
 // the reading too is shared out.
-void ChunkPipeline::work(std::size_t worker) {
-  Record record;
-  if (tests_.empty()) record.select_columns(columns_);
-  const RecordTest* const test = tests_.empty() ? nullptr : &tests_[worker];
+void ChunkPipeline::work(unsigned worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     chunk_free_.wait(lock, [&] { return stopping_ || can_read(); });
     if (stopping_) return;
-    read_next(lock, record, test);
+    read_next(lock, worker);
   }
 }
 
@@ -128,8 +207,7 @@ bool ChunkPipeline::can_read() {
 
 // Reads the next chunk, cuts it into lines and tests its records or reads their cells; `lock` is
 // released meanwhile.
-void ChunkPipeline::read_next(std::unique_lock<std::mutex>& lock, Record& record,
-                              const RecordTest* test) {
+void ChunkPipeline::read_next(std::unique_lock<std::mutex>& lock, unsigned reader) {
   const std::uint64_t sequence = next_to_read_++;
   Chunk& chunk = slot(sequence);
   chunk.state = State::Reading;
@@ -138,11 +216,7 @@ void ChunkPipeline::read_next(std::unique_lock<std::mutex>& lock, Record& record
   if (another) chunk_free_.notify_one();
   fill(chunk, sequence);
   find_lines(chunk);
-  if (test != nullptr) {
-    test_lines(chunk, record, *test);
-  } else {
-    read_cells(chunk, record);
-  }
+  use_->use_lines(chunk, reader);
   lock.lock();
   if (chunk.last) end_ = std::min(end_, sequence + 1);
   chunk.state = State::Ready;
@@ -202,50 +276,6 @@ void ChunkPipeline::find_lines(Chunk& chunk) {
   chunk.test_error = nullptr;
 }
 
-// The lines within tested up to the first that passes or throws.
-void ChunkPipeline::test_lines(Chunk& chunk, Record& record, const RecordTest& test) {
-  const std::size_t lines = lines_within(chunk);
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::string_view line = line_within(chunk, i);
-    if (line.empty()) continue;
-    record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
-    try {
-      if (test(record)) {
-        chunk.hit = i;
-        return;
-      }
-    } catch (...) {
-      chunk.test_error = std::current_exception();
-      chunk.hit = i;
-      return;
-    }
-    chunk.last_record = i;
-  }
-}
-
-// The selected cells of the lines within that hold a plain number or the missing marker read;
-// the others are left to the walk, which reads them, errors included, only where it needs them.
-// A line shorter than the number of columns is left to the walk whole, so that the readings stay
-// within a few times the chunk's bytes, however short its lines.
-void ChunkPipeline::read_cells(Chunk& chunk, Record& record) const {
-  const std::size_t lines = lines_within(chunk);
-  const std::size_t slots = columns_.size();
-  chunk.readings_at.resize(lines);
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::string_view line = line_within(chunk, i);
-    if (line.size() < slots) {
-      chunk.readings_at[i] = kNoReadings;
-      continue;
-    }
-    chunk.readings_at[i] = static_cast<std::uint32_t>(used);
-    used += slots;
-    if (chunk.readings.size() < used) chunk.readings.resize(used);
-    record.assign(line, {chunk.separators.data(), chunk.bounds[2 * i]});
-    record.plain_readings(columns_, chunk.readings.data() + chunk.readings_at[i]);
-  }
-}
-
 void ChunkPipeline::take_chunk() {
   Chunk& chunk = slot(taking_);
   {
@@ -255,7 +285,7 @@ void ChunkPipeline::take_chunk() {
     wanted_ = taking_;
     while (chunk.state != State::Ready) {
       if (can_read()) {
-        read_next(lock, own_record_, tests_.empty() ? nullptr : &tests_.back());
+        read_next(lock, workers_);
       } else {
         chunk_ready_.wait(lock);
       }
@@ -347,11 +377,9 @@ std::optional<ChunkPipeline::Line> ChunkPipeline::next_line() {
     if (within_ < lines_within(chunk)) {
       const std::size_t i = within_++;
       ++line_number_;
-      LineReadings readings;
-      if (tests_.empty() && chunk.readings_at[i] != kNoReadings) {
-        readings = {chunk.readings.data() + chunk.readings_at[i], &slot_of_cell_};
-      }
-      return Line{line_within(chunk, i), {chunk.separators.data(), chunk.bounds[2 * i]}, readings};
+      return Line{line_within(chunk, i),
+                  {chunk.separators.data(), chunk.bounds[2 * i]},
+                  use_->readings(chunk, i)};
     }
     if (end_chunk()) {
       // The last line, without a line end.
@@ -375,7 +403,7 @@ void ChunkPipeline::pass_tested_lines(const Chunk& chunk) {
 
 bool ChunkPipeline::search(Record& record, const RecordTest& test) {
   // Reading the cells ahead, the workers test nothing: the walk tests every record.
-  searching_ = !tests_.empty();
+  searching_ = use_->searches();
   for (;;) {
     const auto line = next_line();
     if (!line) break;

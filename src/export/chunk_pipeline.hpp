@@ -131,16 +131,29 @@ class ChunkPipeline {
     bool last = false;
   };
 
+  // What is done with each chunk's lines once they are found, by the worker that read it or by
+  // the walk's thread (reader number `workers_`): the pipeline's two uses, each keeping the state
+  // of every reader apart.
+  class Use {
+   public:
+    virtual ~Use() = default;
+    virtual void use_lines(Chunk& chunk, unsigned reader) = 0;
+    // Whether the readers tested the lines, so that the walk passes those that failed.
+    virtual bool searches() const = 0;
+    // What was read ahead of line i within the chunk; nothing by default.
+    virtual LineReadings readings(const Chunk& chunk, std::size_t i) const;
+  };
+  class RecordSearch;
+  class CellReading;
+
   void stop();
   ChunkPipeline(Start start, const ReadAheadSettings& settings);
   void start_workers();
-  void work(std::size_t worker);
+  void work(unsigned worker);
   bool can_read();
-  void read_next(std::unique_lock<std::mutex>& lock, Record& record, const RecordTest* test);
+  void read_next(std::unique_lock<std::mutex>& lock, unsigned reader);
   void fill(Chunk& chunk, std::uint64_t sequence) const;
   static void find_lines(Chunk& chunk);
-  static void test_lines(Chunk& chunk, Record& record, const RecordTest& test);
-  void read_cells(Chunk& chunk, Record& record) const;
   Chunk& slot(std::uint64_t sequence) { return chunks_[sequence % chunks_.size()]; }
   static std::size_t lines_within(const Chunk& chunk) { return chunk.bounds.size() / 2; }
   static std::string_view line_within(const Chunk& chunk, std::size_t i) {
@@ -163,9 +176,7 @@ class ChunkPipeline {
   std::size_t chunk_bytes_;
   std::vector<Chunk> chunks_;
   unsigned workers_;
-  std::vector<RecordTest> tests_;  // one a worker, and the walk's last; none: no search
-  std::vector<std::size_t> columns_;
-  std::vector<std::int32_t> slot_of_cell_;
+  std::unique_ptr<Use> use_;
 
   std::mutex mutex_;
   std::condition_variable chunk_free_;   // the workers
@@ -184,7 +195,6 @@ class ChunkPipeline {
   bool ended_ = false;
   bool searching_ = false;  // in search(): the lines the workers' tests passed need no look
   long line_number_;
-  Record own_record_;         // for the chunks the walk reads itself
   std::vector<char> joined_;  // a line across chunks, as far as it is known
   HeldLine held_;
   LastRecordCells* last_record_;
