@@ -22,11 +22,13 @@ OpenResult failure(int error) {
 }
 
 // A regular file, made blocking again; anything else is refused.
-OpenResult check_regular_file(const FileDescriptor& fd) {
+// Its size is kept in `size`: it tells how many workers pay for reading it ahead.
+OpenResult check_regular_file(const FileDescriptor& fd, std::uint64_t& size) {
   SystemCalls& calls = fd.calls();
   struct stat status {};
   if (retry_interrupted([&] { return calls.fstat(fd.get(), &status); }) != 0) return failure(errno);
   if (!S_ISREG(status.st_mode)) return failure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+  size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   const int flags = retry_interrupted([&] { return calls.fcntl(fd.get(), F_GETFL, 0); });
   if (flags < 0 ||
       retry_interrupted([&] { return calls.fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK); }) < 0) {
@@ -46,7 +48,7 @@ ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(p
     return;
   }
   FileDescriptor fd(opened, calls);
-  open_result_ = check_regular_file(fd);
+  open_result_ = check_regular_file(fd, size_);
   if (open_result_.status != OpenStatus::Found) return;
   source_ = ByteSource(std::move(fd));
   allocate_buffer();
@@ -76,6 +78,10 @@ void ExportFile::close() {
   begin_ = end_ = scanned_ = 0;
   eof_ = true;
   pending_cr_ = false;
+}
+
+ReadAheadSettings ExportFile::read_ahead_settings() const {
+  return {read_ahead_workers(size_)};
 }
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,

@@ -85,6 +85,8 @@ class ExportFile {
   // errors stay those of reading here. Held lines are not kept then, and the file is not moved
   // until it is closed.
   void read_ahead(std::span<const std::size_t> columns, const ReadAheadSettings& settings);
+  // As many workers as pay for this file's size on this machine (see read_ahead_workers).
+  ReadAheadSettings read_ahead_settings() const;
 
   void close();
 
@@ -106,6 +108,7 @@ class ExportFile {
   std::string path_;
   ByteSource source_;
   OpenResult open_result_;
+  std::uint64_t size_ = 0;  // as the file opened; 0 for bytes fed from memory
   long line_number_ = 0;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // first unread byte

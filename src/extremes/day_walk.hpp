@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ struct WalkFiles {
   ExportFile& previous;   // standing just after its station line
   ExportFile& reference;  // unread
   ExportFile* next;       // unread; nullptr when it did not open
-  // How the reference export is read ahead on other threads; by default it is not.
-  ReadAheadSettings reference_ahead{};
-  // How the previous-month export is searched ahead on other threads; by default it is not.
-  ReadAheadSettings previous_ahead{};
+  // How the reference and the previous-month exports are read ahead on other threads; by default
+  // as each export chooses for its size on this machine.
+  std::optional<ReadAheadSettings> reference_ahead{};
+  std::optional<ReadAheadSettings> previous_ahead{};
 };
 
 struct WalkResult {

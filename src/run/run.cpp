@@ -30,17 +30,6 @@ namespace tavrolin {
 
 namespace {
 
-// The size of the file at `path`, 0 when it cannot be known: the export is then read on the walk's
-// own thread.
-std::size_t file_size(const std::string& path, SystemCalls& calls) {
-  struct stat status {};
-  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) != 0 ||
-      status.st_size < 0) {
-    return 0;
-  }
-  return static_cast<std::size_t>(status.st_size);
-}
-
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 std::string day_text(const ReferencePeriod& period, int day) {
@@ -182,12 +171,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   std::optional<MonthReport> month;
   if (with_report) month = month_report_of(period, stations);
   const WalkResult walk = walk_days(
-      stations,
-      {previous,
-       reference,
-       next.is_open() ? &next : nullptr,
-       {read_ahead_workers(file_size(period.NomFichLect, calls))},
-       {read_ahead_workers(file_size(period.NomFichLectPrec, calls))}},
+      stations, {previous, reference, next.is_open() ? &next : nullptr},
       {period.AnRef, period.MoisRef}, period.NbJourLect,
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
