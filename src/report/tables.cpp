@@ -57,8 +57,7 @@ struct StationCells {
 };
 
 StationCells station_cells(const StationTable& stations, std::size_t n) {
-  return {as_utf8(stations.TabNomStations[n]), as_utf8(stations.TabIdStations[n]),
-          kind_text(stations.kinds[n])};
+  return {stations.TabNomStations[n], stations.TabIdStations[n], kind_text(stations.kinds[n])};
 }
 
 }  // namespace
