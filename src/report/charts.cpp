@@ -1,6 +1,7 @@
 #include "report/charts.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -12,8 +13,11 @@ namespace {
 
 using F = ChartFrame;
 
+// The nearest double to the value shown, which may be too large for a machine integer of tenths.
 double value_of(const DailyValue& v) {
-  return static_cast<double>(*v.tenths) / 10.0;
+  double value = 0;
+  std::from_chars(v.text.data(), v.text.data() + v.text.size(), value);
+  return value;
 }
 
 void widen(std::optional<double>& low, std::optional<double>& high, const Series& series) {

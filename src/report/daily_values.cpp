@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdlib>
 
 #include "summary/format.hpp"
 
@@ -47,17 +45,6 @@ Source source_of(const DayJSet& day, Quantity quantity) {
   return {kSentinelValue, kSentinelTime, 0};
 }
 
-// The "0.0" text in tenths, read back exactly.
-long long tenths_of(std::string_view text) {
-  const bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  long long whole = 0;
-  const std::size_t point = text.find('.');
-  std::from_chars(text.data(), text.data() + point, whole);
-  const long long magnitude = whole * 10 + (text[point + 1] - '0');
-  return negative ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 std::string_view quantity_name(Quantity quantity) {
@@ -79,7 +66,7 @@ DailyValue daily_value(const DayJSet& day, Quantity quantity) {
   daily.hours_covered = hours_covered(source.hours);
   std::string text = format_value(source.value);
   if (text == kMissingText) return daily;
-  daily.tenths = tenths_of(text);
+  daily.tenths = WholeNumber::of_tenths_text(text);
   daily.text = std::move(text);
   if (source.time != kSentinelTime) daily.time.assign(source.time);
   return daily;
@@ -110,15 +97,6 @@ std::string iso_date(std::string_view date) {
   iso += '-';
   iso += date.substr(0, 2);
   return iso;
-}
-
-std::string tenths_text(long long tenths) {
-  const long long magnitude = std::llabs(tenths);
-  std::string text = tenths < 0 ? "-" : "";
-  text += std::to_string(magnitude / 10);
-  text += '.';
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
 }
 
 }  // namespace tavrolin

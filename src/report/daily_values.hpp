@@ -12,6 +12,7 @@
 
 #include "export/station_table.hpp"
 #include "extremes/accumulators.hpp"
+#include "report/whole_number.hpp"
 
 namespace tavrolin {
 
@@ -29,8 +30,9 @@ std::string_view quantity_name(Quantity quantity);
 std::span<const Quantity> quantities_of(StationKind kind);
 
 struct DailyValue {
-  // The value as the summary shows it, in tenths; nullopt when the summary shows " ---- ".
-  std::optional<long long> tenths;
+  // The value as the summary shows it, in tenths, whatever its magnitude; nullopt when the
+  // summary shows " ---- ".
+  std::optional<WholeNumber> tenths;
   std::string text;  // the summary's "0.0" text; empty when missing
   std::string time;  // legal "hh:nn"; empty for the rain and when missing
   int hours_covered = 0;
@@ -64,8 +66,5 @@ bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantit
 
 // "dd/mm/yyyy" as "yyyy-mm-dd".
 std::string iso_date(std::string_view date);
-
-// Tenths as a decimal text with one decimal: -3 gives "-0.3", 0 gives "0.0".
-std::string tenths_text(long long tenths);
 
 }  // namespace tavrolin

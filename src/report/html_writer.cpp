@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "report/month_report.hpp"
+#include "report/utf8.hpp"
 
 namespace tavrolin {
 

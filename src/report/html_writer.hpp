@@ -12,7 +12,7 @@ namespace tavrolin {
 
 class HtmlWriter {
  public:
-  // Text of any bytes, made valid UTF-8, with "&", "<", ">", '"' and "'" as character
+  // Text of any bytes, made UTF-8 by as_utf8(), with "&", "<", ">", '"' and "'" as character
   // references: it may stand in an element or in a quoted attribute.
   HtmlWriter& text(std::string_view text);
   // Markup, as it is: only for the page's own literals.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -21,7 +20,7 @@ constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
 };
 
 // Degree days are counted from this base, in tenths of a degree.
-constexpr long long kDegreeDayBaseTenths = 180;
+constexpr long long kDegreeDayBaseWholeNumber = 180;
 
 // One station's daily values of one quantity, day by day.
 using Series = std::vector<DailyValue>;
@@ -31,12 +30,6 @@ Series series_of(std::span<const ReportDay> days, std::size_t station, Quantity 
   series.reserve(days.size());
   for (const ReportDay& day : days) series.push_back(day.value(station, quantity));
   return series;
-}
-
-// Whole numbers rounded half away from zero.
-long long divide_rounded(long long numerator, long long denominator) {
-  const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
-  return numerator < 0 ? -magnitude : magnitude;
 }
 
 int longest_run(const std::vector<bool>& missing) {
@@ -81,37 +74,39 @@ Figure without_value(Figure figure) {
 
 Figure mean(FigureId id, const Series& series) {
   Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
-  long long sum = 0;
-  long long count = 0;
+  WholeNumber sum;
+  unsigned long long count = 0;
   for (const DailyValue& v : series) {
     if (!v.counts()) continue;
     sum += *v.tenths;
     ++count;
   }
   if (count == 0) return without_value(figure);
-  figure.value = tenths_text(divide_rounded(sum, count));
+  figure.value = sum.divided_rounded(count).tenths_text();
   return figure;
 }
 
 // The mean of (a + b) / 2 over the days having both.
 Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
   Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_either(a, b));
-  long long sum = 0;
-  long long count = 0;
+  WholeNumber sum;
+  unsigned long long count = 0;
   for (std::size_t d = 0; d < a.size(); ++d) {
     if (!a[d].counts() || !b[d].counts()) continue;
-    sum += *a[d].tenths + *b[d].tenths;
+    sum += *a[d].tenths;
+    sum += *b[d].tenths;
     ++count;
   }
   if (count == 0) return without_value(figure);
-  figure.value = tenths_text(divide_rounded(sum, 2 * count));
+  figure.value = sum.divided_rounded(2 * count).tenths_text();
   return figure;
 }
 
 // The first day of the month whose value beats every other: `beats(a, b)` is strict, so a tie
 // keeps the earlier day.
 Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> days,
-               const std::function<bool(long long, long long)>& beats, bool with_time = true) {
+               const std::function<bool(const WholeNumber&, const WholeNumber&)>& beats,
+               bool with_time = true) {
   Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
   std::optional<std::size_t> best;
   for (std::size_t d = 0; d < series.size(); ++d) {
@@ -127,7 +122,7 @@ Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> day
 
 Figure total(FigureId id, const Series& series) {
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
-  long long sum = 0;
+  WholeNumber sum;
   bool any = false;
   for (const DailyValue& v : series) {
     if (!v.counts()) continue;
@@ -135,11 +130,12 @@ Figure total(FigureId id, const Series& series) {
     any = true;
   }
   if (!any) return without_value(figure);
-  figure.value = tenths_text(sum);
+  figure.value = sum.tenths_text();
   return figure;
 }
 
-Figure count(FigureId id, const Series& series, const std::function<bool(long long)>& holds) {
+Figure count(FigureId id, const Series& series,
+             const std::function<bool(const WholeNumber&)>& holds) {
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
   int days = 0;
   bool any = false;
@@ -157,25 +153,33 @@ Figure count(FigureId id, const Series& series, const std::function<bool(long lo
 // the day's (Tn + Tx) in tenths and answers in twentieths of a degree, which hold every half
 // tenth exactly.
 Figure degree_days(FigureId id, const Series& tn, const Series& tx,
-                   const std::function<long long(long long)>& gap) {
+                   const std::function<WholeNumber(const WholeNumber&)>& gap) {
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_either(tn, tx));
-  long long twentieths = 0;
+  WholeNumber twentieths;
   bool any = false;
   for (std::size_t d = 0; d < tn.size(); ++d) {
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
-    twentieths += std::max(0LL, gap(*tn[d].tenths + *tx[d].tenths));
+    twentieths += std::max(WholeNumber(), gap(*tn[d].tenths + *tx[d].tenths));
   }
   if (!any) return without_value(figure);
-  figure.value = tenths_text(divide_rounded(twentieths, 2));
+  figure.value = twentieths.divided_rounded(2).tenths_text();
   return figure;
 }
 
-bool higher(long long a, long long b) {
+bool higher(const WholeNumber& a, const WholeNumber& b) {
   return a > b;
 }
-bool lower(long long a, long long b) {
+bool lower(const WholeNumber& a, const WholeNumber& b) {
   return a < b;
+}
+
+// A count's threshold: the days whose value is at least `tenths`, or below it.
+std::function<bool(const WholeNumber&)> at_least(long long tenths) {
+  return [edge = WholeNumber(tenths)](const WholeNumber& t) { return t >= edge; };
+}
+std::function<bool(const WholeNumber&)> below(long long tenths) {
+  return [edge = WholeNumber(tenths)](const WholeNumber& t) { return t < edge; };
 }
 
 std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) {
@@ -185,7 +189,7 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
   const Series hum = series_of(days, n, Quantity::HumMin);
   const Series gust = series_of(days, n, Quantity::GustMax);
   // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
-  constexpr long long base = 2 * kDegreeDayBaseTenths;
+  const WholeNumber base(2 * kDegreeDayBaseWholeNumber);
   return {
       mean(FigureId::TempMinMean, tn),
       mean(FigureId::TempMaxMean, tx),
@@ -196,15 +200,17 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
       extreme(FigureId::TempMaxLowest, tx, days, lower),
       total(FigureId::RainTotal, rain),
       extreme(FigureId::RainWettest, rain, days, higher, false),
-      count(FigureId::RainDays1mm, rain, [](long long t) { return t >= 10; }),
-      count(FigureId::RainDays10mm, rain, [](long long t) { return t >= 100; }),
-      count(FigureId::DaysTxGe25, tx, [](long long t) { return t >= 250; }),
-      count(FigureId::DaysTxGe30, tx, [](long long t) { return t >= 300; }),
-      count(FigureId::DaysTnGe20, tn, [](long long t) { return t >= 200; }),
-      count(FigureId::DaysTnLt0, tn, [](long long t) { return t < 0; }),
-      count(FigureId::DaysTxLt0, tx, [](long long t) { return t < 0; }),
-      degree_days(FigureId::HeatingDegreeDays, tn, tx, [](long long sum) { return base - sum; }),
-      degree_days(FigureId::CoolingDegreeDays, tn, tx, [](long long sum) { return sum - base; }),
+      count(FigureId::RainDays1mm, rain, at_least(10)),
+      count(FigureId::RainDays10mm, rain, at_least(100)),
+      count(FigureId::DaysTxGe25, tx, at_least(250)),
+      count(FigureId::DaysTxGe30, tx, at_least(300)),
+      count(FigureId::DaysTnGe20, tn, at_least(200)),
+      count(FigureId::DaysTnLt0, tn, below(0)),
+      count(FigureId::DaysTxLt0, tx, below(0)),
+      degree_days(FigureId::HeatingDegreeDays, tn, tx,
+                  [&](const WholeNumber& sum) { return base - sum; }),
+      degree_days(FigureId::CoolingDegreeDays, tn, tx,
+                  [&](const WholeNumber& sum) { return sum - base; }),
       extreme(FigureId::HumMinLowest, hum, days, lower),
       extreme(FigureId::GustMaxHighest, gust, days, higher),
   };

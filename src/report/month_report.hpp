@@ -15,9 +15,9 @@ namespace tavrolin {
 
 struct MonthReport {
   int year = 0;
-  int month = 0;          // 1-12
-  int days_in_month = 0;  // of the reference month
-  StationTable stations;
+  int month = 0;                // 1-12
+  int days_in_month = 0;        // of the reference month
+  StationTable stations;        // as the report shows them: shown_stations()
   std::vector<ReportDay> days;  // days 1 to N, N the days summarised
   bool complete = true;         // false: an export ended before day N + 1 was complete
   std::string ended_early;      // the export that ran out, when not complete
@@ -36,8 +36,8 @@ std::vector<std::size_t> reported_stations(const StationTable& stations);
 // "ISS" or "BAR".
 std::string_view kind_text(StationKind kind);
 
-// The bytes of a text that form valid UTF-8, every other byte replaced by U+FFFD: the exports'
-// station names are bytes of an unknown character set, the report's files are UTF-8.
-std::string as_utf8(std::string_view bytes);
+// The export's stations as the report shows them: each name and identifier through
+// shown_name(), in UTF-8 and at most 1 KiB.
+StationTable shown_stations(const StationTable& stations);
 
 }  // namespace tavrolin

@@ -34,7 +34,7 @@ ReportTexts report_texts(const MonthReport& report) {
   std::vector<StationFigures> figures = month_figures(report.stations, report.days);
   std::string page = report_page(report, figures);
   std::vector<std::string> month = month_table(report, figures);
-  return {std::move(page), std::move(month), tidy_table(report), std::move(figures)};
+  return {std::move(page), std::move(month), std::move(figures)};
 }
 
 ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
@@ -49,7 +49,8 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   page_.write_text(texts.page);
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
-  write_lines(tidy_table_, texts.tidy_table);
+  for_each_tidy_line(report, [&](std::string_view line) { tidy_table_.write_line(line); });
+  tidy_table_.start_writeback();
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
   write_workbook(report, texts.figures, workbook_.path_to_reopen(), paths.workbook);
   workbook_.start_writeback();

@@ -22,16 +22,17 @@ struct ReportPaths {
 // The report's files beside the summary "<folder>/Tavrolin_<year>-<MM>.csv".
 ReportPaths report_paths_beside(const std::string& summary_path);
 
-// The report's texts as they are written: the page, and the lines of the month table and of the
-// tidy table without their CR LF; and the month's figures, which the workbook holds too.
+// The report's small texts, made ahead of their writing: the page and the lines of the month
+// table without their CR LF, each some kilobytes a station; and the month's figures, which the
+// workbook holds too. The tidy table, a row per day, station and quantity, is written as it is
+// made.
 struct ReportTexts {
   std::string page;
   std::vector<std::string> month_table;
-  std::vector<std::string> tidy_table;
   std::vector<StationFigures> figures;
 };
 
-// Works out the month's figures and makes the three texts. Touches no file.
+// Works out the month's figures and makes the two texts. Touches no file.
 ReportTexts report_texts(const MonthReport& report);
 
 // The report's four files written beside the summary under temporary names, or none, and their
@@ -40,9 +41,9 @@ ReportTexts report_texts(const MonthReport& report);
 // commit() finds little left to wait for.
 class ReportFiles {
  public:
-  // Writes the page, the month table, the tidy table and the workbook of `report` to their
-  // temporary files. Throws RunError naming the file that could not be written; no file of the
-  // report then appears.
+  // Writes the page, the month table, the tidy table (made row by row meanwhile) and the workbook
+  // of `report` to their temporary files. Throws RunError naming the file that could not be
+  // written; no file of the report then appears.
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
               SystemCalls& calls = operating_system());
 

@@ -57,8 +57,7 @@ struct StationCells {
 };
 
 StationCells station_cells(const StationTable& stations, std::size_t n) {
-  return {as_utf8(stations.TabNomStations[n]), as_utf8(stations.TabIdStations[n]),
-          kind_text(stations.kinds[n])};
+  return {stations.TabNomStations[n], stations.TabIdStations[n], kind_text(stations.kinds[n])};
 }
 
 }  // namespace
@@ -106,10 +105,15 @@ void for_each_month_row(const MonthReport& report, const std::vector<StationFigu
   }
 }
 
+void for_each_tidy_line(const MonthReport& report,
+                        const std::function<void(std::string_view)>& line) {
+  line(csv_header(kTidyColumns));
+  for_each_tidy_row(report, [&](const TidyCells& cells) { line(csv_row(cells)); });
+}
+
 std::vector<std::string> tidy_table(const MonthReport& report) {
-  std::vector<std::string> lines = {csv_header(kTidyColumns)};
-  lines.reserve(1 + report.days.size() * report.stations.nbstations() * kQuantityCount);
-  for_each_tidy_row(report, [&](const TidyCells& cells) { lines.push_back(csv_row(cells)); });
+  std::vector<std::string> lines;
+  for_each_tidy_line(report, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -57,6 +57,11 @@ void for_each_month_row(const MonthReport& report, const std::vector<StationFigu
 // quote, a CR or an LF.
 std::string csv_field(std::string_view text);
 
+// Hands the header and each row of the tidy table to `line`, without its CR LF, as it is made:
+// the table, a row per day, station and quantity, is never held whole.
+void for_each_tidy_line(const MonthReport& report,
+                        const std::function<void(std::string_view)>& line);
+
 // The header and the rows of the tidy table. Lines without their CR LF.
 std::vector<std::string> tidy_table(const MonthReport& report);
 

@@ -210,7 +210,7 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
   const std::vector<SummaryColumn> columns = summary_columns(report);
   sheet.header("Date");
   for (const SummaryColumn& column : columns) {
-    const std::string station = as_utf8(report.stations.TabNomStations[column.station]) + ' ';
+    const std::string station = report.stations.TabNomStations[column.station] + ' ';
     sheet.header(station + std::string(caption_of(column.quantity)));
     if (has_time(column.quantity)) {
       sheet.header(station + std::string(short_caption_of(column.quantity)) + " time");

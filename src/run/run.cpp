@@ -126,7 +126,7 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
   month.year = period.AnRef;
   month.month = period.MoisRef;
   month.days_in_month = period.NbJourMoisPrec;
-  month.stations = stations;
+  month.stations = shown_stations(stations);
   return month;
 }
 

@@ -95,7 +95,7 @@ Series series_written(std::string_view days) {
     if (c == '-') {
       s.days.emplace_back(std::nullopt);
     } else {
-      s.days.push_back(DailyValue{1, "0.1", "12:00", c == 'p' ? 19 : 24});
+      s.days.push_back(DailyValue{WholeNumber(1), "0.1", "12:00", c == 'p' ? 19 : 24});
     }
   }
   return s;

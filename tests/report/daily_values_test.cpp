@@ -14,15 +14,19 @@ TEST(DailyValues, AValueIsWhatTheSummaryShowsAndCountsWithTwentyHours) {
   struct Case {
     double value;
     HourMask hours;
-    std::optional<long long> tenths;
+    std::optional<WholeNumber> tenths;
     std::string text;
     bool partial;
   };
   for (const Case& c : {
-           Case{12.34, kWholeDay, 123, "12.3", false}, Case{-0.04, kWholeDay, 0, "-0.0", false},
-           Case{2.25, kWholeDay, 23, "2.3", false},
-           Case{5.0, (HourMask{1} << 20) - 1, 50, "5.0", false},  // 20 hours count
-           Case{5.0, kPartialDay, 50, "5.0", true},               // 19 do not
+           Case{12.34, kWholeDay, WholeNumber(123), "12.3", false},
+           Case{-0.04, kWholeDay, WholeNumber(0), "-0.0", false},
+           Case{2.25, kWholeDay, WholeNumber(23), "2.3", false},
+           Case{5.0, (HourMask{1} << 20) - 1, WholeNumber(50), "5.0", false},  // 20 hours count
+           Case{5.0, kPartialDay, WholeNumber(50), "5.0", true},               // 19 do not
+           // Beyond any machine integer of tenths.
+           Case{-1e25, kWholeDay, WholeNumber::of_tenths_text("-10000000000000000000000000.0"),
+                "-10000000000000000000000000.0", false},
            Case{kSentinelValue, kWholeDay, std::nullopt, "", false},
            Case{9999.04, kWholeDay, std::nullopt, "", false},  // shown as " ---- " too
        }) {

@@ -12,8 +12,7 @@ namespace {
 TEST(HtmlWriter, TextIsEscapedAndMadeValidUtf8MarkupIsNot) {
   HtmlWriter html;
   html.raw("<td title=\"").text("A'1 \"co\"").raw("\">").text("<ISS & Pr\xE9>").raw("</td>");
-  EXPECT_EQ(html.take(),
-            "<td title=\"A&#39;1 &quot;co&quot;\">&lt;ISS &amp; Pr\xEF\xBF\xBD&gt;</td>");
+  EXPECT_EQ(html.take(), "<td title=\"A&#39;1 &quot;co&quot;\">&lt;ISS &amp; Pr\xC3\xA9&gt;</td>");
 }
 
 TEST(HtmlWriter, NumbersHaveTwoDecimalsAtMostAndNoNegativeZero) {

@@ -153,6 +153,105 @@ TEST(MonthFigures, ExtremesGiveTheFirstDayOfATieWithItsTime) {
                  });
 }
 
+// A value of any magnitude the summary can show, on the 18th among ordinary days, takes its
+// figures on whichever side it stands, with its day and time, and enters the means and totals
+// exactly; a value the size of 1e25 would overflow any machine integer of tenths. 0.05 shows as
+// 0.1 and -0.05 as -0.1, and count so.
+TEST(MonthFigures, ValuesOfAnyMagnitudeGiveExactFiguresWithTheirDayAndTime) {
+  const std::string huge = "10000000000000000000000000.0";  // 1e25 as the summary shows it
+  struct Case {
+    std::string DayText::*quantity;
+    std::string text;
+    std::map<std::string, Expected> figures;
+  };
+  for (const Case& c : {
+           Case{&DayText::tx,
+                "1e25 10:18",
+                {{"temp_max_highest", {huge, "2024-02-18", "10:18"}},
+                 {"temp_max_lowest", {"8.0", "2024-02-01", "14:00"}},
+                 {"temp_max_mean", {"500000000000000000000007.6"}},
+                 {"temp_mean", {"250000000000000000000002.3"}},
+                 {"days_tx_ge_30", {"1"}},
+                 {"heating_degree_days", {"294.5"}},
+                 {"cooling_degree_days", {"4999999999999999999999980.5"}}}},
+           Case{&DayText::tx,
+                "-1e25 10:18",
+                {{"temp_max_lowest", {"-" + huge, "2024-02-18", "10:18"}},
+                 {"temp_max_highest", {"8.0", "2024-02-01", "14:00"}},
+                 {"temp_max_mean", {"-499999999999999999999992.4"}},
+                 {"temp_mean", {"-249999999999999999999997.7"}},
+                 {"days_tx_lt_0", {"1"}},
+                 {"heating_degree_days", {"5000000000000000000000314.0"}},
+                 {"cooling_degree_days", {"0.0"}}}},
+           Case{&DayText::tn,
+                "1e25 10:18",
+                {{"temp_min_highest", {huge, "2024-02-18", "10:18"}},
+                 {"temp_min_lowest", {"-3.0", "2024-02-01", "06:00"}},
+                 {"temp_min_mean", {"499999999999999999999997.2"}},
+                 {"days_tn_ge_20", {"1"}},
+                 {"days_tn_lt_0", {"19"}}}},
+           Case{&DayText::tn,
+                "-1e25 10:18",
+                {{"temp_min_lowest", {"-" + huge, "2024-02-18", "10:18"}},
+                 {"temp_min_highest", {"-3.0", "2024-02-01", "06:00"}},
+                 {"temp_min_mean", {"-500000000000000000000002.9"}},
+                 {"temp_mean", {"-249999999999999999999997.4"}},
+                 {"heating_degree_days", {"5000000000000000000000308.5"}}}},
+           Case{
+               &DayText::gust, "1e25 10:18", {{"gust_max_highest", {huge, "2024-02-18", "10:18"}}}},
+           Case{&DayText::hum,
+                "-1e25 10:18",
+                {{"hum_min_lowest", {"-" + huge, "2024-02-18", "10:18"}}}},
+           Case{&DayText::rain,
+                "1e25",
+                {{"rain_total", {"10000000000000000000000019.0"}},
+                 {"rain_wettest", {huge, "2024-02-18"}},
+                 {"rain_days_10mm", {"1"}}}},
+           Case{&DayText::pressure_min,
+                "-1e25 10:18",
+                {{"pressure_min_lowest", {"-" + huge, "2024-02-18", "10:18"}},
+                 {"pressure_max_highest", {"1010.0", "2024-02-01", "22:00"}},
+                 {"pressure_mean", {"-249999999999999999999020.0"}}}},
+           Case{&DayText::pressure_max,
+                "1e25 10:18",
+                {{"pressure_max_highest", {huge, "2024-02-18", "10:18"}},
+                 {"pressure_min_lowest", {"1000.0", "2024-02-01", "04:00"}},
+                 {"pressure_mean", {"250000000000000000000979.8"}}}},
+           Case{&DayText::tn,
+                "0.05 10:18",
+                {{"temp_min_highest", {"0.1", "2024-02-18", "10:18"}},
+                 {"temp_min_lowest", {"-3.0", "2024-02-01", "06:00"}},
+                 {"temp_min_mean", {"-2.8"}},  // -56.9 / 20 = -2.845
+                 {"days_tn_lt_0", {"19"}}}},
+           Case{&DayText::tn,
+                "-0.05 10:18",
+                {{"temp_min_highest", {"-0.1", "2024-02-18", "10:18"}},
+                 {"temp_min_mean", {"-2.9"}},  // -57.1 / 20 = -2.855
+                 {"days_tn_lt_0", {"20"}},
+                 {"heating_degree_days", {"308.6"}}}},
+           Case{&DayText::tx,
+                "0.05 10:18",
+                {{"temp_max_lowest", {"0.1", "2024-02-18", "10:18"}},
+                 {"temp_max_highest", {"8.0", "2024-02-01", "14:00"}},
+                 {"temp_max_mean", {"7.6"}},            // 152.1 / 20 = 7.605
+                 {"heating_degree_days", {"314.0"}}}},  // 313.95
+           Case{&DayText::hum, "0.05 10:18", {{"hum_min_lowest", {"0.1", "2024-02-18", "10:18"}}}},
+           Case{&DayText::rain,
+                "0.05",
+                {{"rain_total", {"19.1"}},
+                 {"rain_wettest", {"1.0", "2024-02-01"}},
+                 {"rain_days_1mm", {"19"}}}},
+       }) {
+    SCOPED_TRACE(c.text);
+    std::vector<DayText> days(20, DayText{"-3.0 06:00", "8.0 14:00", "1.0", "50 13:00",
+                                          "30.0 15:00", "1000.0 04:00", "1010.0 22:00"});
+    days[17].*c.quantity = c.text;
+    expect_figures(
+        days, c.quantity == &DayText::pressure_min || c.quantity == &DayText::pressure_max ? 1 : 0,
+        c.figures);
+  }
+}
+
 // A partial day is left out like a missing one: its value, 99.0, would show in every figure.
 TEST(MonthFigures, PartialAndMissingDaysAreLeftOutAndCounted) {
   std::vector<DayText> days(10, DayText{.tn = "1.0", .tx = "5.0", .rain = "2.0"});

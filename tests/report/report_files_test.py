@@ -10,6 +10,8 @@ tables hold them, typed: dates as dates, values as numbers, times as times, miss
 under the headers named, with the header row and the first column frozen. PageInChromium: headless
 Chromium loads the page without a failed request, draws a screenshot that is not blank at a
 phone's width and a desktop's, a dark one when the dark scheme is asked for, and prints it on A4.
+ExportNamesAndValues: station names and identifiers in Windows-1252 and in UTF-8, one of every
+byte from 0x80 to 0xFF and two over 1 KiB, and a gust of 1e25, read back from every file.
 
 usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
 """
@@ -51,11 +53,11 @@ NS = "{http://www.w3.org/1999/xhtml}"
 SVG = "{http://www.w3.org/2000/svg}"
 
 
-def generate(folder, missing="0.01"):
+def generate(folder, missing="0.01", gaps="0.1", stations="ISS:2,AGR:1,BAR:1"):
     for year, month in ((2024, 1), (2024, 2), (2024, 3)):
         subprocess.run([SAMPLEGEN, "--year", str(year), "--month", str(month),
-                        "--interval", "3600", "--stations", "ISS:2,AGR:1,BAR:1",
-                        "--seed", "11", "--gaps", "0.1", "--missing", missing,
+                        "--interval", "3600", "--stations", stations,
+                        "--seed", "11", "--gaps", gaps, "--missing", missing,
                         "--output", os.path.join(folder, "Quarn_%d-%02d.txt" % (year, month))],
                        check=True)
 
@@ -431,6 +433,127 @@ class Workbook(unittest.TestCase):
                 letter = openpyxl.utils.get_column_letter(column + 1)
                 self.assertGreaterEqual(sheet.column_dimensions[letter].width, width,
                                         "%s column %s" % (sheet.title, letter))
+
+
+def shown(name):
+    """A name as the report's files must show it: UTF-8 as it is, else read as Windows-1252; over
+    1 KiB, whole characters within 1021 bytes and an ellipsis."""
+    try:
+        text = name.decode("utf-8")
+    except UnicodeDecodeError:
+        text = name.decode("cp1252", errors="replace")
+    if len(text.encode("utf-8")) <= 1024:
+        return text
+    while len(text.encode("utf-8")) > 1021:
+        text = text[:-1]
+    return text + "\u2026"
+
+
+# The station line's names and identifiers, replaced: a name in Windows-1252 (the logger's own
+# character set), one in UTF-8, a long one, and one of every byte from 0x80 to 0xFF with a long
+# identifier.
+NAMES = {b"ISS 01;1001": b"ISS For\xeat;F\xe9\x80",
+         b"ISS 02;1002": "ISS Forêt ☂;Ré1".encode("utf-8"),
+         b"ISS 03;1003": ("ISS " + "é" * 1500 + ";1003").encode("utf-8"),
+         b"BAR 01;2001": b"BAR " + bytes(range(0x80, 0x100)) + b" end;" + b"2" * 3000}
+HUGE = "10000000000000000000000000.0"  # 1e25 as the summary shows it
+
+
+class ExportNamesAndValues(unittest.TestCase):
+    """Names and identifiers in Windows-1252 and in UTF-8, and a gust of 1e25, through every
+    report file."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.folder = cls.temp.name
+        generate(cls.folder, missing="0", gaps="0", stations="ISS:3,BAR:1")
+        for month in ("2024-01", "2024-02"):
+            path = os.path.join(cls.folder, "Quarn_%s.txt" % month)
+            with open(path, "rb") as f:
+                lines = f.read().split(b"\r\n")
+            for plain, named in NAMES.items():
+                assert plain in lines[0]
+                lines[0] = lines[0].replace(plain, named)
+            if month == "2024-02":
+                # The gust of ISS 01 (its column 1, the gust 18 on) on the 18th at 10:00.
+                at = next(i for i, l in enumerate(lines) if l.startswith(b"18/02/2024 10:00;"))
+                cells = lines[at].split(b";")
+                cells[19] = b"1e25"
+                lines[at] = b";".join(cells)
+            with open(path, "wb") as f:
+                f.write(b"\r\n".join(lines))
+        result = run(cls.folder, "--report")
+        assert result.returncode == 0, result.stderr
+        cls.expected = []
+        for named in NAMES.values():
+            name, identifier = named.split(b";")
+            cls.expected.append((shown(name), shown(identifier)))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def path(self, suffix):
+        return os.path.join(self.folder, STEM + suffix)
+
+    def test_the_summary_keeps_the_exports_bytes_whole(self):
+        with open(self.path(".csv"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        for named in NAMES.values():
+            self.assertIn(named.split(b";")[0], lines[0])
+        # The 18th's line: the gust widens its cell.
+        self.assertIn(b";" + HUGE.encode() + b"; 10:00;", lines[6 + 17])
+
+    def test_the_tables_read_by_pandas_hold_the_names_and_the_gust(self):
+        for suffix in (".tidy.csv", ".month.csv"):
+            table = pandas.read_csv(self.path(suffix), parse_dates=["date"],
+                                    dtype={"time": str, "station_id": str}, encoding="utf-8")
+            self.assertEqual(sorted(set(zip(table["station"], table["station_id"]))),
+                             sorted(self.expected), suffix)
+        tidy = pandas.read_csv(self.path(".tidy.csv"), parse_dates=["date"], dtype={"time": str})
+        gust = tidy[(tidy["quantity"] == "gust_max") & (tidy["date"] == "2024-02-18")
+                    & (tidy["station"] == self.expected[0][0])]
+        self.assertEqual(gust["value"].tolist(), [1e25])
+        self.assertEqual(gust["time"].tolist(), ["10:00"])
+        with open(self.path(".month.csv"), newline="", encoding="utf-8") as f:
+            highest = next(r for r in csv.DictReader(f) if r["figure"] == "gust_max_highest"
+                           and r["station"] == self.expected[0][0])
+        self.assertEqual((highest["value"], highest["date"], highest["time"], highest["valid"]),
+                         (HUGE, "2024-02-18", "10:00", "true"))
+
+    def test_the_workbook_read_by_openpyxl_holds_the_names_and_the_gust(self):
+        book = openpyxl.load_workbook(self.path(".xlsx"))
+        headers = [c for c in next(book["Summary"].iter_rows(values_only=True))][1:]
+        self.assertEqual({h.rsplit(" ", 2)[0] for h in headers if not h.endswith(" time")},
+                         {name for name, _ in self.expected})
+        for sheet in ("Days", "Figures"):
+            rows = list(book[sheet].iter_rows(values_only=True))
+            station, identifier = rows[0].index("station"), rows[0].index("station_id")
+            self.assertEqual(sorted({(r[station], r[identifier]) for r in rows[1:]}),
+                             sorted(self.expected), sheet)
+        rows = list(book["Figures"].iter_rows(values_only=True))
+        highest = next(r for r in rows if r[3] == "gust_max_highest" and r[0] == self.expected[0][0])
+        self.assertEqual(highest[4:7], (1e25, datetime.datetime(2024, 2, 18), datetime.time(10, 0)))
+
+    def test_the_page_shows_the_names_and_the_gust(self):
+        with open(self.path(".html"), "rb") as f:
+            page = html5lib.HTMLParser(strict=True).parse(f.read())
+        sections = [s for s in page.iter(NS + "section") if s.get("class") == "station"]
+        shown_names = []
+        for section in sections:
+            heading = section.find(NS + "h2")
+            identifier = text_of(heading.find(NS + "small")).rsplit(", ", 1)[0]
+            shown_names.append((heading.text.rstrip(" "), identifier))
+        self.assertEqual(shown_names, self.expected)
+        stations = next(t for t in page.iter(NS + "table") if t.get("class") == "stations")
+        listed = [tuple(text_of(c) for c in tr if c.tag in (NS + "th", NS + "td"))[:2]
+                  for tr in stations.find(NS + "tbody")]
+        self.assertEqual(listed, self.expected)
+        row = next(tr for tr in sections[0].iter(NS + "tr")
+                   if tr.get("data-figure") == "gust_max_highest")
+        cells = [text_of(td) for td in row.iter(NS + "td")]
+        self.assertEqual([cells[0], cells[2], cells[3]], [HUGE, "2024-02-18", "10:00"])
 
 
 class PageInChromium(unittest.TestCase):

@@ -66,36 +66,5 @@ TEST(Tables, TheMonthTableHasOneRowPerStationAndFigure) {
   EXPECT_EQ(lines[23], "BAR Abri,B2,BAR,pressure_mean,1005.8,,,0,true");
 }
 
-// Station names are bytes of an unknown character set; the files are UTF-8.
-TEST(Tables, NamesBecomeValidUtf8) {
-  EXPECT_EQ(as_utf8("Pr\xE9 haut"), "Pr\xEF\xBF\xBD haut");
-  EXPECT_EQ(as_utf8("Pr\xC3\xA9"), "Pr\xC3\xA9");
-  EXPECT_EQ(as_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
-  EXPECT_EQ(as_utf8("\xF0\x9F\x8C\xA7"), "\xF0\x9F\x8C\xA7");
-}
-
-// Each way a sequence can be malformed costs its bytes one replacement each; the bounds of the
-// valid ranges stay.
-TEST(Tables, EveryMalformedSequenceIsReplacedAndEveryValidOneKept) {
-  const std::string_view bad = "\xEF\xBF\xBD";
-  struct Case {
-    std::string bytes;
-    std::string utf8;
-  };
-  for (const Case& c : {
-           Case{"\xE0\xA0\x80", "\xE0\xA0\x80"},  // U+0800, the first of three bytes
-           Case{"\xE0\x9F\xBF", std::string(bad) + bad.data() + bad.data()},  // overlong
-           Case{"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},                      // U+10000
-           Case{"\xF0\x8F\xBF\xBF", std::string(bad) + bad.data() + bad.data() + bad.data()},
-           Case{"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
-           Case{"\xF4\x90\x80\x80", std::string(bad) + bad.data() + bad.data() + bad.data()},
-           Case{"\xF5\x80", std::string(bad) + bad.data()},                // no such lead byte
-           Case{"a\xE2\x82", std::string("a") + bad.data() + bad.data()},  // cut short
-           Case{"\xE2\x82\x41", std::string(bad) + bad.data() + "A"},      // not a continuation
-       }) {
-    EXPECT_EQ(as_utf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
-  }
-}
-
 }  // namespace
 }  // namespace tavrolin::report_test
