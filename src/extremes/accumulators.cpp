@@ -211,24 +211,26 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
   const DayCoverage& j = day_J_[n].coverage;
   const DayJP1Coverage& jp1 = day_JP1_[n].coverage;
   const HourMask hgp = wanted.humidity_gust_pressure;
+  // Every window is looked at, held or not: a test of the few a station has costs less than a
+  // branch on each.
   bool held = true;
   for_each_reading(kinds_[n], [&](Reading reading, std::size_t) {
     switch (reading) {
       case Reading::Temperature:
-        held = held && holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &&
-               holds(j.TempMax, wanted.max_temperature);
+        held &= holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &
+                holds(j.TempMax, wanted.max_temperature);
         break;
       case Reading::Rain:
-        held = held && holds(j.Pluie, wanted.max_temperature);
+        held &= holds(j.Pluie, wanted.max_temperature);
         break;
       case Reading::Humidity:
-        held = held && holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp);
+        held &= holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp);
         break;
       case Reading::Gust:
-        held = held && holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
+        held &= holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
         break;
       case Reading::Pressure:
-        held = held && holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
+        held &= holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
         break;
     }
   });

@@ -18,8 +18,8 @@ std::string loader_message(const char* fallback) {
 
 }  // namespace
 
-XlsxLibrary::XlsxLibrary() : handle_(::dlopen(TAVROLIN_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL)) {
-  if (handle_ == nullptr) throw std::runtime_error(loader_message(TAVROLIN_XLSXWRITER_SONAME));
+XlsxLibrary::XlsxLibrary(const char* name) : handle_(::dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+  if (handle_ == nullptr) throw std::runtime_error(loader_message(name));
   const auto find = [this](auto& function, const char* name) {
     void* const symbol = ::dlsym(handle_, name);
     if (symbol == nullptr) {

@@ -12,9 +12,9 @@ namespace tavrolin {
 // The library's functions that the workbook calls, each with the prototype of its name.
 class XlsxLibrary {
  public:
-  // Loads the library and finds its functions; throws std::runtime_error with the loader's
-  // message when it cannot.
-  XlsxLibrary();
+  // Loads the library by its name, the one the build found by default, and finds its functions;
+  // throws std::runtime_error with the loader's message when it cannot.
+  explicit XlsxLibrary(const char* name = TAVROLIN_XLSXWRITER_SONAME);
   ~XlsxLibrary();
   XlsxLibrary(const XlsxLibrary&) = delete;
   XlsxLibrary& operator=(const XlsxLibrary&) = delete;
