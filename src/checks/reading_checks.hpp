@@ -79,6 +79,7 @@ class ReadingChecks {
 
   std::span<const QcFinding> findings() const { return findings_; }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
+  std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return files_; }
 
   // After finish(): the flag of a reading of a record; None when it passed or was never read.
