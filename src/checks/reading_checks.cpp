@@ -36,9 +36,13 @@ double reading_or_none(const Record::FoundReadings& found, const Record& record,
   }
 }
 
+bool last_sunday_of(const CivilDateTime& day, int month) {
+  return day.month == month && day.day + 7 > 31 && weekday_of(day.year, day.month, day.day) == 0;
+}
+
 // The last Sunday of October, whose legal hour 02:00-02:59 the logger stamps twice.
 bool clocks_go_back(const CivilDateTime& day) {
-  return day.month == 10 && day.day + 7 > 31 && weekday_of(day.year, day.month, day.day) == 0;
+  return last_sunday_of(day, 10);
 }
 
 int hour_of(std::int64_t legal_minutes) {
@@ -104,6 +108,19 @@ RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
   return place;
 }
 
+// The summary decides the offset per whole day; the logger's clock changes at 01 UTC. The checks
+// take the logger's, so that the night of a change is no gap of an hour and no hour of overlap:
+// from 02:00 to 03:00 on the last Sunday of March, back from 03:00 to 02:00 on the last Sunday
+// of October, the repeated hour being winter time once the stamps have gone back.
+int ReadingChecks::logger_offset(const RecordPlace& place) const {
+  const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
+  const CivilDateTime date = civil_from_days(day);
+  const int hour = hour_of(place.legal_minutes);
+  if (last_sunday_of(date, 3)) return hour < 2 ? 1 : 2;
+  if (last_sunday_of(date, 10)) return hour < 2 || (hour == 2 && repeated_hour_day_ != day) ? 2 : 1;
+  return place.offset;
+}
+
 // Earlier than the record before it, other than in the hour the autumn repeats, once a night.
 bool ReadingChecks::out_of_order(const RecordPlace& place) {
   if (!place.stamped()) return false;
@@ -124,9 +141,10 @@ bool ReadingChecks::out_of_order(const RecordPlace& place) {
 std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
                                    std::uint64_t line) {
   const std::uint64_t number = places_.size();
-  const RecordPlace place = place_of(record, path, line);
-  places_.push_back(place);
+  RecordPlace place = place_of(record, path, line);
   const bool disordered = out_of_order(place);
+  if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
+  places_.push_back(place);
   if (disordered) {
     QcFinding finding;
     finding.record = number;

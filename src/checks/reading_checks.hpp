@@ -31,7 +31,7 @@ struct RecordPlace {
   std::int64_t legal_minutes = kNoStamp;  // since 01/01/1970 00:00, as the logger stamped it
   std::uint32_t line = 0;
   std::uint16_t file = 0;
-  std::int8_t offset = 0;  // hours
+  std::int8_t offset = 0;  // hours, as the logger's clock had them
 
   bool stamped() const { return legal_minutes != kNoStamp; }
   std::int64_t utc_minutes() const { return legal_minutes - std::int64_t{offset} * 60; }
@@ -124,6 +124,7 @@ class ReadingChecks {
 
   RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
   bool out_of_order(const RecordPlace& place);
+  int logger_offset(const RecordPlace& place) const;
   void check_reading(std::size_t station, Reading reading, const Point& point, bool in_series);
   void step_and_spike(Series& series, const QuantityLimits& limits, std::size_t station,
                       Reading reading, const Point& point);

@@ -292,6 +292,7 @@ inline void Accumulators::apply_reading(Reading reading, std::size_t n, std::siz
     case Reading::Rain: {
       DayJSet& j = application.stations.day_J[n];
       j.PluieJour = std::isnan(value) ? kSentinelValue : value;
+      j.PluieJour_record = application.number;
       if constexpr (kCountCoverage) {
         j.coverage.Pluie |= hour_if_read(value, application.hours.TempMaxJ);
       }

@@ -35,6 +35,7 @@ struct DayJSet {
   TimedExtreme HumMaxJ;
   TimedExtreme RafMaxJ;
   double PluieJour = 0.0;
+  std::uint64_t PluieJour_record = 0;  // the record it was read from, as TimedExtreme::record
   TimedExtreme BarSeaMinJ;
   TimedExtreme BarSeaMaxJ;
   DayCoverage coverage;  // counted only when asked for

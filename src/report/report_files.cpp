@@ -27,14 +27,16 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
   constexpr std::string_view kSummaryEnd = ".csv";
   std::string stem = summary_path;
   if (stem.ends_with(kSummaryEnd)) stem.resize(stem.size() - kSummaryEnd.size());
-  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv", stem + ".xlsx"};
+  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv", stem + ".qc.csv",
+          stem + ".xlsx"};
 }
 
 ReportTexts report_texts(const MonthReport& report) {
   std::vector<StationFigures> figures = month_figures(report.stations, report.days);
   std::string page = report_page(report, figures);
   std::vector<std::string> month = month_table(report, figures);
-  return {std::move(page), std::move(month), tidy_table(report), std::move(figures)};
+  return {std::move(page), std::move(month), tidy_table(report), qc_table(report),
+          std::move(figures)};
 }
 
 ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
@@ -44,12 +46,14 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       page_(paths.page, calls, std::string(kWhat)),
       month_table_(paths.month_table, calls, std::string(kWhat)),
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
+      qc_table_(paths.qc_table, calls, std::string(kWhat)),
       workbook_(paths.workbook, calls, std::string(kWhat)) {
   // The page as one text: HTML keeps its own line ends.
   page_.write_text(texts.page);
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
   write_lines(tidy_table_, texts.tidy_table);
+  write_lines(qc_table_, texts.qc_table);
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
   write_workbook(report, texts.figures, workbook_.path_to_reopen(), paths.workbook);
   workbook_.start_writeback();
@@ -57,7 +61,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
 
 void ReportFiles::commit() {
   try {
-    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &workbook_}) {
+    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
   } catch (const RunError&) {

@@ -14,12 +14,14 @@
 #include <system_error>
 
 #include "base/calendar.hpp"
+#include "base/path.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "report/month_report.hpp"
+#include "report/quality.hpp"
 #include "report/report_files.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
@@ -68,6 +70,7 @@ struct Written {
   int days = 0;
   std::size_t stations = 0;
   std::optional<ReportPaths> report;  // the report's files, when written
+  std::size_t readings_to_check = 0;  // with the report
 };
 
 // The line that tells where the input ran out. When the last day of the month needed the
@@ -104,6 +107,8 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
   month.month = period.MoisRef;
   month.days_in_month = period.NbJourMoisPrec;
   month.stations = stations;
+  month.checks.emplace(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits),
+                       QcSwitches{});
   return month;
 }
 
@@ -113,8 +118,10 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk) {
   month.complete = walk.complete;
   month.ended_early = walk.ended_early;
-  return std::async(std::launch::async | std::launch::deferred,
-                    [&month] { return report_texts(month); });
+  return std::async(std::launch::async | std::launch::deferred, [&month] {
+    settle_checks(month);
+    return report_texts(month);
+  });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
@@ -159,7 +166,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
         table.add_day(DateCour, day);
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
-      with_report);
+      with_report, month ? &*month->checks : nullptr);
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
@@ -179,6 +186,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       written.status = kExitFailure;
     } else {
       written.report = paths;
+      written.readings_to_check = month->checks->findings().size();
     }
   }
   return written;
@@ -209,7 +217,11 @@ void report_written(const std::string& path, const Written& written, Console& co
   out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
   if (written.report) {
     out << "wrote " << written.report->page << ", " << written.report->month_table << ", "
-        << written.report->tidy_table << ", " << written.report->workbook << '\n';
+        << written.report->tidy_table << ", " << written.report->qc_table << ", "
+        << written.report->workbook << '\n';
+    const std::size_t count = written.readings_to_check;
+    out << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " reading" : " readings")
+        << " to check: see " << base_name_of(written.report->qc_table) << '\n';
   }
 }
 
