@@ -34,8 +34,8 @@ constexpr std::array kOptionEntries = {
                 [](Options& options, const char*) { options.verbose = true; }},
     OptionEntry{"report", "",
                 "also write the month's report beside the summary: a page\n"
-                "(.html), two tables (.month.csv, .tidy.csv) and a workbook\n"
-                "(.xlsx)",
+                "(.html), three tables (.month.csv, .tidy.csv, .qc.csv: the\n"
+                "readings that failed a quality check) and a workbook (.xlsx)",
                 [](Options& options, const char*) { options.report = true; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
@@ -186,9 +186,10 @@ std::string help_text() {
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
-         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .xlsx\n"
+         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .qc.csv, .xlsx\n"
          "                            written with --report, after the summary: the\n"
-         "                            month's figures, charts and covered hours\n"
+         "                            month's figures, charts and covered hours, and\n"
+         "                            the readings to check\n"
          "\n"
          "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
          "month before is summarised; on any other day the current month, up to yesterday\n"
