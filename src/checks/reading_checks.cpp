@@ -196,8 +196,9 @@ void ReadingChecks::check_reading(std::size_t station, Reading reading, const Po
 void ReadingChecks::step_and_spike(Series& s, const QuantityLimits& limits, std::size_t station,
                                    Reading reading, const Point& point) {
   Step step;
-  const bool tested = s.pending && point.utc >= s.pending->utc &&
-                      point.utc - s.pending->utc <= limits.step_max_gap_minutes;
+  const bool tested =
+      s.pending && point.utc >= s.pending->utc &&
+      static_cast<double>(point.utc - s.pending->utc) <= limits.step_max_gap_minutes;
   if (tested) {
     step.change = point.value - s.pending->value;
     const StepLimits limit = step_limits(limits, static_cast<double>(point.utc - s.pending->utc));
@@ -250,8 +251,9 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
   const double low = std::min(s.window_min, point.value);
   const double high = std::max(s.window_max, point.value);
   const bool within = high - low == 0.0 || high - low < limits.persistence_range - kTolerance;
-  const bool continues = s.window_count > 0 && within && point.utc >= s.window_last &&
-                         point.utc - s.window_last <= limits.step_max_gap_minutes;
+  const bool continues =
+      s.window_count > 0 && within && point.utc >= s.window_last &&
+      static_cast<double>(point.utc - s.window_last) <= limits.step_max_gap_minutes;
   if (!continues) {
     start_window(s, point);
     return;
@@ -336,8 +338,7 @@ void ReadingChecks::finish() {
   const auto same_reading = [](const QcFinding& a, const QcFinding& b) {
     return a.record == b.record && a.station == b.station && a.reading == b.reading;
   };
-  const auto [end, last] = std::ranges::unique(findings_, same_reading);
-  findings_.erase(end, last);
+  findings_.erase(std::unique(findings_.begin(), findings_.end(), same_reading), findings_.end());
   for (const QcFinding& f : findings_) {
     if (f.test == QcTest::Persistence) {
       persistent_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes());

@@ -41,7 +41,7 @@ struct RecordPlace {
 std::string iso_date_time(const RecordPlace& place);
 
 // Whether a change goes beyond a limit, past the last decimal's rounding.
-bool exceeds(double change, double limit);
+bool exceeds(double step, double limit);
 
 // The station of a finding about a whole record (the time order).
 inline constexpr std::size_t kNoStation = SIZE_MAX;
@@ -131,7 +131,7 @@ class ReadingChecks {
   void settle_pending(Series& series, std::size_t station, Reading reading);
   void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
                    Reading reading, const Point& point);
-  void start_window(Series& series, const Point& point);
+  static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
                     const Point& point);
   void add(std::size_t station, Reading reading, const Point& point, QcTest test, double limit,

@@ -10,6 +10,8 @@ namespace tavrolin {
 namespace {
 
 constexpr std::int64_t kMinutesPerDay = 1440;
+constexpr std::int64_t k06UTC = 360;
+constexpr std::int64_t k18UTC = 1080;
 
 // The UTC minutes of the window a daily value of day `day_start` (its 00 UTC) is taken over.
 struct Window {
@@ -19,10 +21,10 @@ struct Window {
 Window window_of(Quantity quantity, std::int64_t day_start) {
   switch (quantity) {
     case Quantity::TempMin:
-      return {day_start - 6 * 60, day_start + 18 * 60};
+      return {day_start - k06UTC, day_start + k18UTC};
     case Quantity::TempMax:
     case Quantity::Rain:
-      return {day_start + 6 * 60, day_start + 30 * 60};
+      return {day_start + k06UTC, day_start + kMinutesPerDay + k06UTC};
     default:
       return {day_start, day_start + kMinutesPerDay};
   }

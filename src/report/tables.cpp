@@ -69,8 +69,8 @@ StationCells station_cells(const StationTable& stations, std::size_t n) {
 // A reading in the shortest text that reads back as the same number: 1e+25, 0.05, 1488.
 std::string number_text(double value) {
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return {text, end};
+  char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 // A limit, worked out over a gap (3.4915...), to thousandths.
