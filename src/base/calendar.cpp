@@ -44,6 +44,23 @@ long long days_from_civil(long long year, int month, int day) {
   return era * 146097 + day_of_era - 719468;                                  // 0 is 1 January 1970
 }
 
+CivilDateTime civil_from_days(long long days) {
+  // The steps of days_from_civil backwards, in the same eras and March years.
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long day_of_era = days - era * 146097;  // [0, 146096]
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // [0, 365]
+  const long long month_from_march = (5 * day_of_year + 2) / 153;              // [0, 11]
+  CivilDateTime t;
+  t.day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+  t.month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  t.year = static_cast<int>(year_of_era + era * 400 + (t.month <= 2 ? 1 : 0));
+  return t;
+}
+
 int weekday_of(int year, int month, int day) {
   constexpr int kThursday = 4;  // 1 January 1970
   const long long remainder = (days_from_civil(year, month, day) + kThursday) % 7;

@@ -48,4 +48,8 @@ bool is_valid(const CivilDateTime& t);
 // Whole seconds from 01/01/1970 00:00:00 to `t`, both taken as written.
 std::int64_t seconds_since_1970(const CivilDateTime& t);
 
+// The day of the proleptic Gregorian calendar that is `days` after 1 January 1970; the
+// inverse of days_from_civil. Only year, month and day are set.
+CivilDateTime civil_from_days(long long days);
+
 }  // namespace tavrolin

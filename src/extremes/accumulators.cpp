@@ -10,29 +10,35 @@ namespace tavrolin {
 namespace {
 
 // Readings are NaN when missing.
-void start(TimedExtreme& extreme, double reading, std::string_view time) {
+void start(TimedExtreme& extreme, double reading, std::string_view time, std::uint64_t record) {
   if (!std::isnan(reading)) {
     extreme.value = reading;
     extreme.time.assign(time);
+    extreme.record = record;
   } else {
     extreme.value = kSentinelValue;
     extreme.time.assign(kSentinelTime);
+    extreme.record = 0;
   }
 }
 
 // The sentinel test comes first and is exact: it lets the first reading after a missing start
 // replace the sentinel whatever its value. Equal readings keep the earlier time.
-void update_min(TimedExtreme& extreme, double reading, std::string_view time) {
+void update_min(TimedExtreme& extreme, double reading, std::string_view time,
+                std::uint64_t record) {
   if (!std::isnan(reading) && (extreme.value == kSentinelValue || extreme.value > reading)) {
     extreme.value = reading;
     extreme.time.assign(time);
+    extreme.record = record;
   }
 }
 
-void update_max(TimedExtreme& extreme, double reading, std::string_view time) {
+void update_max(TimedExtreme& extreme, double reading, std::string_view time,
+                std::uint64_t record) {
   if (!std::isnan(reading) && (extreme.value == kSentinelValue || extreme.value < reading)) {
     extreme.value = reading;
     extreme.time.assign(time);
+    extreme.record = record;
   }
 }
 
@@ -78,7 +84,7 @@ void Accumulators::start_minimum_temperature(const Record& record, Started start
       if (reading != Reading::Temperature) return;
       const double temperature = record.reading(columns_[n] + offset);
       const StartedExtreme extreme = started(n, hours);
-      start(extreme.extreme, temperature, time);
+      start(extreme.extreme, temperature, time, record_number_);
       extreme.hours = hour_if_read(temperature, extreme.hour);
     });
   }
@@ -107,7 +113,7 @@ void Accumulators::start_TempMaxJ(const Record& record) {
       const std::size_t column = columns_[n] + offset;
       if (reading == Reading::Temperature) {
         const double temperature = record.reading(column);
-        start(j.TempMaxJ, temperature, time);
+        start(j.TempMaxJ, temperature, time, record_number_);
         j.coverage.TempMax = hour_if_read(temperature, hours.TempMaxJ);
       } else if (reading == Reading::Rain) {
         j.coverage.Pluie = counting_ && carries_reading(record, column) ? hours.TempMaxJ : 0;
@@ -128,15 +134,15 @@ void Accumulators::start_humidity_gust_pressure(const Record& record, Target tar
       if (reading == Reading::Temperature || reading == Reading::Rain) return;
       const double value = record.reading(stations.columns[n] + offset);
       if (reading == Reading::Humidity) {
-        start(set.humidity_min, value, time);
-        start(set.humidity_max, value, time);
+        start(set.humidity_min, value, time, record_number_);
+        start(set.humidity_max, value, time, record_number_);
         set.humidity_hours = hour_if_read(value, hour);
       } else if (reading == Reading::Gust) {
-        start(set.gust_max, value, time);
+        start(set.gust_max, value, time, record_number_);
         set.gust_hours = hour_if_read(value, hour);
       } else {
-        start(set.pressure_min, value, time);
-        start(set.pressure_max, value, time);
+        start(set.pressure_min, value, time, record_number_);
+        start(set.pressure_max, value, time, record_number_);
         set.pressure_hours = hour_if_read(value, hour);
       }
     });
@@ -241,7 +247,8 @@ template <bool kCountCoverage>
 inline void Accumulators::apply_each(const Record& record, const Selection& selection,
                                      std::string_view time, const RecordHours& hours) {
   Application application{
-      record, station_arrays(), record.found_readings(), selection, time, hours, 0, 0};
+      record, station_arrays(), record.found_readings(), selection, time, record_number_, hours, 0,
+      0};
   if constexpr (kCountCoverage) {
     application.min_temperature_hour =
         selection.min_temperature == Target::JP1 ? hours.TempMinJP1 : hours.TempMinJ;
@@ -288,6 +295,7 @@ inline void Accumulators::apply_reading(Reading reading, std::size_t n, std::siz
     case Reading::Rain: {
       DayJSet& j = application.stations.day_J[n];
       j.PluieJour = std::isnan(value) ? kSentinelValue : value;
+      j.PluieJour_record = application.number;
       if constexpr (kCountCoverage) {
         j.coverage.Pluie |= hour_if_read(value, application.hours.TempMaxJ);
       }
@@ -302,15 +310,15 @@ inline void Accumulators::apply_reading(Reading reading, std::size_t n, std::siz
       humidity_gust_pressure(application.stations, n, selection.humidity_gust_pressure);
   const HourMask hour = application.humidity_gust_pressure_hour;
   if (reading == Reading::Humidity) {
-    update_min(set.humidity_min, value, application.time);
-    update_max(set.humidity_max, value, application.time);
+    update_min(set.humidity_min, value, application.time, application.number);
+    update_max(set.humidity_max, value, application.time, application.number);
     if constexpr (kCountCoverage) set.humidity_hours |= hour_if_read(value, hour);
   } else if (reading == Reading::Gust) {
-    update_max(set.gust_max, value, application.time);
+    update_max(set.gust_max, value, application.time, application.number);
     if constexpr (kCountCoverage) set.gust_hours |= hour_if_read(value, hour);
   } else {
-    update_min(set.pressure_min, value, application.time);
-    update_max(set.pressure_max, value, application.time);
+    update_min(set.pressure_min, value, application.time, application.number);
+    update_max(set.pressure_max, value, application.time, application.number);
     if constexpr (kCountCoverage) set.pressure_hours |= hour_if_read(value, hour);
   }
 }
@@ -322,8 +330,9 @@ inline void Accumulators::apply_temperature(std::size_t n, double temperature,
   DayJSet& j = application.stations.day_J[n];
   const bool min_JP1 = selection.min_temperature == Target::JP1;
   update_min(min_JP1 ? application.stations.day_JP1[n].TempMinJP1 : j.TempMinJ, temperature,
-             application.time);
-  if (selection.max_temperature) update_max(j.TempMaxJ, temperature, application.time);
+             application.time, application.number);
+  if (selection.max_temperature)
+    update_max(j.TempMaxJ, temperature, application.time, application.number);
   if constexpr (kCountCoverage) {
     (min_JP1 ? application.stations.day_JP1[n].coverage.TempMin : j.coverage.TempMin) |=
         hour_if_read(temperature, application.min_temperature_hour);

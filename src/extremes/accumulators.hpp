@@ -20,10 +20,12 @@ namespace tavrolin {
 inline constexpr double kSentinelValue = 9999.0;
 inline constexpr std::string_view kSentinelTime = "9999.0";
 
-// A value with the legal clock time "hh:nn" of the record that set it.
+// A value with the legal clock time "hh:nn" of the record that set it, and that record's number
+// when the walk numbers its records for the checks (0 otherwise).
 struct TimedExtreme {
   double value = 0.0;
   std::string time;
+  std::uint64_t record = 0;
 
   bool operator==(const TimedExtreme&) const = default;
 };
@@ -36,6 +38,7 @@ struct DayJSet {
   TimedExtreme HumMaxJ;
   TimedExtreme RafMaxJ;
   double PluieJour = 0.0;
+  std::uint64_t PluieJour_record = 0;  // the record it was read from, as TimedExtreme::record
   TimedExtreme BarSeaMinJ;
   TimedExtreme BarSeaMaxJ;
   DayCoverage coverage;  // counted only when asked for
@@ -107,6 +110,10 @@ class Accumulators {
   void start_day_J_humidity_gust_pressure(const Record& record);
   void start_day_JP1_humidity_gust_pressure(const Record& record);
 
+  // The number of the record that the next starts and applies are given, which the extremes they
+  // set keep (TimedExtreme::record).
+  void number_record(std::uint64_t number) { record_number_ = number; }
+
   // Applies one record to every station according to the phase's selection; an extreme it sets
   // takes `time` (by default the record's own time text).
   void apply(const Record& record, const Selection& selection, std::string_view time);
@@ -172,6 +179,7 @@ class Accumulators {
     Record::FoundReadings found;  // taken once for all the stations
     const Selection& selection;
     std::string_view time;
+    std::uint64_t number;
     RecordHours hours;
     HourMask min_temperature_hour;
     HourMask humidity_gust_pressure_hour;
@@ -212,6 +220,7 @@ class Accumulators {
   std::vector<DayJSet> day_J_;
   std::vector<DayJP1Set> day_JP1_;
   bool counting_ = false;
+  std::uint64_t record_number_ = 0;
   // The hours and selection of the last record found to need no counting; any start or the
   // roll-over, which set windows afresh, forgets them.
   bool covered_ = false;

@@ -1,11 +1,13 @@
 #include "extremes/day_walk.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/calendar.hpp"
 #include "base/legal_time.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "checks/reading_checks.hpp"
 #include "export/export_file.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
@@ -43,7 +45,7 @@ struct Limit {
 class DayWalk {
  public:
   DayWalk(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
-          const DaySink& sink, bool count_coverage)
+          const DaySink& sink, bool count_coverage, ReadingChecks* checks)
       : files_(files),
         month_(month),
         day_1_(days_from_civil(month.year, month.month, 1)),
@@ -51,11 +53,13 @@ class DayWalk {
         NbJourMois_(days_in_month(month_before(month).year, month_before(month).month)),
         sink_(sink),
         accumulators_(stations),
+        checks_(checks),
         current_(&files.previous) {
     if (count_coverage) accumulators_.count_coverage(day_1_);
     lead_in_columns_ = accumulators_.columns_read(kLeadIn);
     day_columns_ = accumulators_.columns_read(kDay);
     night_columns_ = accumulators_.columns_read(kNight);
+    all_columns_ = accumulators_.columns_read();
   }
 
   WalkResult run() {
@@ -81,6 +85,7 @@ class DayWalk {
     if (!phase(kFirstNight, {day_1_, k06UTC})) return ended_early(0);
     for (int K = 1; K <= NbJourLect_; ++K) {
       if (!close_day(K)) return ended_early(K - 1);
+      if (checks_ != nullptr) check_day();
       sink_(DateCour_, accumulators_.day_J());
       accumulators_.roll_over();
     }
@@ -127,28 +132,30 @@ class DayWalk {
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {
+      if (checks_ != nullptr) check_record(record_);
       accumulators_.start_TempMinJ(record_);
     } else if (!current_->held_line().empty()) {
       // Without a limit record the file's last record stands as one.
       // Cut like the walk's records: a full cut of a long line would hold an offset per cell.
       Record last;
-      last.select_columns(lead_in_columns_);
+      last.select_columns(*selected_);
       last.assign(current_->held_line());
+      if (checks_ != nullptr) check_record(last);
       accumulators_.start_TempMinJ(last);
     } else {
       accumulators_.start_TempMinJ(Record{});
     }
-    while (current_->read_record(record_)) accumulators_.apply(record_, kLeadIn);
+    while (read_record()) accumulators_.apply(record_, kLeadIn);
     current_->close();
   }
 
   // The lead-in tests each record before it applies it.
   bool lead_in() {
-    if (!current_->read_record(record_)) return false;
+    if (!read_record()) return false;
     const Limit limit{day_1_, k00UTC};
     while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
-      if (!current_->read_record(record_)) return false;
+      if (!read_record()) return false;
     }
     return true;
   }
@@ -161,7 +168,7 @@ class DayWalk {
     if (reached(limit)) return true;
     for (;;) {
       accumulators_.apply(record_, selection);
-      if (!current_->read_record(record_)) return false;
+      if (!read_record()) return false;
       if (reached(limit)) return true;
     }
   }
@@ -174,7 +181,7 @@ class DayWalk {
     HeureLue_.assign(record_.HeureLue());
     for (;;) {
       accumulators_.apply(record_, kEvening, HeureLue_);
-      if (!current_->read_record(record_)) return false;
+      if (!read_record()) return false;
       if (record_.DateHeure().empty()) continue;
       HeureLue_.assign(record_.HeureLue());
       if (reached_24UTC()) return true;
@@ -183,9 +190,12 @@ class DayWalk {
 
   // Only the cells that the phase reads are cut and read as numbers: a cell that no phase reads
   // costs nothing, and ends nothing when it does not convert.
+  // With the checks every phase cuts every cell that they read.
   void select_cells(const Selection& selection) {
     const std::vector<std::size_t>* columns = &lead_in_columns_;
-    if (selection.rain) {
+    if (checks_ != nullptr) {
+      columns = &all_columns_;
+    } else if (selection.rain) {
       columns = &night_columns_;
     } else if (selection.humidity_gust_pressure != Target::None) {
       columns = &day_columns_;
@@ -199,7 +209,31 @@ class DayWalk {
     files_.reference.close();
     current_ = files_.next;
     current_->skip_lines(7);
-    return current_->read_record(record_);
+    return read_record();
+  }
+
+  // The walk's next record; handed to the checks, when there are any, before it is applied.
+  bool read_record() {
+    if (!current_->read_record(record_)) return false;
+    if (checks_ != nullptr) check_record(record_);
+    return true;
+  }
+
+  void check_record(const Record& record) {
+    const auto line = static_cast<std::uint64_t>(current_->line_number());
+    accumulators_.number_record(checks_->check(record, current_->path(), line));
+  }
+
+  // Day J's minimum and maximum temperatures of each station, as finished.
+  void check_day() {
+    const std::span<const DayJSet> day = accumulators_.day_J();
+    for (std::size_t n = 0; n < day.size(); ++n) {
+      const auto value = [](const TimedExtreme& e) {
+        return e.value == kSentinelValue ? std::nan("") : e.value;
+      };
+      checks_->check_day(n, value(day[n].TempMinJ), day[n].TempMinJ.record, value(day[n].TempMaxJ),
+                         day[n].TempMaxJ.record);
+    }
   }
 
   WalkResult ended_early(int days_closed) const {
@@ -244,6 +278,7 @@ class DayWalk {
   const int NbJourMois_;
   const DaySink& sink_;
   Accumulators accumulators_;
+  ReadingChecks* checks_;  // none without the report
   ExportFile* current_;
   bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
@@ -254,6 +289,7 @@ class DayWalk {
   std::vector<std::size_t> lead_in_columns_;  // the minimum temperature alone
   std::vector<std::size_t> day_columns_;      // and the humidity, gust and pressure
   std::vector<std::size_t> night_columns_;    // and the rain
+  std::vector<std::size_t> all_columns_;      // every reading, for the checks
   const std::vector<std::size_t>* selected_ = nullptr;
   std::int64_t TS24h00UTC_ = 0;
 };
@@ -261,8 +297,8 @@ class DayWalk {
 }  // namespace
 
 WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
-                     const DaySink& sink, bool count_coverage) {
-  return DayWalk(stations, files, month, NbJourLect, sink, count_coverage).run();
+                     const DaySink& sink, bool count_coverage, ReadingChecks* checks) {
+  return DayWalk(stations, files, month, NbJourLect, sink, count_coverage, checks).run();
 }
 
 }  // namespace tavrolin

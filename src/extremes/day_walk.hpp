@@ -18,6 +18,7 @@
 namespace tavrolin {
 
 class ExportFile;
+class ReadingChecks;
 struct StationTable;
 
 // Receives each finished day: its date "dd/mm/yyyy" and its day-J set, one entry per station.
@@ -48,9 +49,13 @@ struct WalkResult {
 // hands each finished day to `sink`, under that day's own date. Each window holds the records
 // stamped inside it whatever the records around it: after an outage the days go on under their
 // own dates, a window without records gives the sentinel. With `count_coverage` the walk also
-// counts the hours of each window that had a reading (DayJSet::coverage).
+// counts the hours of each window that had a reading (DayJSet::coverage). With `checks` every
+// record the walk reads, in every phase and every export, is handed to them with its file and
+// line, each extreme keeps the number they gave its record, and each finished day's temperatures
+// go through their consistency test; the walk and its days are otherwise the same.
 // Throws RunError, located at the file and line being read, when a cell does not convert.
 WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
-                     const DaySink& sink, bool count_coverage = false);
+                     const DaySink& sink, bool count_coverage = false,
+                     ReadingChecks* checks = nullptr);
 
 }  // namespace tavrolin

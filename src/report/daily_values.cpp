@@ -20,29 +20,30 @@ struct Source {
   double value;
   std::string_view time;
   HourMask hours;
+  std::uint64_t record;
 };
 
 Source source_of(const DayJSet& day, Quantity quantity) {
   const DayCoverage& c = day.coverage;
   switch (quantity) {
     case Quantity::TempMin:
-      return {day.TempMinJ.value, day.TempMinJ.time, c.TempMin};
+      return {day.TempMinJ.value, day.TempMinJ.time, c.TempMin, day.TempMinJ.record};
     case Quantity::TempMax:
-      return {day.TempMaxJ.value, day.TempMaxJ.time, c.TempMax};
+      return {day.TempMaxJ.value, day.TempMaxJ.time, c.TempMax, day.TempMaxJ.record};
     case Quantity::HumMin:
-      return {day.HumMinJ.value, day.HumMinJ.time, c.Hum};
+      return {day.HumMinJ.value, day.HumMinJ.time, c.Hum, day.HumMinJ.record};
     case Quantity::HumMax:
-      return {day.HumMaxJ.value, day.HumMaxJ.time, c.Hum};
+      return {day.HumMaxJ.value, day.HumMaxJ.time, c.Hum, day.HumMaxJ.record};
     case Quantity::GustMax:
-      return {day.RafMaxJ.value, day.RafMaxJ.time, c.Raf};
+      return {day.RafMaxJ.value, day.RafMaxJ.time, c.Raf, day.RafMaxJ.record};
     case Quantity::Rain:
-      return {day.PluieJour, {}, c.Pluie};
+      return {day.PluieJour, {}, c.Pluie, day.PluieJour_record};
     case Quantity::PressureMin:
-      return {day.BarSeaMinJ.value, day.BarSeaMinJ.time, c.BarSea};
+      return {day.BarSeaMinJ.value, day.BarSeaMinJ.time, c.BarSea, day.BarSeaMinJ.record};
     case Quantity::PressureMax:
-      return {day.BarSeaMaxJ.value, day.BarSeaMaxJ.time, c.BarSea};
+      return {day.BarSeaMaxJ.value, day.BarSeaMaxJ.time, c.BarSea, day.BarSeaMaxJ.record};
   }
-  return {kSentinelValue, kSentinelTime, 0};
+  return {kSentinelValue, kSentinelTime, 0, 0};
 }
 
 }  // namespace
@@ -69,6 +70,7 @@ DailyValue daily_value(const DayJSet& day, Quantity quantity) {
   daily.tenths = WholeNumber::of_tenths_text(text);
   daily.text = std::move(text);
   if (source.time != kSentinelTime) daily.time.assign(source.time);
+  daily.record = source.record;
   return daily;
 }
 

@@ -4,12 +4,14 @@
 // as the summary shows it, with the hours its window covered and whether it counts for the month.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checks/limits.hpp"
 #include "export/station_table.hpp"
 #include "extremes/accumulators.hpp"
 #include "report/whole_number.hpp"
@@ -36,6 +38,12 @@ struct DailyValue {
   std::string text;  // the summary's "0.0" text; empty when missing
   std::string time;  // legal "hh:nn"; empty for the rain and when missing
   int hours_covered = 0;
+  // With the checks: the number of the record it was read from, the flag of that reading (or,
+  // for a stuck sensor, of any reading of its window), and the instant, ISO 8601 with its legal
+  // offset; empty for the rain and when missing.
+  std::uint64_t record = 0;
+  Flag qc = Flag::None;
+  std::string datetime;
 
   bool partial() const { return tenths.has_value() && hours_covered < kMinimumHoursCovered; }
   // Present and not partial: the value takes part in the month's figures.

@@ -3,10 +3,12 @@
 // What the report describes: the reference month, its stations, the days the walk finished and
 // how the run ended. The report reads the finished days and never changes the summary.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "checks/reading_checks.hpp"
 #include "export/station_table.hpp"
 #include "report/daily_values.hpp"
 #include "report/month_figures.hpp"
@@ -21,6 +23,8 @@ struct MonthReport {
   std::vector<ReportDay> days;  // days 1 to N, N the days summarised
   bool complete = true;         // false: an export ended before day N + 1 was complete
   std::string ended_early;      // the export that ran out, when not complete
+  // The checks of the readings the walk read, and their findings once settled (report/quality).
+  std::optional<ReadingChecks> checks;
 
   int days_summarised() const { return static_cast<int>(days.size()); }
   // All the month's days are summarised.

@@ -27,7 +27,8 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
   constexpr std::string_view kSummaryEnd = ".csv";
   std::string stem = summary_path;
   if (stem.ends_with(kSummaryEnd)) stem.resize(stem.size() - kSummaryEnd.size());
-  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv", stem + ".xlsx"};
+  return {stem + ".html", stem + ".month.csv", stem + ".tidy.csv", stem + ".qc.csv",
+          stem + ".xlsx"};
 }
 
 ReportTexts report_texts(const MonthReport& report) {
@@ -44,6 +45,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       page_(paths.page, calls, std::string(kWhat)),
       month_table_(paths.month_table, calls, std::string(kWhat)),
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
+      qc_table_(paths.qc_table, calls, std::string(kWhat)),
       workbook_(paths.workbook, calls, std::string(kWhat)) {
   // The page as one text: HTML keeps its own line ends.
   page_.write_text(texts.page);
@@ -51,6 +53,8 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   write_lines(month_table_, texts.month_table);
   for_each_tidy_line(report, [&](std::string_view line) { tidy_table_.write_line(line); });
   tidy_table_.start_writeback();
+  for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
+  qc_table_.start_writeback();
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
   write_workbook(report, texts.figures, workbook_.path_to_reopen(), paths.workbook);
   workbook_.start_writeback();
@@ -58,7 +62,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
 
 void ReportFiles::commit() {
   try {
-    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &workbook_}) {
+    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
   } catch (const RunError&) {

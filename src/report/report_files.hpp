@@ -1,6 +1,6 @@
 #pragma once
 
-// Writing the report's four files beside the summary, each as the summary is written: through
+// Writing the report's five files beside the summary, each as the summary is written: through
 // a temporary file, synced, then renamed into place.
 
 #include <string>
@@ -16,6 +16,7 @@ struct ReportPaths {
   std::string page;         // Tavrolin_<year>-<MM>.html
   std::string month_table;  // Tavrolin_<year>-<MM>.month.csv
   std::string tidy_table;   // Tavrolin_<year>-<MM>.tidy.csv
+  std::string qc_table;     // Tavrolin_<year>-<MM>.qc.csv
   std::string workbook;     // Tavrolin_<year>-<MM>.xlsx
 };
 
@@ -24,8 +25,8 @@ ReportPaths report_paths_beside(const std::string& summary_path);
 
 // The report's small texts, made ahead of their writing: the page and the lines of the month
 // table without their CR LF, each some kilobytes a station; and the month's figures, which the
-// workbook holds too. The tidy table, a row per day, station and quantity, is written as it is
-// made.
+// workbook holds too. The tidy and the qc tables, a row per day, station and quantity and a row per
+// reading flagged, are written as they are made.
 struct ReportTexts {
   std::string page;
   std::vector<std::string> month_table;
@@ -35,15 +36,15 @@ struct ReportTexts {
 // Works out the month's figures and makes the two texts. Touches no file.
 ReportTexts report_texts(const MonthReport& report);
 
-// The report's four files written beside the summary under temporary names, or none, and their
+// The report's five files written beside the summary under temporary names, or none, and their
 // writeback started; none of them is in place yet. A sync of their folder made meanwhile, such as
 // the one that makes the summary's rename last, then carries their data to the disk, and
 // commit() finds little left to wait for.
 class ReportFiles {
  public:
-  // Writes the page, the month table, the tidy table (made row by row meanwhile) and the workbook
-  // of `report` to their temporary files. Throws RunError naming the file that could not be
-  // written; no file of the report then appears.
+  // Writes the page, the month table, the tidy table and the qc table (made row by row
+  // meanwhile) and the workbook of `report` to their temporary files. Throws RunError naming the
+  // file that could not be written; no file of the report then appears.
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
               SystemCalls& calls = operating_system());
 
@@ -58,6 +59,7 @@ class ReportFiles {
   SummaryWriter page_;
   SummaryWriter month_table_;
   SummaryWriter tidy_table_;
+  SummaryWriter qc_table_;
   SummaryWriter workbook_;
 };
 

@@ -1,7 +1,13 @@
 #include "report/tables.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <span>
+
+#include "base/path.hpp"
+#include "report/quality.hpp"
+#include "report/utf8.hpp"
 
 namespace tavrolin {
 
@@ -60,6 +66,18 @@ StationCells station_cells(const StationTable& stations, std::size_t n) {
   return {stations.TabNomStations[n], stations.TabIdStations[n], kind_text(stations.kinds[n])};
 }
 
+// A reading in the shortest text that reads back as the same number: 1e+25, 0.05, 1488.
+std::string number_text(double value) {
+  char text[32];
+  char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+// A limit, worked out over a gap (3.4915...), to thousandths.
+std::string limit_text(double limit) {
+  return number_text(std::abs(limit) < 1e12 ? std::round(limit * 1000) / 1000 : limit);
+}
+
 }  // namespace
 
 std::string csv_field(std::string_view text) {
@@ -87,7 +105,8 @@ void for_each_tidy_row(const MonthReport& report,
       for (const Quantity q : kept[s]) {
         const DailyValue& v = day.value(stations[s], q);
         const std::string hours = std::to_string(v.hours_covered);
-        row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text, v.time, hours});
+        row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text, v.time, hours,
+             flag_name(v.qc), v.datetime});
       }
     }
   }
@@ -111,6 +130,30 @@ void for_each_tidy_line(const MonthReport& report,
   for_each_tidy_row(report, [&](const TidyCells& cells) { line(csv_row(cells)); });
 }
 
+void for_each_qc_row(const MonthReport& report, const std::function<void(const QcCells&)>& row) {
+  if (!report.checks) return;
+  const ReadingChecks& checks = *report.checks;
+  std::vector<std::string> files;
+  for (const std::string& path : checks.files()) files.push_back(as_utf8(base_name_of(path)));
+  std::vector<StationCells> cells_of;
+  for (std::size_t n = 0; n < report.stations.nbstations(); ++n) {
+    cells_of.push_back(station_cells(report.stations, n));
+  }
+  for (const QcFinding& f : checks.findings()) {
+    const RecordPlace& place = checks.place(f.record);
+    const std::string line = std::to_string(place.line);
+    const std::string datetime = iso_date_time(place);
+    const bool whole_record = f.about_record();
+    const StationCells none;
+    const StationCells& station = whole_record ? none : cells_of[f.station];
+    const std::string value = whole_record ? std::string() : number_text(f.value);
+    const std::string limit = whole_record ? std::string() : limit_text(f.limit);
+    row({files[place.file], line, datetime, station.name, station.id,
+         whole_record ? "time" : reading_name(f.reading), value, test_name(f.test), limit,
+         flag_name(f.flag)});
+  }
+}
+
 std::vector<std::string> tidy_table(const MonthReport& report) {
   std::vector<std::string> lines;
   for_each_tidy_line(report, [&](std::string_view line) { lines.emplace_back(line); });
@@ -122,6 +165,18 @@ std::vector<std::string> month_table(const MonthReport& report,
   std::vector<std::string> lines = {csv_header(kMonthColumns)};
   for_each_month_row(report, figures,
                      [&](const MonthCells& cells) { lines.push_back(csv_row(cells)); });
+  return lines;
+}
+
+void for_each_qc_line(const MonthReport& report,
+                      const std::function<void(std::string_view)>& line) {
+  line(csv_header(kQcColumns));
+  for_each_qc_row(report, [&](const QcCells& cells) { line(csv_row(cells)); });
+}
+
+std::vector<std::string> qc_table(const MonthReport& report) {
+  std::vector<std::string> lines;
+  for_each_qc_line(report, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The report's two tables for a program, RFC 4180 (comma separated, one header line, CR LF,
-// UTF-8): the tidy table of every daily value, and the month table of every figure. Each table
+// The report's three tables for a program, RFC 4180 (comma separated, one header line, CR LF,
+// UTF-8): the tidy table of every daily value, the month table of every figure, and the qc table
+// of every reading that failed a check. Each table
 // is one list of columns and one walk over its rows, which the workbook's sheets read too, so
 // that a column added here appears in both.
 
@@ -27,12 +28,24 @@ struct TableColumn {
 };
 
 // One row per day, station and quantity. A quantity that the summary leaves out (no value on any
-// day) is left out here too.
+// day) is left out here too. `qc` is the flag of the reading that set the value, `datetime` the
+// instant of the extreme with its legal offset ("2024-07-14T14:05+02:00").
 inline constexpr std::array kTidyColumns = {
     TableColumn{"date", CellType::Date},       TableColumn{"station", CellType::Text},
     TableColumn{"station_id", CellType::Text}, TableColumn{"kind", CellType::Text},
     TableColumn{"quantity", CellType::Text},   TableColumn{"value", CellType::Number},
-    TableColumn{"time", CellType::Time},       TableColumn{"hours_covered", CellType::Number}};
+    TableColumn{"time", CellType::Time},       TableColumn{"hours_covered", CellType::Number},
+    TableColumn{"qc", CellType::Text},         TableColumn{"datetime", CellType::Text}};
+
+// One row per flagged reading, in file order: where it stands (its export's name, its line, its
+// instant), whose it is, what it read, which test it failed against which limit, and how bad
+// that is. A record out of order is a row of quantity "time", without station or value.
+inline constexpr std::array kQcColumns = {
+    TableColumn{"file", CellType::Text},       TableColumn{"line", CellType::Number},
+    TableColumn{"datetime", CellType::Text},   TableColumn{"station", CellType::Text},
+    TableColumn{"station_id", CellType::Text}, TableColumn{"quantity", CellType::Text},
+    TableColumn{"value", CellType::Number},    TableColumn{"test", CellType::Text},
+    TableColumn{"limit", CellType::Number},    TableColumn{"flag", CellType::Text}};
 
 // One row per station and figure.
 inline constexpr std::array kMonthColumns = {
@@ -45,6 +58,7 @@ inline constexpr std::array kMonthColumns = {
 // A row's cells, in the order of its table's columns; valid only during the call that gets them.
 using TidyCells = std::array<std::string_view, kTidyColumns.size()>;
 using MonthCells = std::array<std::string_view, kMonthColumns.size()>;
+using QcCells = std::array<std::string_view, kQcColumns.size()>;
 
 // Hands each row of the tidy table to `row`, in date order, then by station and quantity.
 void for_each_tidy_row(const MonthReport& report, const std::function<void(const TidyCells&)>& row);
@@ -52,6 +66,9 @@ void for_each_tidy_row(const MonthReport& report, const std::function<void(const
 // Hands each row of the month table to `row`, by station and figure.
 void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,
                         const std::function<void(const MonthCells&)>& row);
+
+// Hands each row of the qc table to `row`, in file order; none without checks.
+void for_each_qc_row(const MonthReport& report, const std::function<void(const QcCells&)>& row);
 
 // A field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma, a
 // quote, a CR or an LF.
@@ -68,5 +85,11 @@ std::vector<std::string> tidy_table(const MonthReport& report);
 // The header and the rows of the month table. Lines without their CR LF.
 std::vector<std::string> month_table(const MonthReport& report,
                                      const std::vector<StationFigures>& figures);
+
+// The header and the rows of the qc table. Lines without their CR LF.
+// The lines of the qc table without their CR LF, the header first, handed to `line` as they are
+// made.
+void for_each_qc_line(const MonthReport& report, const std::function<void(std::string_view)>& line);
+std::vector<std::string> qc_table(const MonthReport& report);
 
 }  // namespace tavrolin

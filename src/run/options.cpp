@@ -36,8 +36,8 @@ constexpr std::array kOptionEntries = {
                 [](Options& options, const char*) { options.verbose = true; }},
     OptionEntry{"report", "",
                 "also write the month's report beside the summary: a page\n"
-                "(.html), two tables (.month.csv, .tidy.csv) and a workbook\n"
-                "(.xlsx)",
+                "(.html), three tables (.month.csv, .tidy.csv, .qc.csv: the\n"
+                "readings that failed a quality check) and a workbook (.xlsx)",
                 [](Options& options, const char*) { options.report = true; }},
     OptionEntry{"catch-up", "",
                 "also complete the month before the one summarised when\n"
@@ -192,9 +192,10 @@ std::string help_text() {
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"
-         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .xlsx\n"
+         "  Tavrolin_<year>-<MM>.html, .month.csv, .tidy.csv, .qc.csv, .xlsx\n"
          "                            written with --report, after the summary: the\n"
-         "                            month's figures, charts and covered hours\n"
+         "                            month's figures, charts and covered hours, and\n"
+         "                            the readings to check\n"
          "\n"
          "Environment:\n"
          "  TAVROLIN_DIR  when set and not empty, the folder DIR of a run without --dir,\n"

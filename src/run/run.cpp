@@ -14,12 +14,14 @@
 #include <system_error>
 
 #include "base/calendar.hpp"
+#include "base/path.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "report/month_report.hpp"
+#include "report/quality.hpp"
 #include "report/report_files.hpp"
 #include "run/folder_choice.hpp"
 #include "run/options.hpp"
@@ -62,6 +64,7 @@ struct Written {
   std::size_t stations = 0;
   std::optional<ReportPaths> report;  // the report's files, when written
   bool kept = false;                  // the summary in place holds more days: nothing written
+  std::size_t readings_to_check = 0;  // with the report
 };
 
 // "day 1", "days 1-N".
@@ -127,6 +130,8 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
   month.month = period.MoisRef;
   month.days_in_month = period.NbJourMoisPrec;
   month.stations = shown_stations(stations);
+  month.checks.emplace(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits),
+                       QcSwitches{});
   return month;
 }
 
@@ -136,8 +141,10 @@ MonthReport month_report_of(const ReferencePeriod& period, const StationTable& s
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk) {
   month.complete = walk.complete;
   month.ended_early = walk.ended_early;
-  return std::async(std::launch::async | std::launch::deferred,
-                    [&month] { return report_texts(month); });
+  return std::async(std::launch::async | std::launch::deferred, [&month] {
+    settle_checks(month);
+    return report_texts(month);
+  });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
@@ -177,7 +184,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
         table.add_day(DateCour, day);
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
-      with_report);
+      with_report, month ? &*month->checks : nullptr);
   if (const std::optional<long> kept = fuller_summary_in_place(period, walk, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     report_cut_short({&previous, &reference, &next}, console);
@@ -203,6 +210,7 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
       written.status = kExitFailure;
     } else {
       written.report = paths;
+      written.readings_to_check = month->checks->findings().size();
     }
   }
   return written;
@@ -231,7 +239,11 @@ void report_written(const std::string& path, const Written& written, Console& co
   out << ", " << written.stations << (written.stations == 1 ? " station" : " stations") << '\n';
   if (written.report) {
     out << "wrote " << written.report->page << ", " << written.report->month_table << ", "
-        << written.report->tidy_table << ", " << written.report->workbook << '\n';
+        << written.report->tidy_table << ", " << written.report->qc_table << ", "
+        << written.report->workbook << '\n';
+    const std::size_t count = written.readings_to_check;
+    out << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " reading" : " readings")
+        << " to check: see " << base_name_of(written.report->qc_table) << '\n';
   }
 }
 

@@ -22,7 +22,7 @@ using test::read_file;
 const LocalClock kMidMarch{2024, 3, 15, 10};
 const std::vector<std::string> kReportFiles = {
     "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
-    "Tavrolin_2024-03.xlsx"};
+    "Tavrolin_2024-03.qc.csv", "Tavrolin_2024-03.xlsx"};
 
 class ReportRun : public ::testing::Test {
  protected:
@@ -62,17 +62,19 @@ TEST_F(ReportRun, VerboseNamesTheReportToo) {
   EXPECT_EQ(result.status, kExitSuccess) << result.err;
   EXPECT_EQ(result.out, "wrote " + path("Tavrolin_2024-03.csv") + ": days 1-14, 4 stations\n" +
                             "wrote " + path(kReportFiles[0]) + ", " + path(kReportFiles[1]) + ", " +
-                            path(kReportFiles[2]) + ", " + path(kReportFiles[3]) + "\n");
+                            path(kReportFiles[2]) + ", " + path(kReportFiles[3]) + ", " +
+                            path(kReportFiles[4]) + "\n" +
+                            "no readings to check: see Tavrolin_2024-03.qc.csv\n");
 }
 
-// Each file is synced before its rename, and the folder once after the four.
+// Each file is synced before its rename, and the folder once after the five.
 TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {
   test::FaultyCalls summary_only;
   ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
   test::FaultyCalls with_report;
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, with_report).status, kExitSuccess);
-  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 4 + 1);
-  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 4);
+  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 5 + 1);
+  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 5);
 }
 
 // Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.
@@ -143,7 +145,7 @@ TEST_F(ReportRun, AReportThatCannotBeWrittenEndsWithOneAndLeavesTheSummary) {
   }
 }
 
-// The workbook's temporary file, the fifth unnamed file of a run with --report, is /dev/full:
+// The workbook's temporary file, the sixth unnamed file of a run with --report, is /dev/full:
 // libxlsxwriter, which writes it through a name of its own, fails on every write.
 class FullWorkbook : public test::FaultyCalls {
  public:
@@ -155,7 +157,7 @@ class FullWorkbook : public test::FaultyCalls {
   }
 
  private:
-  static constexpr int kWorkbookFile = 5;
+  static constexpr int kWorkbookFile = 6;
   int unnamed_ = 0;
 };
 
@@ -169,7 +171,7 @@ TEST_F(ReportRun, AWorkbookThatCannotBeWrittenIsToldAndLeavesNoReport) {
   const auto result = folder_.run_with({"--report"}, kMidMarch, calls);
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.err,
-            path(kReportFiles[3]) + ": cannot write the report: No space left on device\n");
+            path(kReportFiles[4]) + ": cannot write the report: No space left on device\n");
   EXPECT_EQ(summary(), complete);
   EXPECT_EQ(folder_.entries(), entries);
 }

@@ -95,7 +95,12 @@ Series series_written(std::string_view days) {
     if (c == '-') {
       s.days.emplace_back(std::nullopt);
     } else {
-      s.days.push_back(DailyValue{WholeNumber(1), "0.1", "12:00", c == 'p' ? 19 : 24});
+      DailyValue day;
+      day.tenths = WholeNumber(1);
+      day.text = "0.1";
+      day.time = "12:00";
+      day.hours_covered = c == 'p' ? 19 : 24;
+      s.days.push_back(day);
     }
   }
   return s;

@@ -37,7 +37,9 @@ TAVROLIN = SAMPLEGEN = None
 MONTH = "2024-02"
 STEM = "Tavrolin_" + MONTH
 TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "time",
-               "hours_covered"]
+               "hours_covered", "qc", "datetime"]
+QC_HEADER = ["file", "line", "datetime", "station", "station_id", "quantity", "value", "test",
+             "limit", "flag"]
 MONTH_HEADER = ["station", "station_id", "kind", "figure", "value", "date", "time",
                 "missing_days", "valid"]
 ISS_FIGURES = ["temp_min_mean", "temp_max_mean", "temp_mean", "temp_max_highest",
@@ -159,10 +161,11 @@ class ReportFiles(unittest.TestCase):
                          [STEM + ".csv"])
         self.assertEqual(sorted(n for n in os.listdir(self.folder) if "Tavrolin" in n),
                          sorted(STEM + s for s in (".csv", ".html", ".month.csv", ".tidy.csv",
-                                                   ".xlsx")))
+                                                   ".qc.csv", ".xlsx")))
 
     def test_tables_are_rfc4180_with_crlf_and_the_named_columns(self):
-        for suffix, header in ((".tidy.csv", TIDY_HEADER), (".month.csv", MONTH_HEADER)):
+        for suffix, header in ((".tidy.csv", TIDY_HEADER), (".month.csv", MONTH_HEADER),
+                               (".qc.csv", QC_HEADER)):
             data = self.read_bytes(suffix)
             self.assertTrue(data.endswith(b"\r\n"), suffix)
             self.assertNotIn(b"\n", data.replace(b"\r\n", b""), suffix)
@@ -181,6 +184,13 @@ class ReportFiles(unittest.TestCase):
         # Every ISS quantity of the two ISS stations and both of the BAR station, every day.
         self.assertEqual(len(tidy), 29 * (2 * 6 + 2))
         self.assertTrue(((tidy["hours_covered"] >= 0) & (tidy["hours_covered"] <= 24)).all())
+        # Each extreme's instant carries its time, in February's offset; its flag is one of two.
+        self.assertTrue(tidy["qc"].dropna().isin(["suspect", "error"]).all())
+        extremes = tidy[tidy["quantity"] != "rain"].dropna(subset=["value"])
+        instants = pandas.to_datetime(extremes["datetime"], utc=True)
+        self.assertFalse(instants.isna().any())
+        self.assertTrue((extremes["datetime"].str[11:16] == extremes["time"]).all())
+        self.assertTrue(extremes["datetime"].str.endswith("+01:00").all())
 
         month = pandas.read_csv(self.path(".month.csv"), parse_dates=["date"],
                                 dtype={"time": str})
@@ -404,7 +414,7 @@ class Workbook(unittest.TestCase):
     def test_the_days_and_figures_sheets_are_the_tables_typed(self):
         for sheet, suffix, types in (
                 ("Days", ".tidy.csv", ["date", "text", "text", "text", "text", "number", "time",
-                                       "number"]),
+                                       "number", "text", "text"]),
                 ("Figures", ".month.csv", ["text", "text", "text", "text", "number", "date",
                                            "time", "number", "boolean"])):
             table, rows = self.table(suffix), self.rows(sheet)

@@ -100,8 +100,15 @@ RegionalWeather RegionalModel::at(std::int64_t utc_seconds) {
   w.wind = std::min(1.0, 0.1 + 0.6 * breeze * breeze + 0.3 * w.wetness);
   w.wind_dir = 180.0 + 179.0 * wind_dir_.at(utc_seconds);
   const double tide = 0.6 * std::cos(2.0 * kTwoPi * (hour_of_day(utc_seconds) - 10.0) / 24.0);
+  // Low pressure comes with the wet spell, not with each shower: following the showers, the
+  // pressure rose 4 hPa in the hour after one, more than a real front does, and the step test
+  // flagged it.
+  // The short swing of a few tenths that a real barometer shows within every hour (gravity waves,
+  // gusts): without it a turning point of the smooth curve held the same tenth for over an hour,
+  // which a real station's barometer does not, and its persistence test flagged.
+  const double swing = 0.2 * std::sin(kTwoPi * hour_of_day(utc_seconds));
   w.pressure = 1015.0 + 14.0 * pressure_.at(utc_seconds) + 2.5 * pressure_fine_.at(utc_seconds) +
-               tide - 6.0 * w.wetness;
+               tide + swing - 6.0 * spell;
   return w;
 }
 
@@ -113,6 +120,7 @@ StationModel::StationModel(Kind kind, std::uint64_t seed, int index)
   exposure_ = 0.7 + 0.6 * g.uniform();
   rain_factor_ = 0.8 + 0.4 * g.uniform();
   pressure_bias_ = 0.6 * g.symmetric();
+  swing_phase_ = g.uniform();
 }
 
 Readings StationModel::iss(std::int64_t utc_seconds, const RegionalWeather& w, int interval_seconds,
@@ -122,9 +130,17 @@ Readings StationModel::iss(std::int64_t utc_seconds, const RegionalWeather& w, i
   // Clouds and rain flatten the daily swing, which is wider in summer.
   const double swing = (4.0 + 1.5 * (w.season + 1.0)) * (1.0 - 0.6 * w.wetness);
   const double daily = swing * w.diurnal;
-  r.first = w.mean_temp + daily + w.anomaly + temp_bias_ + 0.7 * local + 0.1 * jitter.symmetric();
+  // The air's own swing within every hour, a few tenths of a degree and a few percent (eddies of
+  // the surface layer): without it a calm night's flat curve held the same tenth or the same
+  // percent for over an hour of ten-minute records, which a real station's sensors do not, and
+  // their persistence test flagged. Over any hour it moves the readings by more than the test's
+  // limit whatever the jitter and the rounding (sampled every 10 minutes, 0.43 - 0.2 - 0.1 °C and
+  // 3.5 - 1 - 1 %).
+  const double eddies = std::sin(kTwoPi * (hour_of_day(utc_seconds) + swing_phase_));
+  r.first = w.mean_temp + daily + w.anomaly + temp_bias_ + 0.7 * local + 0.25 * eddies +
+            0.1 * jitter.symmetric();
   r.second = std::clamp(72.0 - 3.0 * daily + 30.0 * w.wetness - 1.2 * w.anomaly + hum_bias_ +
-                            3.0 * local + 1.5 * jitter.symmetric(),
+                            3.0 * local - 2.0 * eddies + 0.5 * jitter.symmetric(),
                         5.0, 100.0);
   r.dew_point = r.first - (100.0 - r.second) / 5.0;
 

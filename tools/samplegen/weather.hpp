@@ -92,6 +92,7 @@ class StationModel {
 
   Kind kind_;
   double temp_bias_, hum_bias_, exposure_, rain_factor_, pressure_bias_;
+  double swing_phase_;  // of the swing within the hour, in hours
   SmoothNoise local_;
   std::int64_t rain_day_ = 0;
   double rain_total_ = 0.0;

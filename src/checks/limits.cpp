@@ -1,0 +1,65 @@
+#include "checks/limits.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::array<std::string_view, kReadingCount> kReadingNames = {"temperature", "humidity",
+                                                                       "gust", "rain", "pressure"};
+
+constexpr std::array<std::string_view, kQcTestCount> kTestNames = {
+    "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall", "time_order"};
+
+// The figure of a gap between the one-minute figure and the hourly one, or the one-minute figure
+// where there is no hourly one.
+double interpolated(double one_minute, double one_hour, double gap_minutes) {
+  if (std::isinf(one_hour) || gap_minutes <= 1) return one_minute;
+  if (gap_minutes >= 60) return one_hour;
+  return one_minute + (one_hour - one_minute) * (gap_minutes - 1) / 59;
+}
+
+}  // namespace
+
+std::string_view flag_name(Flag flag) {
+  switch (flag) {
+    case Flag::Suspect:
+      return "suspect";
+    case Flag::Error:
+      return "error";
+    case Flag::None:
+      break;
+  }
+  return {};
+}
+
+std::string_view test_name(QcTest test) {
+  return kTestNames[static_cast<std::size_t>(test)];
+}
+
+std::string_view reading_name(Reading reading) {
+  return kReadingNames[static_cast<std::size_t>(reading)];
+}
+
+std::optional<Reading> reading_named(std::string_view name) {
+  const auto* found = std::ranges::find(kReadingNames, name);
+  if (found == kReadingNames.end()) return std::nullopt;
+  return static_cast<Reading>(found - kReadingNames.begin());
+}
+
+std::optional<QcTest> test_named(std::string_view name) {
+  const auto* found = std::ranges::find(kTestNames, name);
+  if (found == kTestNames.end()) return std::nullopt;
+  return static_cast<QcTest>(found - kTestNames.begin());
+}
+
+StepLimits step_limits(const QuantityLimits& limits, double gap_minutes) {
+  const double suspect = interpolated(limits.step_1min, limits.step_1h, gap_minutes);
+  const double error = interpolated(limits.step_1min_error, limits.step_1h_error, gap_minutes);
+  return {suspect, std::max(error, suspect)};
+}
+
+}  // namespace tavrolin

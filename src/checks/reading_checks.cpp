@@ -1,0 +1,373 @@
+#include "checks/reading_checks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+#include "base/calendar.hpp"
+#include "base/integer.hpp"
+#include "base/record_time.hpp"
+#include "base/run_error.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::int64_t kMinutesPerDay = 1440;
+// The rain day ends at 06 UTC, when the gauge's counter restarts.
+constexpr std::int64_t kRainDayStart = 360;
+// Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
+constexpr double kTolerance = 1e-9;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// A cell that is no number holds no reading here: only the walk's own reading of it may end
+// the run.
+double reading_or_none(const Record::FoundReadings& found, const Record& record,
+                       std::size_t column) {
+  try {
+    return found.reading(record, column);
+  } catch (const RunError&) {
+    return NAN;
+  }
+}
+
+bool last_sunday_of(const CivilDateTime& day, int month) {
+  return day.month == month && day.day + 7 > 31 && weekday_of(day.year, day.month, day.day) == 0;
+}
+
+// The last Sunday of October, whose legal hour 02:00-02:59 the logger stamps twice.
+bool clocks_go_back(const CivilDateTime& day) {
+  return last_sunday_of(day, 10);
+}
+
+int hour_of(std::int64_t legal_minutes) {
+  return static_cast<int>(floor_div(legal_minutes, 60) -
+                          floor_div(legal_minutes, kMinutesPerDay) * 24);
+}
+
+}  // namespace
+
+bool exceeds(double step, double limit) {
+  return std::abs(step) > limit + kTolerance;
+}
+
+namespace {
+
+// The order of the findings: by record, then station and quantity, the worst first.
+auto finding_key(const QcFinding& f) {
+  return std::make_tuple(f.record, f.station, f.reading, -static_cast<int>(f.flag));
+}
+
+}  // namespace
+
+std::string iso_date_time(const RecordPlace& place) {
+  if (!place.stamped()) return {};
+  const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
+  const auto minutes = static_cast<int>(place.legal_minutes - day * kMinutesPerDay);
+  const CivilDateTime date = civil_from_days(day);
+  std::string text = std::to_string(date.year);
+  text += '-';
+  append_two_digits(text, date.month);
+  text += '-';
+  append_two_digits(text, date.day);
+  text += 'T';
+  append_two_digits(text, minutes / 60);
+  text += ':';
+  append_two_digits(text, minutes % 60);
+  text += place.offset < 0 ? '-' : '+';
+  append_two_digits(text, std::abs(place.offset));
+  text += ":00";
+  return text;
+}
+
+ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
+                             QcSwitches tests)
+    : kinds_(stations.kinds),
+      columns_(stations.TabNumColStations),
+      limits_(std::move(limits)),
+      tests_(tests),
+      series_(stations.nbstations() * kReadingCount) {}
+
+RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
+                                    std::uint64_t line) {
+  if (files_.empty() || files_.back() != path) files_.emplace_back(path);
+  RecordPlace place;
+  place.file = static_cast<std::uint16_t>(files_.size() - 1);
+  place.line = static_cast<std::uint32_t>(line);
+  const std::string_view stamp = record.DateHeure();
+  const auto read = read_date_time(stamp.substr(0, kDateTimeField.length));
+  if (read && stamp.size() >= kDateTimeField.length) {
+    place.legal_minutes = seconds_since_1970(*read) / 60;
+    place.offset = static_cast<std::int8_t>(offsets_.offset(record.DateLue()));
+  }
+  return place;
+}
+
+// The summary decides the offset per whole day; the logger's clock changes at 01 UTC. The checks
+// take the logger's, so that the night of a change is no gap of an hour and no hour of overlap:
+// from 02:00 to 03:00 on the last Sunday of March, back from 03:00 to 02:00 on the last Sunday
+// of October, the repeated hour being winter time once the stamps have gone back.
+int ReadingChecks::logger_offset(const RecordPlace& place) const {
+  const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
+  const CivilDateTime date = civil_from_days(day);
+  const int hour = hour_of(place.legal_minutes);
+  if (last_sunday_of(date, 3)) return hour < 2 ? 1 : 2;
+  if (last_sunday_of(date, 10)) return hour < 2 || (hour == 2 && repeated_hour_day_ != day) ? 2 : 1;
+  return place.offset;
+}
+
+// Earlier than the record before it, other than in the hour the autumn repeats, once a night.
+bool ReadingChecks::out_of_order(const RecordPlace& place) {
+  if (!place.stamped()) return false;
+  const std::optional<RecordPlace> before = std::exchange(last_stamped_, place);
+  if (!before || place.legal_minutes >= before->legal_minutes) return false;
+  const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
+  const bool repeated_hour = day == floor_div(before->legal_minutes, kMinutesPerDay) &&
+                             hour_of(place.legal_minutes) == 2 &&
+                             hour_of(before->legal_minutes) == 2 &&
+                             clocks_go_back(civil_from_days(day)) && repeated_hour_day_ != day;
+  if (repeated_hour) {
+    repeated_hour_day_ = day;
+    return false;
+  }
+  return tests_[QcTest::TimeOrder];
+}
+
+std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
+                                   std::uint64_t line) {
+  const std::uint64_t number = places_.size();
+  RecordPlace place = place_of(record, path, line);
+  const bool disordered = out_of_order(place);
+  if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
+  places_.push_back(place);
+  if (disordered) {
+    QcFinding finding;
+    finding.record = number;
+    finding.station = kNoStation;
+    finding.test = QcTest::TimeOrder;
+    finding.flag = Flag::Suspect;
+    finding.before = number - 1;
+    findings_.push_back(finding);
+  }
+  // A record out of order, or without a stamp, is no neighbour of the readings around it.
+  const bool in_series = place.stamped() && !disordered;
+  const Record::FoundReadings found = record.found_readings();
+  for (std::size_t n = 0; n < kinds_.size(); ++n) {
+    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
+      const double value = reading_or_none(found, record, columns_[n] + offset);
+      if (std::isnan(value)) return;
+      check_reading(n, reading, {value, place.utc_minutes(), number}, in_series);
+    });
+  }
+  return number;
+}
+
+void ReadingChecks::check_reading(std::size_t station, Reading reading, const Point& point,
+                                  bool in_series) {
+  const QuantityLimits& limits = limits_[station][reading];
+  // A reading out of range is no neighbour either: the one after it is not a step back.
+  if (point.value < limits.minimum || point.value > limits.maximum) {
+    if (tests_[QcTest::Range]) {
+      const double bound = point.value < limits.minimum ? limits.minimum : limits.maximum;
+      add(station, reading, point, QcTest::Range, bound, Flag::Error);
+    }
+    return;
+  }
+  if (!in_series) return;
+  Series& s = series(station, reading);
+  if (reading == Reading::Rain) {
+    rain_counter(s, limits, station, point);
+    return;
+  }
+  if (std::isfinite(limits.step_1min)) step_and_spike(s, limits, station, reading, point);
+  if (tests_[QcTest::Persistence] && limits.persistence_range >= 0) {
+    persistence(s, limits, station, reading, point);
+  }
+}
+
+// The step test flags the later reading of a step; a reading that departs from both its
+// neighbours in opposite directions is a spike instead, and the step back to the next reading
+// is then no fault of that one. A reading is settled once the next one has come.
+void ReadingChecks::step_and_spike(Series& s, const QuantityLimits& limits, std::size_t station,
+                                   Reading reading, const Point& point) {
+  Step step;
+  const bool tested =
+      s.pending && point.utc >= s.pending->utc &&
+      static_cast<double>(point.utc - s.pending->utc) <= limits.step_max_gap_minutes;
+  if (tested) {
+    step.change = point.value - s.pending->value;
+    const StepLimits limit = step_limits(limits, static_cast<double>(point.utc - s.pending->utc));
+    step.suspect_limit = limit.suspect;
+    const Step& into = s.pending_step;
+    const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&
+                       (step.change > 0) != (into.change > 0);
+    if (spike) {
+      add(station, reading, *s.pending, QcTest::Spike, into.suspect_limit, Flag::Error);
+      s.pending_step.flag = Flag::None;
+      step = {};  // the step back
+    } else if (tests_[QcTest::Step] && exceeds(step.change, limit.error)) {
+      step.flag = Flag::Error;
+      step.flag_limit = limit.error;
+    } else if (tests_[QcTest::Step] && step.exceeded()) {
+      step.flag = Flag::Suspect;
+      step.flag_limit = limit.suspect;
+    }
+  }
+  settle_pending(s, station, reading);
+  s.pending = point;
+  s.pending_step = step;
+}
+
+void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading reading) {
+  if (s.pending && s.pending_step.flag != Flag::None) {
+    add(station, reading, *s.pending, QcTest::Step, s.pending_step.flag_limit, s.pending_step.flag);
+  }
+  s.pending_step.flag = Flag::None;
+}
+
+void ReadingChecks::start_window(Series& s, const Point& point) {
+  s.window.assign(1, point);
+  s.window_start = s.window_last = point.utc;
+  s.window_count = 1;
+  s.window_min = s.window_max = point.value;
+  s.window_flagged = false;
+}
+
+// The window grows while its readings stay within the limit; a reading that breaks it, or comes
+// after a gap too long for the step test, starts the next one. Once the window is long enough its
+// readings are flagged, and each later one as it comes.
+void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
+                                Reading reading, const Point& point) {
+  if (point.value <= limits.persistence_above || point.value >= limits.persistence_below) {
+    s.window_count = 0;
+    s.window.clear();
+    return;
+  }
+  const double low = std::min(s.window_min, point.value);
+  const double high = std::max(s.window_max, point.value);
+  const bool within = high - low == 0.0 || high - low < limits.persistence_range - kTolerance;
+  const bool continues =
+      s.window_count > 0 && within && point.utc >= s.window_last &&
+      static_cast<double>(point.utc - s.window_last) <= limits.step_max_gap_minutes;
+  if (!continues) {
+    start_window(s, point);
+    return;
+  }
+  s.window_min = low;
+  s.window_max = high;
+  s.window_last = point.utc;
+  ++s.window_count;
+  if (s.window_flagged) {
+    add(station, reading, point, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
+    return;
+  }
+  s.window.push_back(point);
+  const bool long_enough =
+      static_cast<double>(point.utc - s.window_start) >= limits.persistence_minutes &&
+      static_cast<double>(s.window_count) >= limits.persistence_readings;
+  if (!long_enough) return;
+  for (const Point& held : s.window) {
+    add(station, reading, held, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
+  }
+  s.window.clear();
+  s.window_flagged = true;
+}
+
+// The counter rises through the rain day and restarts at 06 UTC: a rise faster than the limit
+// is an error, a fall within the day a counter reset or fault.
+void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::size_t station,
+                                 const Point& point) {
+  if (!s.rain_before || point.utc < s.rain_before->utc) {
+    s.rain_before = point;
+    return;
+  }
+  const Point& before = *s.rain_before;
+  const auto rain_day = [](std::int64_t utc) {
+    return floor_div(utc - kRainDayStart, kMinutesPerDay);
+  };
+  const bool same_day = rain_day(point.utc) == rain_day(before.utc);
+  const double since = same_day ? before.value : 0.0;
+  const double allowed = limits.rise_per_minute *
+                         static_cast<double>(std::max<std::int64_t>(1, point.utc - before.utc));
+  if (tests_[QcTest::RainRise] && point.value - since > allowed + kTolerance) {
+    add(station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
+    return;  // the next reading is compared with the last sound one
+  }
+  if (tests_[QcTest::RainFall] && same_day && point.value < before.value - kTolerance) {
+    add(station, Reading::Rain, point, QcTest::RainFall, before.value, Flag::Suspect);
+  }
+  s.rain_before = point;
+}
+
+void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
+                              double max_value, std::uint64_t max_record) {
+  if (!tests_[QcTest::Consistency] || std::isnan(min_value) || std::isnan(max_value) ||
+      min_value <= max_value) {
+    return;
+  }
+  add(station, Reading::Temperature, {min_value, 0, min_record}, QcTest::Consistency, max_value,
+      Flag::Suspect);
+  add(station, Reading::Temperature, {max_value, 0, max_record}, QcTest::Consistency, min_value,
+      Flag::Suspect);
+}
+
+void ReadingChecks::add(std::size_t station, Reading reading, const Point& point, QcTest test,
+                        double limit, Flag flag) {
+  QcFinding finding;
+  finding.record = point.record;
+  finding.station = station;
+  finding.reading = reading;
+  finding.value = point.value;
+  finding.test = test;
+  finding.limit = limit;
+  finding.flag = flag;
+  findings_.push_back(finding);
+}
+
+void ReadingChecks::finish() {
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount));
+  }
+  // Stable: of two findings as bad, the first test that found it stays.
+  std::ranges::stable_sort(findings_, {}, finding_key);
+  const auto same_reading = [](const QcFinding& a, const QcFinding& b) {
+    return a.record == b.record && a.station == b.station && a.reading == b.reading;
+  };
+  findings_.erase(std::unique(findings_.begin(), findings_.end(), same_reading), findings_.end());
+  for (const QcFinding& f : findings_) {
+    if (f.test == QcTest::Persistence) {
+      persistent_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes());
+    }
+  }
+  std::ranges::sort(persistent_);
+}
+
+Flag ReadingChecks::flag_of(std::uint64_t record, std::size_t station, Reading reading) const {
+  QcFinding key;
+  key.record = record;
+  key.station = station;
+  key.reading = reading;
+  key.flag = Flag::Error;
+  const auto found = std::ranges::lower_bound(findings_, finding_key(key), {}, finding_key);
+  if (found == findings_.end() || found->record != record || found->station != station ||
+      found->reading != reading) {
+    return Flag::None;
+  }
+  return found->flag;
+}
+
+Flag ReadingChecks::persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
+                                       std::int64_t utc_to) const {
+  const auto found =
+      std::ranges::lower_bound(persistent_, std::make_tuple(station, reading, utc_from));
+  const bool within = found != persistent_.end() && std::get<0>(*found) == station &&
+                      std::get<1>(*found) == reading && std::get<2>(*found) < utc_to;
+  return within ? Flag::Suspect : Flag::None;
+}
+
+}  // namespace tavrolin

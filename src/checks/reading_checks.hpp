@@ -1,0 +1,159 @@
+#pragma once
+
+// Quality control of the readings the walk applies: every record is handed over in file order,
+// with its file and line, and each reading of each station goes through the range, step, spike,
+// persistence and rain-counter tests, the record through the time-order test; the day's
+// extremes go through the consistency test. Nothing is changed or removed: the findings say
+// which reading failed which test, where it stands and against which limit.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/legal_time.hpp"
+#include "checks/limits.hpp"
+#include "export/record.hpp"
+#include "export/station_table.hpp"
+
+namespace tavrolin {
+
+// Where and when a record stands: its file (an index into ReadingChecks::files()), its line, and
+// its legal stamp with that day's offset from UTC. A record without a real "dd/mm/yyyy hh:nn"
+// stamp has no minutes.
+struct RecordPlace {
+  static constexpr std::int64_t kNoStamp = INT64_MIN;
+
+  std::int64_t legal_minutes = kNoStamp;  // since 01/01/1970 00:00, as the logger stamped it
+  std::uint32_t line = 0;
+  std::uint16_t file = 0;
+  std::int8_t offset = 0;  // hours, as the logger's clock had them
+
+  bool stamped() const { return legal_minutes != kNoStamp; }
+  std::int64_t utc_minutes() const { return legal_minutes - std::int64_t{offset} * 60; }
+};
+
+// "2024-07-14T14:05+02:00"; empty without a stamp.
+std::string iso_date_time(const RecordPlace& place);
+
+// Whether a change goes beyond a limit, past the last decimal's rounding.
+bool exceeds(double step, double limit);
+
+// The station of a finding about a whole record (the time order).
+inline constexpr std::size_t kNoStation = SIZE_MAX;
+
+struct QcFinding {
+  std::uint64_t record = 0;  // the record's number in the walk, 0 for the first
+  std::size_t station = 0;   // index in the station table; kNoStation for the time order
+  Reading reading = Reading::Temperature;  // unused for the time order
+  double value = 0.0;
+  QcTest test = QcTest::Range;
+  double limit = 0.0;  // the figure broken; for the time order, unused (see before)
+  Flag flag = Flag::None;
+  std::uint64_t before = 0;  // for the time order, the record stamped later than this one
+
+  bool about_record() const { return station == kNoStation; }
+};
+
+class ReadingChecks {
+ public:
+  // `limits` holds one entry per station of the table.
+  ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests);
+
+  // Tests the readings of the walk's next record, read from line `line` of the export at `path`,
+  // and gives the record's number. Never throws for a cell: one that is no number is no reading.
+  std::uint64_t check(const Record& record, std::string_view path, std::uint64_t line);
+
+  // The consistency of a finished day of ISS station `station`: its minimum temperature, set by
+  // record `min_record`, above its maximum, set by `max_record`. A missing extreme is NaN.
+  void check_day(std::size_t station, double min_value, std::uint64_t min_record, double max_value,
+                 std::uint64_t max_record);
+
+  // Ends the tests that wait for a later reading and puts the findings in file order, one per
+  // reading at its worst. Called once, after the walk.
+  void finish();
+
+  std::span<const QcFinding> findings() const { return findings_; }
+  const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
+  std::uint64_t records_checked() const { return places_.size(); }
+  std::span<const std::string> files() const { return files_; }
+
+  // After finish(): the flag of a reading of a record; None when it passed or was never read.
+  Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
+  // After finish(): the worst flag of the persistence test over the readings of a station's
+  // quantity stamped in [utc_from, utc_to), in minutes since 1970 UTC.
+  Flag persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
+                          std::int64_t utc_to) const;
+
+ private:
+  // A reading as the tests that compare it with others keep it.
+  struct Point {
+    double value = 0.0;
+    std::int64_t utc = 0;  // minutes
+    std::uint64_t record = 0;
+  };
+  // A step from one reading to the next, as the step and spike tests saw it.
+  struct Step {
+    double change = 0.0;  // 0 when not tested
+    double suspect_limit = kNoLimit;
+    Flag flag = Flag::None;  // of the step test
+    double flag_limit = 0.0;
+
+    bool exceeded() const { return exceeds(change, suspect_limit); }
+  };
+  // The state of one quantity of one station along the walk.
+  struct Series {
+    // The step and spike tests: the reading waiting for the next one, which decides whether it
+    // is a spike, and the step that led to it.
+    std::optional<Point> pending;
+    Step pending_step;
+    // The persistence test: the readings of the current window, held until it is long enough,
+    // and flagged as they come after that.
+    std::vector<Point> window;
+    std::int64_t window_start = 0, window_last = 0;
+    std::size_t window_count = 0;
+    double window_min = 0.0, window_max = 0.0;
+    bool window_flagged = false;
+    // The rain counter: the last sound reading, which the next one is compared with.
+    std::optional<Point> rain_before;
+  };
+
+  RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
+  bool out_of_order(const RecordPlace& place);
+  int logger_offset(const RecordPlace& place) const;
+  void check_reading(std::size_t station, Reading reading, const Point& point, bool in_series);
+  void step_and_spike(Series& series, const QuantityLimits& limits, std::size_t station,
+                      Reading reading, const Point& point);
+  void settle_pending(Series& series, std::size_t station, Reading reading);
+  void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
+                   Reading reading, const Point& point);
+  static void start_window(Series& series, const Point& point);
+  void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
+                    const Point& point);
+  void add(std::size_t station, Reading reading, const Point& point, QcTest test, double limit,
+           Flag flag);
+  Series& series(std::size_t station, Reading reading) {
+    return series_[station * kReadingCount + static_cast<std::size_t>(reading)];
+  }
+
+  std::vector<StationKind> kinds_;
+  std::vector<std::size_t> columns_;
+  std::vector<QcLimits> limits_;
+  QcSwitches tests_;
+  std::vector<Series> series_;  // by station, then Reading
+  std::vector<RecordPlace> places_;
+  std::vector<std::string> files_;
+  std::vector<QcFinding> findings_;
+  // After finish(): the station, quantity and instant of each reading flagged for persistence.
+  std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
+  LegalTimeOffsets offsets_;
+  // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
+  std::optional<RecordPlace> last_stamped_;
+  std::int64_t repeated_hour_day_ = INT64_MIN;
+};
+
+}  // namespace tavrolin

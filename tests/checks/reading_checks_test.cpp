@@ -1,0 +1,403 @@
+#include "checks/reading_checks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/record.hpp"
+#include "export/station_table.hpp"
+#include "samplegen/samplegen.hpp"
+#include "support/export_text.hpp"
+
+namespace tavrolin {
+namespace {
+
+using test::join_cells;
+using test::legal_stamp_of;
+
+// One ISS station at cell 1 and one BAR station at cell 28 (its pressure in the same cell).
+constexpr std::size_t kIss = 1;
+constexpr std::size_t kBar = 28;
+constexpr std::size_t kCells = 30;
+constexpr std::string_view kPath = "Quarn_2024-03.txt";
+// Records are numbered from line 8 of their export, after the station line and six more.
+constexpr std::uint64_t kFirstLine = 8;
+
+StationTable two_stations() {
+  std::vector<std::string> cells(kCells);
+  cells[kIss] = "ISS 01";
+  cells[kIss + 1] = "A";
+  cells[kBar] = "BAR 01";
+  cells[kBar + 1] = "B";
+  return discover_stations(join_cells(cells));
+}
+
+// One reading of each quantity as the cells write them.
+struct Cells {
+  std::string stamp, temperature, humidity, gust, rain, pressure;
+};
+
+std::string decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// The weather of record i, one a minute from 05:00 UTC of 12/03/2024: slow swings that no test
+// takes for a fault, and a rain counter that rises through its restart at 06 UTC.
+Cells smooth(int i, int minutes_apart = 1) {
+  const double t = i * minutes_apart;
+  const std::int64_t utc =
+      samplegen::seconds_from_civil({2024, 3, 12, 5, 0, 0}) + static_cast<std::int64_t>(t) * 60;
+  const double rain_minutes = std::fmod(t + 24 * 60 - 60, 24 * 60);  // since 06 UTC
+  return {legal_stamp_of(utc),
+          decimal(8.0 + 2.0 * std::sin(t / 30.0)),
+          decimal(std::round(60.0 + 10.0 * std::sin(t / 25.0))),
+          decimal(20.0 + 8.0 * std::sin(t / 3.0)),
+          decimal(0.2 * std::floor(rain_minutes / 10.0)),
+          decimal(1013.0 + 1.5 * std::sin(t / 28.0))};
+}
+
+std::string line_of(const Cells& c) {
+  std::vector<std::string> cells(kCells, "----");
+  cells[0] = c.stamp;
+  cells[kIss] = c.temperature;
+  cells[kIss + 1] = c.humidity;
+  cells[kIss + kGustOffset] = c.gust;
+  cells[kIss + kRainOffset] = c.rain;
+  cells[kBar] = c.pressure;
+  return join_cells(cells);
+}
+
+using Plant = std::function<void(int i, Cells& cells)>;
+
+std::vector<QcFinding> findings_of(const std::vector<Cells>& records,
+                                   QcLimits limits = kDefaultLimits, QcSwitches tests = {}) {
+  const StationTable stations = two_stations();
+  ReadingChecks checks(stations, {limits, limits}, tests);
+  Record record;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string line = line_of(records[i]);
+    record.assign(line);
+    checks.check(record, kPath, kFirstLine + i);
+  }
+  checks.finish();
+  EXPECT_EQ(checks.files().size(), 1U);
+  return {checks.findings().begin(), checks.findings().end()};
+}
+
+std::vector<Cells> records(int count, const Plant& plant = {}, int minutes_apart = 1) {
+  std::vector<Cells> out;
+  for (int i = 0; i < count; ++i) {
+    Cells cells = smooth(i, minutes_apart);
+    if (plant) plant(i, cells);
+    out.push_back(cells);
+  }
+  return out;
+}
+
+TEST(ReadingChecks, SmoothWeatherFlagsNothing) {
+  EXPECT_TRUE(findings_of(records(600)).empty());
+  EXPECT_TRUE(findings_of(records(200, {}, 10)).empty());
+}
+
+struct PlantedFault {
+  std::string name;
+  Plant plant;
+  std::size_t station;
+  Reading reading;
+  QcTest test;
+  Flag flag;
+  int at;  // the record that must be flagged, the only one
+};
+
+class PlantedFaults : public testing::TestWithParam<PlantedFault> {};
+
+TEST_P(PlantedFaults, FoundOnceWithItsLineTestAndFlag) {
+  const PlantedFault& fault = GetParam();
+  const std::vector<QcFinding> found = findings_of(records(300, fault.plant));
+  ASSERT_EQ(found.size(), 1U);
+  const QcFinding& f = found[0];
+  EXPECT_EQ(f.record, static_cast<std::uint64_t>(fault.at));
+  EXPECT_EQ(f.station, fault.station);
+  if (fault.station != kNoStation) {
+    EXPECT_EQ(f.reading, fault.reading);
+  }
+  EXPECT_EQ(test_name(f.test), test_name(fault.test));
+  EXPECT_EQ(flag_name(f.flag), flag_name(fault.flag));
+}
+
+// Station 0 is the ISS, station 1 the BAR.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedFaults,
+    testing::Values(PlantedFault{"TemperatureSpike",
+                                 [](int i, Cells& c) {
+                                   if (i == 100)
+                                     c.temperature = decimal(std::stod(c.temperature) + 15);
+                                 },
+                                 0, Reading::Temperature, QcTest::Spike, Flag::Error, 100},
+                    PlantedFault{"HumiditySpike",
+                                 [](int i, Cells& c) {
+                                   if (i == 120) c.humidity = decimal(std::stod(c.humidity) - 30);
+                                 },
+                                 0, Reading::Humidity, QcTest::Spike, Flag::Error, 120},
+                    PlantedFault{"PressureSpike",
+                                 [](int i, Cells& c) {
+                                   if (i == 140) c.pressure = decimal(std::stod(c.pressure) + 5);
+                                 },
+                                 1, Reading::Pressure, QcTest::Spike, Flag::Error, 140},
+                    PlantedFault{"Gust400",
+                                 [](int i, Cells& c) {
+                                   if (i == 50) c.gust = "400.0";
+                                 },
+                                 0, Reading::Gust, QcTest::Range, Flag::Error, 50},
+                    PlantedFault{"Pressure1488",
+                                 [](int i, Cells& c) {
+                                   if (i == 60) c.pressure = "1488.0";
+                                 },
+                                 1, Reading::Pressure, QcTest::Range, Flag::Error, 60},
+                    PlantedFault{"Humidity1e5",
+                                 [](int i, Cells& c) {
+                                   if (i == 70) c.humidity = "1e5";
+                                 },
+                                 0, Reading::Humidity, QcTest::Range, Flag::Error, 70},
+                    PlantedFault{"Gust1e25",
+                                 [](int i, Cells& c) {
+                                   if (i == 80) c.gust = "10000000000000000000000000.0";
+                                 },
+                                 0, Reading::Gust, QcTest::Range, Flag::Error, 80},
+                    PlantedFault{"RainCounterGoingBack",
+                                 // From 200 on, 0.4 mm less than it was: one fall, then a counter
+                                 // that rises again.
+                                 [](int i, Cells& c) {
+                                   if (i >= 200) c.rain = decimal(std::stod(c.rain) - 0.4);
+                                 },
+                                 0, Reading::Rain, QcTest::RainFall, Flag::Suspect, 200},
+                    PlantedFault{"RainRiseTooFast",
+                                 [](int i, Cells& c) {
+                                   if (i == 210) c.rain = decimal(std::stod(c.rain) + 45);
+                                 },
+                                 0, Reading::Rain, QcTest::RainRise, Flag::Error, 210},
+                    PlantedFault{"RecordOutOfOrder",
+                                 [](int i, Cells& c) {
+                                   if (i == 150) c = smooth(120);
+                                 },
+                                 kNoStation, Reading::Temperature, QcTest::TimeOrder, Flag::Suspect,
+                                 150}),
+    [](const testing::TestParamInfo<PlantedFault>& info) { return info.param.name; });
+
+// A stuck sensor from record 100 to the last, 190: it holds the reading it had at 100, and every
+// reading of the stretch is flagged once, none of the others.
+struct StuckSensor {
+  std::string name;
+  std::string Cells::*cell;
+  std::size_t station;
+  Reading reading;
+};
+
+std::vector<Cells> stuck_from_100(std::string Cells::*cell, int count) {
+  const std::string held = smooth(100).*cell;
+  return records(count, [&](int i, Cells& c) {
+    if (i >= 100) c.*cell = held;
+  });
+}
+
+class StuckSensors : public testing::TestWithParam<StuckSensor> {};
+
+TEST_P(StuckSensors, EveryReadingOfTheWindowOnce) {
+  const StuckSensor& stuck = GetParam();
+  // The weather may have held the reading for a few minutes before the sensor stuck.
+  std::size_t first = 100;
+  while (smooth(static_cast<int>(first) - 1).*stuck.cell == smooth(100).*stuck.cell) --first;
+  const std::vector<QcFinding> found = findings_of(stuck_from_100(stuck.cell, 191));
+  ASSERT_EQ(found.size(), 191 - first);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(found[k].record, first + k);
+    EXPECT_EQ(found[k].station, stuck.station);
+    EXPECT_EQ(found[k].reading, stuck.reading);
+    EXPECT_EQ(found[k].test, QcTest::Persistence);
+    EXPECT_EQ(found[k].flag, Flag::Suspect);
+  }
+  // An hour is the shortest stretch: 59 minutes are none.
+  EXPECT_EQ(findings_of(stuck_from_100(stuck.cell, 161)).size(), 161 - first);
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, static_cast<int>(first) + 60)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StuckSensors,
+    testing::Values(StuckSensor{"Humidity", &Cells::humidity, 0, Reading::Humidity},
+                    StuckSensor{"Temperature", &Cells::temperature, 0, Reading::Temperature},
+                    StuckSensor{"Gust", &Cells::gust, 0, Reading::Gust},
+                    StuckSensor{"Pressure", &Cells::pressure, 1, Reading::Pressure}),
+    [](const testing::TestParamInfo<StuckSensor>& info) { return info.param.name; });
+
+TEST(ReadingChecks, HumidityStuckNearSaturationIsNoFault) {
+  // Rising 1 % a minute from 50 % to the plateau, which it reaches at record plateau - 50.
+  const auto plateau_at = [](int plateau) {
+    return findings_of(
+        records(300, [=](int i, Cells& c) { c.humidity = decimal(std::min(plateau, 50 + i)); }));
+  };
+  EXPECT_TRUE(plateau_at(97).empty());
+  EXPECT_TRUE(plateau_at(95).empty());
+  const std::vector<QcFinding> below = plateau_at(94);
+  ASSERT_EQ(below.size(), 256U);
+  EXPECT_EQ(below[0].record, 44U);
+}
+
+TEST(ReadingChecks, AStillCalmIsNoStuckGust) {
+  EXPECT_TRUE(findings_of(records(300, [](int i, Cells& c) {
+                if (i >= 100) c.gust = "0.0";
+              })).empty());
+}
+
+TEST(ReadingChecks, MissingCellsAreNeverFlagged) {
+  const std::vector<QcFinding> found = findings_of(records(300, [](int i, Cells& c) {
+    if (i % 2 == 0) c.temperature = "----";
+    if (i == 151) c.temperature = decimal(std::stod(c.temperature) + 15);
+  }));
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].record, 151U);
+  EXPECT_EQ(found[0].test, QcTest::Spike);
+}
+
+TEST(StepLimits, GoFromTheMinuteToTheHourFigure) {
+  const QuantityLimits& temperature = kDefaultLimits[Reading::Temperature];
+  EXPECT_DOUBLE_EQ(step_limits(temperature, 0).suspect, 3.0);
+  EXPECT_DOUBLE_EQ(step_limits(temperature, 1).suspect, 3.0);
+  EXPECT_DOUBLE_EQ(step_limits(temperature, 30).suspect, 3.0 + 29.0 / 59.0);
+  EXPECT_DOUBLE_EQ(step_limits(temperature, 60).suspect, 4.0);
+  EXPECT_DOUBLE_EQ(step_limits(temperature, 150).suspect, 4.0);
+  EXPECT_TRUE(std::isinf(step_limits(temperature, 30).error));
+  // Without an hourly figure the minute's holds; the error limit never falls below the
+  // suspect one.
+  const QuantityLimits& humidity = kDefaultLimits[Reading::Humidity];
+  EXPECT_DOUBLE_EQ(step_limits(humidity, 45).suspect, 10.0);
+  EXPECT_DOUBLE_EQ(step_limits(humidity, 45).error, 15.0);
+  const QuantityLimits& pressure = kDefaultLimits[Reading::Pressure];
+  EXPECT_DOUBLE_EQ(step_limits(pressure, 60).suspect, 3.0);
+  EXPECT_DOUBLE_EQ(step_limits(pressure, 60).error, 3.0);
+}
+
+// Two temperatures `gap` minutes apart, `change` degrees apart, after smooth weather; the other
+// quantities change a little, as they would across such a gap.
+std::vector<QcFinding> temperature_step(int gap, double change) {
+  std::vector<Cells> out = records(40, {}, 1);
+  Cells after = out.back();
+  after.stamp = smooth(39 + gap).stamp;
+  after.temperature = decimal(std::stod(after.temperature) + change);
+  after.humidity = decimal(std::stod(after.humidity) + 2);
+  after.pressure = decimal(std::stod(after.pressure) + 0.5);
+  out.push_back(after);
+  return findings_of(out);
+}
+
+TEST(ReadingChecks, StepAcrossAGap) {
+  // At 30 minutes the limit is 3.49 °C.
+  EXPECT_TRUE(temperature_step(30, 3.4).empty());
+  const std::vector<QcFinding> at_30 = temperature_step(30, 3.6);
+  ASSERT_EQ(at_30.size(), 1U);
+  EXPECT_EQ(at_30[0].test, QcTest::Step);
+  EXPECT_EQ(at_30[0].flag, Flag::Suspect);
+  EXPECT_NEAR(at_30[0].limit, 3.49, 0.005);
+  // Up to three hours the hourly figure holds; past them no step is tested.
+  EXPECT_EQ(temperature_step(180, 10).size(), 1U);
+  EXPECT_TRUE(temperature_step(181, 10).empty());
+}
+
+TEST(ReadingChecks, StepOfHumidityIsAnErrorPastItsSecondFigure) {
+  const auto step = [](double change) {
+    return findings_of(records(100, [=](int i, Cells& c) {
+      if (i >= 50) c.humidity = decimal(std::stod(c.humidity) + change);
+    }));
+  };
+  EXPECT_TRUE(step(9).empty());
+  ASSERT_EQ(step(12).size(), 1U);
+  EXPECT_EQ(step(12)[0].flag, Flag::Suspect);
+  ASSERT_EQ(step(-20).size(), 1U);
+  EXPECT_EQ(step(-20)[0].flag, Flag::Error);
+  EXPECT_EQ(step(-20)[0].record, 50U);
+}
+
+// 27/10/2024 is the last Sunday of October: the logger stamps 02:00-02:59 twice.
+std::vector<Cells> around_autumn_change(const std::vector<std::string>& stamps) {
+  std::vector<Cells> out;
+  for (std::size_t i = 0; i < stamps.size(); ++i) {
+    Cells cells = smooth(static_cast<int>(i));
+    cells.stamp = stamps[i];
+    out.push_back(cells);
+  }
+  return out;
+}
+
+TEST(ReadingChecks, TheAutumnRepeatedHourIsInOrder) {
+  EXPECT_TRUE(
+      findings_of(around_autumn_change({"27/10/2024 02:50", "27/10/2024 02:59", "27/10/2024 02:00",
+                                        "27/10/2024 02:10", "27/10/2024 03:00"}))
+          .empty());
+  // Once a night, and only in that hour and on that day.
+  for (const auto& stamps : std::vector<std::vector<std::string>>{
+           {"27/10/2024 02:50", "27/10/2024 02:00", "27/10/2024 02:40", "27/10/2024 02:05"},
+           {"27/10/2024 03:50", "27/10/2024 03:00"},
+           {"20/10/2024 02:50", "20/10/2024 02:00"}}) {
+    const std::vector<QcFinding> found = findings_of(around_autumn_change(stamps));
+    ASSERT_EQ(found.size(), 1U) << stamps[0];
+    EXPECT_EQ(found[0].test, QcTest::TimeOrder);
+    EXPECT_EQ(found[0].record, stamps.size() - 1);
+  }
+}
+
+TEST(ReadingChecks, ConsistencyOfTheDaysExtremes) {
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {});
+  checks.check_day(0, 5.0, 3, 12.0, 7);
+  checks.check_day(0, 12.5, 9, 12.0, 4);
+  checks.check_day(0, NAN, 9, 12.0, 4);
+  checks.finish();
+  ASSERT_EQ(checks.findings().size(), 2U);
+  EXPECT_EQ(checks.findings()[0].record, 4U);
+  EXPECT_EQ(checks.findings()[0].limit, 12.5);
+  EXPECT_EQ(checks.findings()[1].record, 9U);
+  EXPECT_EQ(checks.flag_of(9, 0, Reading::Temperature), Flag::Suspect);
+  EXPECT_EQ(checks.flag_of(9, 0, Reading::Humidity), Flag::None);
+}
+
+TEST(ReadingChecks, AReadingFailingSeveralTestsIsFlaggedOnceAtItsWorst) {
+  // Stuck, then one reading of 1e5 inside the stretch: range error, not persistence.
+  std::vector<Cells> stuck = stuck_from_100(&Cells::humidity, 191);
+  stuck[150].humidity = "1e5";
+  const std::vector<QcFinding> found = findings_of(stuck);
+  ASSERT_EQ(found.size(), 91U);
+  EXPECT_EQ(found[50].record, 150U);
+  EXPECT_EQ(found[50].test, QcTest::Range);
+  EXPECT_EQ(found[50].flag, Flag::Error);
+}
+
+TEST(ReadingChecks, TestsSwitchedOffAndLimitsLowered) {
+  const std::vector<Cells> spike = records(300, [](int i, Cells& c) {
+    if (i == 100) c.temperature = decimal(std::stod(c.temperature) + 15);
+  });
+  QcSwitches no_spike;
+  no_spike.on[static_cast<std::size_t>(QcTest::Spike)] = false;
+  // Without the spike test, its two steps are flagged.
+  EXPECT_EQ(findings_of(spike, kDefaultLimits, no_spike).size(), 2U);
+  QcLimits lowered = kDefaultLimits;
+  lowered[Reading::Temperature].step_1min = 0.05;
+  EXPECT_GT(findings_of(records(300), lowered).size(), 100U);
+}
+
+TEST(IsoDateTime, LegalStampWithItsOffset) {
+  RecordPlace place;
+  EXPECT_EQ(iso_date_time(place), "");
+  place.legal_minutes = samplegen::seconds_from_civil({2024, 7, 14, 14, 5, 0}) / 60;
+  place.offset = 2;
+  EXPECT_EQ(iso_date_time(place), "2024-07-14T14:05+02:00");
+  place.legal_minutes = samplegen::seconds_from_civil({1969, 12, 31, 23, 59, 0}) / 60;
+  place.offset = 1;
+  EXPECT_EQ(iso_date_time(place), "1969-12-31T23:59+01:00");
+}
+
+}  // namespace
+}  // namespace tavrolin
