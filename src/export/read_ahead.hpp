@@ -15,4 +15,7 @@ struct ReadAheadSettings {
 // small file, where starting threads costs more than it gains.
 unsigned read_ahead_workers(std::size_t bytes);
 
+// The processors this process may run on (as taskset sets them), at least one.
+unsigned usable_processors();
+
 }  // namespace tavrolin

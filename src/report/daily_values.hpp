@@ -34,6 +34,9 @@ struct DailyValue {
   std::string text;  // the summary's "0.0" text; empty when missing
   std::string time;  // legal "hh:nn"; empty for the rain and when missing
   int hours_covered = 0;
+  // Set when a quality check of the readings flagged the value as an error: the records leave it
+  // out. Nothing sets it yet; the checks of the readings will.
+  bool flagged_error = false;
 
   bool partial() const { return tenths.has_value() && hours_covered < kMinimumHoursCovered; }
   // Present and not partial: the value takes part in the month's figures.

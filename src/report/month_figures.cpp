@@ -33,12 +33,6 @@ Series series_of(std::span<const ReportDay> days, std::size_t station, Quantity 
   return series;
 }
 
-// Whole numbers rounded half away from zero.
-long long divide_rounded(long long numerator, long long denominator) {
-  const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
-  return numerator < 0 ? -magnitude : magnitude;
-}
-
 int longest_run(const std::vector<bool>& missing) {
   int longest = 0;
   int run = 0;
@@ -221,6 +215,11 @@ std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) 
 }
 
 }  // namespace
+
+long long divide_rounded(long long numerator, long long denominator) {
+  const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
+  return numerator < 0 ? -magnitude : magnitude;
+}
 
 std::string_view figure_name(FigureId id) {
   return kFigureNames[static_cast<std::size_t>(id)];
