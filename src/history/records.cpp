@@ -123,33 +123,45 @@ StationRecords& Records::station(const StationTable& table, std::size_t n) {
   return stations_.back();
 }
 
+namespace {
+
+using Scopes = std::array<RecordScope*, 2>;  // all time and the calendar month
+
+void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& report, std::size_t n) {
+  for (const DailyRecord& daily : kDailyRecords) {
+    if (!gives(kind, daily.quantity)) continue;
+    for (const ReportDay& day : report.days) {
+      const DailyValue& v = day.value(n, daily.quantity);
+      if (!counts_for_records(v)) continue;
+      const StationRecord candidate{*v.tenths, v.text, iso_date(day.date), v.time};
+      for (RecordScope* scope : scopes) offer(*scope, daily.id, daily.highest, candidate);
+    }
+  }
+}
+
+void add_monthly_records(Scopes scopes, YearMonth month, const std::vector<Figure>& figures) {
+  for (const MonthlyRecord& monthly : kMonthlyRecords) {
+    for (const Figure& f : figures) {
+      const std::optional<long long> tenths = figure_tenths(f.value);
+      if (f.id != monthly.figure || !f.valid || !tenths) continue;
+      const StationRecord candidate{*tenths, f.value, month_text(month.year, month.month), {}};
+      for (RecordScope* scope : scopes) offer(*scope, monthly.id, monthly.highest, candidate);
+    }
+  }
+}
+
+}  // namespace
+
 void Records::add(const ComputedMonth& month) {
   if (!month.report) return;
   const MonthReport& report = *month.report;
   const auto m = static_cast<std::size_t>(month.month.month);
   for (const StationFigures& figures : month.figures) {
-    const std::size_t n = figures.station;
-    StationRecords& records = station(report.stations, n);
-    std::array<RecordScope*, 2> scopes = {&records.scopes[0], &records.scopes[m]};
+    StationRecords& records = station(report.stations, figures.station);
+    const Scopes scopes = {records.scopes.data(), &records.scopes[m]};
     for (RecordScope* scope : scopes) widen_period(*scope, month.month.year);
-    for (const DailyRecord& daily : kDailyRecords) {
-      if (!gives(records.kind, daily.quantity)) continue;
-      for (const ReportDay& day : report.days) {
-        const DailyValue& v = day.value(n, daily.quantity);
-        if (!counts_for_records(v)) continue;
-        const StationRecord candidate{*v.tenths, v.text, iso_date(day.date), v.time};
-        for (RecordScope* scope : scopes) offer(*scope, daily.id, daily.highest, candidate);
-      }
-    }
-    for (const MonthlyRecord& monthly : kMonthlyRecords) {
-      for (const Figure& f : figures.figures) {
-        const std::optional<long long> tenths = figure_tenths(f.value);
-        if (f.id != monthly.figure || !f.valid || !tenths) continue;
-        const StationRecord candidate{
-            *tenths, f.value, month_text(month.month.year, month.month.month), {}};
-        for (RecordScope* scope : scopes) offer(*scope, monthly.id, monthly.highest, candidate);
-      }
-    }
+    add_daily_records(scopes, records.kind, report, figures.station);
+    add_monthly_records(scopes, month.month, figures.figures);
   }
 }
 

@@ -117,7 +117,7 @@ Figure year_figure(FigureId id, FigureRule rule, std::span<const std::optional<F
     figure.valid = false;
     return figure;
   }
-  if (value.extreme) {
+  if (value.extreme != nullptr) {
     figure.value = value.extreme->value;
     figure.date = value.extreme->date;
     figure.time = value.extreme->time;
@@ -168,7 +168,7 @@ std::vector<StationFigures> YearFigures::figures() const {
     for (const std::vector<Figure>& month : station.months) {
       if (!month.empty()) list = &month;
     }
-    if (!list) continue;
+    if (list == nullptr) continue;
     StationFigures year{station.station, {}};
     for (std::size_t f = 0; f < list->size(); ++f) {
       std::vector<std::optional<Figure>> months;

@@ -32,6 +32,11 @@ td.not-there { color: var(--muted); }
 th.month-bad { color: var(--invalid); }
 )css";
 
+// The middle of the month's band along the plot's width.
+double month_x(int band) {
+  return day_x(band, kMonthsInYear);
+}
+
 std::string short_month(int month) {
   return std::string(month_name(month).substr(0, 3));
 }
@@ -49,7 +54,7 @@ Series monthly_series(const StationYear& station, FigureId id, Quantity quantity
   Series series{quantity, {}};
   for (int m = 0; m < months; ++m) {
     const Figure* f = figure_of(station.months[static_cast<std::size_t>(m)], id);
-    const std::optional<long long> tenths = f ? figure_tenths(f->value) : std::nullopt;
+    const std::optional<long long> tenths = f != nullptr ? figure_tenths(f->value) : std::nullopt;
     if (!tenths) {
       series.days.emplace_back(std::nullopt);
       continue;
@@ -65,7 +70,7 @@ void write_month_axis(HtmlWriter& svg) {
              bottom);
   write_line(svg, "axis", ChartFrame::kLeft, ChartFrame::kTop, ChartFrame::kLeft, bottom);
   for (int m = 1; m <= kMonthsInYear; ++m) {
-    svg.raw("<text x=\"").number(day_x(m, kMonthsInYear)).raw("\" y=\"").number(bottom + 16);
+    svg.raw("<text x=\"").number(month_x(m)).raw("\" y=\"").number(bottom + 16);
     svg.raw("\" text-anchor=\"middle\">").text(short_month(m)).raw("</text>\n");
   }
 }
@@ -82,7 +87,7 @@ void write_monthly_line(HtmlWriter& svg, const Series& series, std::string_view 
     svg.raw("<polyline class=\"line ").raw(css_class).raw("\" points=\"");
     for (std::size_t m = run.first; m < run.last; ++m) {
       if (m != run.first) svg.raw(" ");
-      svg.number(day_x(static_cast<int>(m + 1), kMonthsInYear)).raw(",");
+      svg.number(month_x(static_cast<int>(m + 1))).raw(",");
       svg.number(scale.y(static_cast<double>(*series.days[m]->tenths) / 10));
     }
     svg.raw("\"/>\n");
@@ -93,7 +98,7 @@ void write_monthly_line(HtmlWriter& svg, const Series& series, std::string_view 
     const int month = static_cast<int>(m + 1);
     svg.raw("<circle class=\"point ").raw(css_class).raw(v.partial() ? " partial" : "");
     svg.raw("\" data-month=\"").number(month).raw("\" data-value=\"").text(v.text);
-    svg.raw("\" cx=\"").number(day_x(month, kMonthsInYear));
+    svg.raw("\" cx=\"").number(month_x(month));
     svg.raw("\" cy=\"").number(scale.y(static_cast<double>(*v.tenths) / 10)).raw("\" r=\"3.5\">");
     write_mark_title(svg, month, v, unit_of(series.quantity));
     svg.raw("</circle>\n");
@@ -109,7 +114,7 @@ void write_monthly_bars(HtmlWriter& svg, const Series& rain, const Scale& scale)
     const double top = scale.y(std::max(0.0, static_cast<double>(*v.tenths) / 10));
     svg.raw("<rect class=\"bar rain").raw(v.partial() ? " partial" : "");
     svg.raw("\" data-month=\"").number(month).raw("\" data-value=\"").text(v.text);
-    svg.raw("\" x=\"").number(day_x(month, kMonthsInYear) - band * 0.3);
+    svg.raw("\" x=\"").number(month_x(month) - band * 0.3);
     svg.raw("\" y=\"").number(top).raw("\" width=\"").number(band * 0.6);
     svg.raw("\" height=\"").number(scale.y(0) - top).raw("\">");
     write_mark_title(svg, month, v, kMillimetres);
@@ -208,7 +213,7 @@ void write_months_table(HtmlWriter& html, const YearFigures& year, const YearSta
     html.text(" (").text(label.unit).text(")").raw("</th>");
     for (int m = 0; m < year.last_month(); ++m) {
       const Figure* f = figure_of(station.months[static_cast<std::size_t>(m)], year_figure.id);
-      if (!f || f->value.empty()) {
+      if (f == nullptr || f->value.empty()) {
         html.raw("<td class=\"number not-there\">—</td>");
       } else if (!f->valid) {
         html.raw("<td class=\"number invalid\" title=\"not valid\">").text(f->value);
@@ -234,7 +239,7 @@ void write_averages_table(HtmlWriter& html, const YearFigures& year, const Stati
                            m, id, year.year());
       if (!average) continue;
       const Figure* f = figure_of(station.months[static_cast<std::size_t>(m - 1)], id);
-      const std::string value = f ? f->value : std::string();
+      const std::string value = f != nullptr ? f->value : std::string();
       body.raw("<tr data-month=\"").number(m).raw("\" data-figure=\"").text(figure_name(id));
       body.raw("\"><th scope=\"row\">").text(month_name(m)).raw("</th><td>");
       body.text(figure_label(id).label).raw("</td><td class=\"number\">").text(value);

@@ -74,10 +74,10 @@ class HistoryRun : public ::testing::Test {
     return folder_.run_with(std::move(arguments), clock);
   }
   // The year table's row of the year's own figure.
-  std::vector<std::string> year_row(const std::string& table, std::string_view station,
-                                    std::string_view figure) const {
+  static std::vector<std::string> year_row(const std::string& table, std::string_view station,
+                                           std::string_view figure) {
     for (const std::string& line : lines_of(table)) {
-      const std::vector<std::string> f = fields_of(line);
+      std::vector<std::string> f = fields_of(line);
       if (f[0] == station && f[3].empty() && f[4] == figure) return f;
     }
     return {};
