@@ -141,6 +141,7 @@ void write_legend(HtmlWriter& html,
   html.raw("<li>no mark: no figure that month</li></ul>\n</figure>\n");
 }
 
+// Round bounds around the values of every series, 10 units apart at least.
 Scale scale_of(std::initializer_list<const Series*> all) {
   std::optional<double> low;
   std::optional<double> high;
@@ -162,7 +163,8 @@ void write_iss_chart(HtmlWriter& html, const YearFigures& year, const StationYea
   const Series mean = monthly_series(station, FigureId::TempMean, Quantity::TempMax, months);
   const Series rain = monthly_series(station, FigureId::RainTotal, Quantity::Rain, months);
   const Scale temperature = scale_of({&tn, &tx, &mean});
-  const Scale rain_scale = rain_scale_of(rain);
+  // Monthly totals run to hundreds of millimetres: round steps from 0, not the day's fifths.
+  const Scale rain_scale = scale_around(0.0, scale_of({&rain}).high, 10);
   write_svg_open(html, year, station.station, "Monthly mean temperatures and rain");
   write_left_axis(html, temperature, "Temperature", kCelsius);
   write_right_axis(html, rain_scale, "Rain", kMillimetres);
