@@ -20,15 +20,14 @@ constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
 // 5 to 10 per cent slower with six).
 constexpr unsigned kMostWorkers = 3;
 
-// The processors this process may run on (as taskset sets them), at least one.
+}  // namespace
+
 unsigned usable_processors() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
 }
-
-}  // namespace
 
 unsigned read_ahead_workers(std::size_t bytes) {
   const unsigned processors = usable_processors();

@@ -9,16 +9,15 @@
 
 namespace tavrolin {
 
-namespace {
-
-using F = ChartFrame;
-
-// The nearest double to the value shown, which may be too large for a machine integer of tenths.
 double value_of(const DailyValue& v) {
   double value = 0;
   std::from_chars(v.text.data(), v.text.data() + v.text.size(), value);
   return value;
 }
+
+namespace {
+
+using F = ChartFrame;
 
 void widen(std::optional<double>& low, std::optional<double>& high, const Series& series) {
   for (const auto& v : series.days) {
@@ -33,13 +32,17 @@ double band_width(int days_in_month) {
   return (F::kWidth - F::kLeft - F::kRight) / days_in_month;
 }
 
+}  // namespace
+
 void write_line(HtmlWriter& svg, std::string_view css_class, double x1, double y1, double x2,
                 double y2) {
   svg.raw("<line class=\"").raw(css_class).raw("\" x1=\"").number(x1).raw("\" y1=\"").number(y1);
   svg.raw("\" x2=\"").number(x2).raw("\" y2=\"").number(y2).raw("\"/>\n");
 }
 
+namespace {
 constexpr double kPlotMiddle = (F::kTop + F::kHeight - F::kBottom) / 2;
+}  // namespace
 
 void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
                      std::string_view unit) {
@@ -68,6 +71,8 @@ void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view titl
   svg.number(kPlotMiddle).raw(")\">").text(title).text(" (").text(unit).text(")");
   svg.raw("</text>\n");
 }
+
+namespace {
 
 void write_day_axis(HtmlWriter& svg, int days_in_month) {
   const double bottom = F::kHeight - F::kBottom;
@@ -122,11 +127,14 @@ void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& s
   }
 }
 
-// Across the plot at zero, over the rain bars, so that frost reads at a glance.
+}  // namespace
+
 void write_zero_line(HtmlWriter& svg, const Scale& scale) {
   const double y = scale.y(0);
   write_line(svg, "zero", F::kLeft, y, F::kWidth - F::kRight, y);
 }
+
+namespace {
 
 void write_rain_bars(HtmlWriter& svg, const Series& rain, const Scale& scale, int days_in_month) {
   const double band = band_width(days_in_month);

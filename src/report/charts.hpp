@@ -17,6 +17,10 @@
 
 namespace tavrolin {
 
+// The value a chart draws: the nearest double to the value shown, read from its text, since a
+// value may be too large for a machine integer of tenths.
+double value_of(const DailyValue& v);
+
 // The drawing's size in SVG units and its margins around the plot.
 struct ChartFrame {
   static constexpr double kWidth = 720;
@@ -75,6 +79,17 @@ Scale rain_scale_of(const Series& rain);
 
 // The middle of the day's band along the plot's width.
 double day_x(int day, int days_in_month);
+
+// The pieces of a chart that other charts share: a line of the drawing, the left axis with its
+// grid, the right axis, and the 0 line across the plot, drawn over the rain bars so that frost
+// reads at a glance.
+void write_line(HtmlWriter& svg, std::string_view css_class, double x1, double y1, double x2,
+                double y2);
+void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
+                     std::string_view unit);
+void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
+                      std::string_view unit);
+void write_zero_line(HtmlWriter& svg, const Scale& scale);
 
 // The charts in a <figure> with their legend.
 void write_iss_chart(HtmlWriter& html, const MonthReport& report, std::size_t station);

@@ -44,6 +44,8 @@ struct DailyValue {
   std::uint64_t record = 0;
   Flag qc = Flag::None;
   std::string datetime;
+  // Flagged by the checks as an error: the station's records leave it out.
+  bool flagged_error() const { return qc == Flag::Error; }
 
   bool partial() const { return tenths.has_value() && hours_covered < kMinimumHoursCovered; }
   // Present and not partial: the value takes part in the month's figures.

@@ -228,6 +228,11 @@ std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) 
 
 }  // namespace
 
+long long divide_rounded(long long numerator, long long denominator) {
+  const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
+  return numerator < 0 ? -magnitude : magnitude;
+}
+
 std::string_view figure_name(FigureId id) {
   return kFigureNames[static_cast<std::size_t>(id)];
 }

@@ -74,6 +74,9 @@ struct StationFigures {
 std::vector<StationFigures> month_figures(const StationTable& stations,
                                           std::span<const ReportDay> days);
 
+// Whole numbers rounded half away from zero; `denominator` is positive.
+long long divide_rounded(long long numerator, long long denominator);
+
 // The verdict of a figure whose quantity is missing on the days flagged.
 bool is_valid(FigureRule rule, const std::vector<bool>& missing);
 

@@ -105,15 +105,9 @@ svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
 }
 )css";
 
-// How a figure reads for a person: its label, the unit the label ends with if any, and the unit
-// of its value.
-struct FigureLabel {
-  std::string_view label;
-  std::string_view label_unit;
-  std::string_view unit;
-};
+}  // namespace
 
-FigureLabel label_of(FigureId id) {
+FigureLabel figure_label(FigureId id) {
   switch (id) {
     case FigureId::TempMinMean:
       return {"Mean of the daily minima", {}, kCelsius};
@@ -165,6 +159,8 @@ FigureLabel label_of(FigureId id) {
   return {};
 }
 
+namespace {
+
 // The completeness table's columns: humidity minimum and maximum share one window and one count.
 struct CoverageColumn {
   Quantity quantity;
@@ -203,6 +199,8 @@ void write_stations_table(HtmlWriter& html, const MonthReport& report) {
   html.raw("</tbody>\n</table></div>\n");
 }
 
+}  // namespace
+
 std::string verdict_text(const Figure& f) {
   if (f.value.empty()) return "no day to compute it from";
   const std::string missing =
@@ -212,8 +210,10 @@ std::string verdict_text(const Figure& f) {
   return "valid, " + missing;
 }
 
-void write_figure_row(HtmlWriter& html, const Figure& f) {
-  const FigureLabel label = label_of(f.id);
+namespace {
+
+void write_figure_row(HtmlWriter& html, const Figure& f, const FigureVerdict& verdict) {
+  const FigureLabel label = figure_label(f.id);
   html.raw("<tr data-figure=\"").text(figure_name(f.id)).raw("\" class=\"");
   html.raw(f.valid ? "valid" : "invalid").raw("\" data-missing-days=\"").number(f.missing_days);
   html.raw("\"><th scope=\"row\">").text(label.label);
@@ -221,19 +221,25 @@ void write_figure_row(HtmlWriter& html, const Figure& f) {
   html.raw("</th><td class=\"number value\">").text(f.value.empty() ? "—" : f.value);
   html.raw("</td><td>").text(label.unit).raw("</td><td class=\"date\">").text(f.date);
   html.raw("</td><td class=\"time\">").text(f.time).raw("</td><td class=\"verdict\">");
-  html.text(verdict_text(f)).raw("</td></tr>\n");
+  html.text(verdict(f)).raw("</td></tr>\n");
 }
 
-void write_figures_table(HtmlWriter& html, const StationFigures& station) {
+}  // namespace
+
+void write_figures_table(HtmlWriter& html, const StationFigures& station, std::string_view caption,
+                         const FigureVerdict& verdict) {
   html.raw("<div class=\"scroll\"><table class=\"figures\" data-station=\"");
   html.number(static_cast<double>(station.station + 1));
-  html.raw("\">\n<caption>Monthly figures</caption>\n<thead><tr><th scope=\"col\">Figure</th>");
+  html.raw("\">\n<caption>").text(caption);
+  html.raw("</caption>\n<thead><tr><th scope=\"col\">Figure</th>");
   html.raw("<th scope=\"col\" class=\"number\">Value</th><th scope=\"col\">Unit</th>");
   html.raw("<th scope=\"col\">Date</th><th scope=\"col\">Time</th>");
   html.raw("<th scope=\"col\">Verdict</th></tr></thead>\n<tbody>\n");
-  for (const Figure& f : station.figures) write_figure_row(html, f);
+  for (const Figure& f : station.figures) write_figure_row(html, f, verdict);
   html.raw("</tbody>\n</table></div>\n");
 }
+
+namespace {
 
 void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
   if (!v.tenths) {
@@ -285,7 +291,7 @@ void write_station_section(HtmlWriter& html, const MonthReport& report,
   } else {
     write_bar_chart(html, report, n);
   }
-  write_figures_table(html, station);
+  write_figures_table(html, station, "Monthly figures", verdict_text);
   write_coverage_table(html, report, n);
   html.raw("</section>\n");
 }
@@ -316,14 +322,23 @@ RunState run_state(const MonthReport& report) {
   return {"in-progress", "month in progress, " + day_range(n)};
 }
 
-std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
-  HtmlWriter html;
+std::string_view month_name(int month) {
+  return kMonthNames.at(static_cast<std::size_t>(month - 1));
+}
+
+void write_page_start(HtmlWriter& html, std::string_view title, std::string_view extra_style) {
   html.raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   html.raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-  html.raw("<title>").text("Tavrolin ").text(month_text(report.year, report.month));
-  html.text(": the month at a glance").raw("</title>\n<style>").raw(kStyle);
-  html.raw("</style>\n</head>\n<body>\n<header>\n<h1>");
-  html.text(kMonthNames.at(static_cast<std::size_t>(report.month - 1))).text(" ");
+  html.raw("<title>").text(title).raw("</title>\n<style>").raw(kStyle).raw(extra_style);
+  html.raw("</style>\n</head>\n<body>\n");
+}
+
+std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
+  HtmlWriter html;
+  write_page_start(html,
+                   "Tavrolin " + month_text(report.year, report.month) + ": the month at a glance");
+  html.raw("<header>\n<h1>");
+  html.text(month_name(report.month)).text(" ");
   html.number(report.year).raw("</h1>\n");
   const RunState state = run_state(report);
   html.raw("<p class=\"state ").raw(state.css_class).raw("\">").text(state.sentence);

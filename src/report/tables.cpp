@@ -32,6 +32,19 @@ void append_field(std::string& row, std::string_view text) {
   row += '"';
 }
 
+// The station's name, identifier and kind, the first columns of both tables.
+struct StationCells {
+  std::string name, id;
+  std::string_view kind;
+};
+
+// The names are shown as the run made them for the report (see shown_stations).
+StationCells station_cells(const StationTable& stations, std::size_t n) {
+  return {stations.TabNomStations[n], stations.TabIdStations[n], kind_text(stations.kinds[n])};
+}
+
+}  // namespace
+
 // The fields are appended to the row, its size reserved once (a quoted field may still grow it):
 // a table of some thousand rows would otherwise make a string of every field and grow each row
 // several times.
@@ -49,22 +62,7 @@ std::string csv_row(std::span<const std::string_view> fields) {
   return row;
 }
 
-template <std::size_t N>
-std::string csv_header(const std::array<TableColumn, N>& columns) {
-  std::array<std::string_view, N> names;
-  std::ranges::transform(columns, names.begin(), &TableColumn::name);
-  return csv_row(names);
-}
-
-// The station's name, identifier and kind, the first columns of both tables.
-struct StationCells {
-  std::string name, id;
-  std::string_view kind;
-};
-
-StationCells station_cells(const StationTable& stations, std::size_t n) {
-  return {stations.TabNomStations[n], stations.TabIdStations[n], kind_text(stations.kinds[n])};
-}
+namespace {
 
 // A reading in the shortest text that reads back as the same number: 1e+25, 0.05, 1488.
 std::string number_text(double value) {
@@ -114,8 +112,13 @@ void for_each_tidy_row(const MonthReport& report,
 
 void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,
                         const std::function<void(const MonthCells&)>& row) {
+  for_each_figure_row(report.stations, figures, row);
+}
+
+void for_each_figure_row(const StationTable& stations, const std::vector<StationFigures>& figures,
+                         const std::function<void(const MonthCells&)>& row) {
   for (const StationFigures& station : figures) {
-    const StationCells cells = station_cells(report.stations, station.station);
+    const StationCells cells = station_cells(stations, station.station);
     for (const Figure& f : station.figures) {
       const std::string missing = std::to_string(f.missing_days);
       row({cells.name, cells.id, cells.kind, figure_name(f.id), f.value, f.date, f.time, missing,

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,22 @@ void for_each_month_row(const MonthReport& report, const std::vector<StationFigu
 
 // Hands each row of the qc table to `row`, in file order; none without checks.
 void for_each_qc_row(const MonthReport& report, const std::function<void(const QcCells&)>& row);
+
+// The same rows of any figures of the stations of `stations`: the month table's and the year
+// table's rows are made by this one walk.
+void for_each_figure_row(const StationTable& stations, const std::vector<StationFigures>& figures,
+                         const std::function<void(const MonthCells&)>& row);
+
+// One line of fields as RFC 4180 writes them, without its CR LF.
+std::string csv_row(std::span<const std::string_view> fields);
+
+// The header line of a table of `columns`.
+template <std::size_t N>
+std::string csv_header(const std::array<TableColumn, N>& columns) {
+  std::array<std::string_view, N> names;
+  for (std::size_t i = 0; i < N; ++i) names[i] = columns[i].name;
+  return csv_row(names);
+}
 
 // A field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma, a
 // quote, a CR or an LF.

@@ -16,6 +16,9 @@ std::ostream& ProcessConsole::err() {
 bool ProcessConsole::out_is_terminal() {
   return calls_.isatty(STDOUT_FILENO) == 1;
 }
+bool ProcessConsole::err_is_terminal() {
+  return calls_.isatty(STDERR_FILENO) == 1;
+}
 bool ProcessConsole::in_is_terminal() {
   return calls_.isatty(STDIN_FILENO) == 1;
 }

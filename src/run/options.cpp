@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -43,6 +44,16 @@ constexpr std::array kOptionEntries = {
                 "also complete the month before the one summarised when\n"
                 "its summary is missing or lacks days, as --month would",
                 [](Options& options, const char*) { options.catch_up = true; }},
+    OptionEntry{"year", "YYYY",
+                "with --dir, write the year table and page of that year\n"
+                "(Tavrolin_<year>.year.csv, .html) from every month of it\n"
+                "whose export is in DIR; no month's summary is written",
+                [](Options& options, const char* value) { options.year = parse_year(value); }},
+    OptionEntry{"records", "",
+                "with --dir, write the station's records over every month\n"
+                "whose previous month's export is in DIR\n"
+                "(Tavrolin_records.csv, .html)",
+                [](Options& options, const char*) { options.records = true; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
@@ -146,6 +157,29 @@ YearMonth parse_month(std::string_view text) {
                    "': expected YYYY-MM, the month from 01 to 12");
 }
 
+int parse_year(std::string_view text) {
+  if (text.size() == 4 && std::ranges::all_of(text, is_ascii_digit)) return digits_value(text);
+  throw UsageError("invalid year '" + std::string(text) + "': expected YYYY, four digits");
+}
+
+namespace {
+
+// --year and --records read many months of one folder and write no month's files.
+void check_history_options(const Options& options) {
+  if (!options.year && !options.records) return;
+  if (options.year && options.records) {
+    throw UsageError("options '--year' and '--records' cannot be combined");
+  }
+  const std::string option = options.year ? "'--year'" : "'--records'";
+  if (!options.dir) throw UsageError("option " + option + " requires '--dir'");
+  if (options.month || options.catch_up || options.report) {
+    throw UsageError("option " + option +
+                     " cannot be combined with '--month', '--catch-up' or '--report'");
+  }
+}
+
+}  // namespace
+
 Options parse_options(const std::vector<std::string>& arguments) {
   // getopt_long may reorder and write into the words it reads: it reads copies. The leading "+"
   // stops it at the first operand instead of moving operands behind the options, and the ":"
@@ -177,6 +211,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
   if (optind < argc) {
     throw UsageError("extra operand '" + words[static_cast<std::size_t>(optind)] + "'");
   }
+  check_history_options(options);
   return options;
 }
 
@@ -196,6 +231,11 @@ std::string help_text() {
          "                            written with --report, after the summary: the\n"
          "                            month's figures, charts and covered hours, and\n"
          "                            the readings to check\n"
+         "  Tavrolin_<year>.year.csv, Tavrolin_<year>.html\n"
+         "                            written with --year: every month's figures and\n"
+         "                            the year's, with the station's own averages\n"
+         "  Tavrolin_records.csv, Tavrolin_records.html\n"
+         "                            written with --records\n"
          "\n"
          "Environment:\n"
          "  TAVROLIN_DIR  when set and not empty, the folder DIR of a run without --dir,\n"
@@ -218,7 +258,10 @@ std::string help_text() {
          "      complete; it holds the days before. An earlier summary of the month that\n"
          "      holds more days is kept instead\n"
          "  64  bad command line\n"
-         "With --catch-up the status is the worse of the two months': 1, then 2, then 3.\n";
+         "With --catch-up the status is the worse of the two months': 1, then 2, then 3.\n"
+         "With --year or --records: 1 when a month's export was bad (that month only is\n"
+         "left out, named on stderr) or no export is there, else 3 when a month's export\n"
+         "ended early, else 0.\n";
 }
 
 std::string version_text() {

@@ -29,6 +29,8 @@ struct Options {
   bool catch_up = false;           // --catch-up: also complete the month before
   std::optional<YearMonth> month;  // --month YYYY-MM: that month whole
   std::optional<std::string> dir;  // --dir DIR: the folder of the exports and the summary
+  std::optional<int> year;         // --year YYYY: the year table and page of that year
+  bool records = false;            // --records: the station's records over every month
 };
 
 // Reads the arguments (without the program name). --help and --version end the reading, as in
@@ -38,6 +40,9 @@ Options parse_options(const std::vector<std::string>& arguments);
 
 // "YYYY-MM", four digits, "-", two digits 01 to 12. Throws UsageError otherwise.
 YearMonth parse_month(std::string_view text);
+
+// "YYYY", four digits. Throws UsageError otherwise.
+int parse_year(std::string_view text);
 
 // The --help text: usage, every option, the files, the rule picking the month, exit statuses.
 std::string help_text();

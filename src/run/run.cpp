@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <exception>
 #include <future>
-#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +23,8 @@
 #include "report/quality.hpp"
 #include "report/report_files.hpp"
 #include "run/folder_choice.hpp"
+#include "run/history_runs.hpp"
+#include "run/month_walk.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
@@ -33,10 +34,6 @@ namespace tavrolin {
 namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
-
-std::string day_text(const ReferencePeriod& period, int day) {
-  return date_text(day, period.MoisRef, period.AnRef);
-}
 
 // The French report of an export file that did not open, and the key wait. A line on stderr names
 // the file and the system's error too, for a run whose console nobody reads (under cron).
@@ -80,15 +77,7 @@ void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
                        const OpenResult& next_open, std::optional<long> days_kept,
                        Console& console) {
   std::ostream& err = console.err();
-  const std::string missing_day = day_text(period, walk.days_closed + 1);
-  const bool whole_month = period.NbJourLect == period.NbJourMoisPrec;
-  if (walk.lacked_next && whole_month && next_open.status == OpenStatus::Other) {
-    err << period.NomFichLectSuiv
-        << ": cannot be read: " << std::generic_category().message(next_open.error) << "; day "
-        << missing_day << " is not complete without it";
-  } else {
-    err << walk.ended_early << ": the records end before day " << missing_day << " is complete";
-  }
+  tell_where_input_ran_out(period, walk, next_open, err);
   if (!days_kept) {
     err << "; the summary holds the days before it only\n";
     return;
@@ -111,16 +100,6 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period, const
   const long in_place = summary_days_in_place(period.NomFichEcrit, calls);
   if (in_place <= walk.days_closed) return std::nullopt;
   return in_place;
-}
-
-// The last line of an export that was left out as a record cut short, one line each.
-void report_cut_short(std::initializer_list<const ExportFile*> files, Console& console) {
-  for (const ExportFile* file : files) {
-    if (file->cut_short_line() == 0) continue;
-    console.err() << file->path() << ':' << file->cut_short_line()
-                  << ": the last line has no line end and fewer cells than the record before it: "
-                     "left out as a record cut short\n";
-  }
 }
 
 // The report's frame: the reference month and its stations; the walk adds the days.
@@ -170,25 +149,24 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
   return kExitSuccess;
 }
 
-Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFile& reference,
-                  ExportFile& next, bool with_report, Console& console, SystemCalls& calls) {
+Written summarise(const ReferencePeriod& period, MonthExports& exports, bool with_report,
+                  Console& console, SystemCalls& calls) {
   SummaryWriter writer(period.NomFichEcrit, calls);
-  SummaryTable table(read_station_line(previous));
+  SummaryTable table(read_station_line(exports.previous));
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
   if (with_report) month = month_report_of(period, stations);
-  const WalkResult walk = walk_days(
-      stations, {previous, reference, next.is_open() ? &next : nullptr},
-      {period.AnRef, period.MoisRef}, period.NbJourLect,
+  const WalkResult walk = walk_month(
+      period, exports, stations,
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
         table.add_day(DateCour, day);
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
-      with_report, month ? &*month->checks : nullptr);
+      with_report, ReadAhead::WhenItPays, month ? &*month->checks : nullptr);
   if (const std::optional<long> kept = fuller_summary_in_place(period, walk, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
-    report_cut_short({&previous, &reference, &next}, console);
-    report_incomplete(period, walk, next.open_result(), kept, console);
+    tell_cut_short(exports, console.err());
+    report_incomplete(period, walk, exports.next.open_result(), kept, console);
     return {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt, true};
   }
   for (const std::string& line : table.output_lines()) writer.write_line(line);
@@ -198,9 +176,9 @@ Written summarise(const ReferencePeriod& period, ExportFile& previous, ExportFil
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
-  report_cut_short({&previous, &reference, &next}, console);
+  tell_cut_short(exports, console.err());
   if (!walk.complete) {
-    report_incomplete(period, walk, next.open_result(), std::nullopt, console);
+    report_incomplete(period, walk, exports.next.open_result(), std::nullopt, console);
     written = {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt};
   }
   if (month) {
@@ -270,18 +248,15 @@ ReferencePeriod period_at(const LocalClock& clock, const Options& options,
 
 int summarise_month(const ReferencePeriod& period, const Options& options, Console& console,
                     SystemCalls& calls) {
-  ExportFile previous(period.NomFichLectPrec, calls);
-  ExportFile reference(period.NomFichLect, calls);
-  ExportFile next(period.NomFichLectSuiv, calls);
-  if (previous.open_result().status != OpenStatus::Found) {
-    return report_open_failure(period.NomFichLectPrec, previous.open_result(), console);
+  MonthExports exports(period, calls);
+  if (exports.previous.open_result().status != OpenStatus::Found) {
+    return report_open_failure(period.NomFichLectPrec, exports.previous.open_result(), console);
   }
-  if (reference.open_result().status != OpenStatus::Found) {
-    return report_open_failure(period.NomFichLect, reference.open_result(), console);
+  if (exports.reference.open_result().status != OpenStatus::Found) {
+    return report_open_failure(period.NomFichLect, exports.reference.open_result(), console);
   }
 
-  const Written written =
-      summarise(period, previous, reference, next, options.report, console, calls);
+  const Written written = summarise(period, exports, options.report, console, calls);
   if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.
@@ -338,6 +313,7 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   if (const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable)) {
     require_folder(*folder, calls);
   }
+  if (options.year || options.records) return run_history(options, inputs, console, calls);
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
   const ReferencePeriod period = period_at(clock, options, inputs);

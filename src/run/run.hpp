@@ -28,6 +28,8 @@ class Console {
   virtual std::ostream& err() = 0;
   virtual bool out_is_terminal() = 0;
   virtual bool in_is_terminal() = 0;
+  // Standard error is a terminal: the history's runs then show their progress on it.
+  virtual bool err_is_terminal() { return false; }
   // Waits for one key press on the terminal.
   virtual void wait_key() = 0;
 };
@@ -40,6 +42,7 @@ class ProcessConsole final : public Console {
   std::ostream& err() override;
   bool out_is_terminal() override;
   bool in_is_terminal() override;
+  bool err_is_terminal() override;
   void wait_key() override;
 
  private:

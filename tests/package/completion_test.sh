@@ -68,7 +68,7 @@ expect() {
 
 expect "--month= " tavrolin --mo
 expect "--verbose --version " tavrolin --ver
-expect "--catch-up --dir= --help --month= --report --verbose --version " tavrolin --
+expect "--catch-up --dir= --help --month= --records --report --verbose --version --year= " tavrolin --
 expect "2023-11 " tavrolin --month ""
 expect "2023-11 " "$work/install/tavrolin" --month ""
 expect "2023-11 " "$work/links/tavrolin" --month ""
@@ -84,6 +84,8 @@ expect "2024-01 " tavrolin --dir "$work/data" --month = 2024-01
 expect "$work/data/sub " tavrolin --dir "$work/data/"
 expect "" tavrolin --verbose x
 expect "--report " tavrolin --rep
+expect "--records " tavrolin --rec
+expect "2024 " tavrolin --dir "$work/data" --year ""
 expect "--catch-up " tavrolin --c
 
 ((failures == 0)) && echo "completion: every case completes as expected"

@@ -74,6 +74,15 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
   }
 }
 
+TEST(ParseOptions, YearAndRecordsReadAFolder) {
+  const Options year = parse_options({"--year", "2023", "--dir=d", "--verbose"});
+  EXPECT_EQ(year.year, 2023);
+  EXPECT_FALSE(year.records);
+  const Options records = parse_options({"--rec", "--dir=d"});
+  EXPECT_TRUE(records.records);
+  EXPECT_FALSE(records.year);
+}
+
 TEST(ParseOptions, HelpAndVersionEndTheReading) {
   const Options help = parse_options({"--verbose", "--help", "--bogus", "x"});
   EXPECT_TRUE(help.help);
@@ -106,6 +115,15 @@ TEST(ParseOptions, RefusalsInGetoptsWording) {
       // Operands are not moved behind the options: the first one ends the reading.
       {{"x", "--bogus"}, "extra operand 'x'"},
       {{"--month", "2024-3"}, "invalid month '2024-3': expected YYYY-MM, the month from 01 to 12"},
+      {{"--year=24", "--dir=d"}, "invalid year '24': expected YYYY, four digits"},
+      {{"--year=2024"}, "option '--year' requires '--dir'"},
+      {{"--records"}, "option '--records' requires '--dir'"},
+      {{"--records", "--year=2024", "--dir=d"},
+       "options '--year' and '--records' cannot be combined"},
+      {{"--records", "--dir=d", "--report"},
+       "option '--records' cannot be combined with '--month', '--catch-up' or '--report'"},
+      {{"--year=2024", "--dir=d", "--month=2024-02"},
+       "option '--year' cannot be combined with '--month', '--catch-up' or '--report'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.arguments));

@@ -1,0 +1,137 @@
+#include "history/months.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "export/chunk_pipeline.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// The months' shared state: which month a worker takes next, the results not handed on yet, and
+// the first failure. Each worker takes a month only while fewer than `workers` results wait,
+// so that a slow first month does not let the others pile up.
+class MonthQueue {
+ public:
+  MonthQueue(std::span<const YearMonth> months, unsigned workers)
+      : months_(months), workers_(workers), results_(months.size()) {}
+
+  // The index of the month to compute next, or nullopt when there is none left or a failure
+  // stopped the run.
+  std::optional<std::size_t> take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(
+        lock, [&] { return stopped_ || next_ >= months_.size() || next_ < handed_ + workers_; });
+    if (stopped_ || next_ >= months_.size()) return std::nullopt;
+    return next_++;
+  }
+
+  void put(std::size_t index, ComputedMonth month) {
+    {
+      const std::lock_guard lock(mutex_);
+      results_[index] = std::move(month);
+    }
+    changed_.notify_all();
+  }
+
+  void fail(std::exception_ptr failure) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::move(failure);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // The next month in the list's order, waited for; nullopt once all are handed on or the run
+  // stopped.
+  std::optional<ComputedMonth> next_in_order() {
+    std::unique_lock lock(mutex_);
+    if (handed_ >= months_.size()) return std::nullopt;
+    changed_.wait(lock, [&] { return stopped_ || results_[handed_].has_value(); });
+    if (stopped_) return std::nullopt;
+    std::optional<ComputedMonth> month = std::exchange(results_[handed_], std::nullopt);
+    ++handed_;
+    lock.unlock();
+    changed_.notify_all();
+    return month;
+  }
+
+  YearMonth month(std::size_t index) const { return months_[index]; }
+
+  void rethrow_failure() {
+    const std::lock_guard lock(mutex_);
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::span<const YearMonth> months_;
+  std::size_t workers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::optional<ComputedMonth>> results_;
+  std::size_t next_ = 0;
+  std::size_t handed_ = 0;
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
+
+void work(MonthQueue& queue, const MonthSource& source) {
+  try {
+    while (const std::optional<std::size_t> index = queue.take()) {
+      queue.put(*index, source(queue.month(*index)));
+    }
+  } catch (...) {
+    queue.fail(std::current_exception());
+  }
+}
+
+void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource& source,
+                            const MonthSink& sink) {
+  for (const YearMonth month : months) {
+    ComputedMonth computed = source(month);
+    sink(computed);
+  }
+}
+
+}  // namespace
+
+unsigned month_workers() {
+  return usable_processors();
+}
+
+void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
+                    const MonthSink& sink) {
+  if (workers > months.size()) workers = static_cast<unsigned>(months.size());
+  if (workers <= 1) {
+    compute_on_this_thread(months, source, sink);
+    return;
+  }
+  MonthQueue queue(months, workers);
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned w = 0; w < workers; ++w)
+      threads.emplace_back(work, std::ref(queue), std::cref(source));
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: the ones started do the work, or this thread alone.
+    if (threads.empty()) {
+      compute_on_this_thread(months, source, sink);
+      return;
+    }
+  }
+  try {
+    while (std::optional<ComputedMonth> month = queue.next_in_order()) sink(*month);
+  } catch (...) {
+    queue.fail(std::current_exception());
+  }
+  for (std::thread& thread : threads) thread.join();
+  queue.rethrow_failure();
+}
+
+}  // namespace tavrolin

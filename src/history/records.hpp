@@ -1,0 +1,97 @@
+#pragma once
+
+// The station's records over the months computed: for each calendar month and for all time the
+// highest and lowest Tx and Tn, the wettest day, the highest gust, the lowest and highest
+// pressure, the warmest and coldest month (mean of (Tn + Tx) / 2) and the wettest and driest
+// month. A day's value counts only when it is there, not partial and not flagged as an error; a
+// month only when its figure is valid. On a tie the earlier one stands.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "history/months.hpp"
+#include "report/daily_values.hpp"
+#include "report/tables.hpp"
+#include "report/whole_number.hpp"
+
+namespace tavrolin {
+
+enum class RecordId {
+  TempMaxHighest,
+  TempMaxLowest,
+  TempMinHighest,
+  TempMinLowest,
+  RainWettestDay,
+  GustMaxHighest,
+  PressureMinLowest,
+  PressureMaxHighest,
+  MonthWarmest,
+  MonthColdest,
+  MonthWettest,
+  MonthDriest,
+};
+inline constexpr std::size_t kRecordCount = static_cast<std::size_t>(RecordId::MonthDriest) + 1;
+
+// "temp_max_highest", ...
+std::string_view record_name(RecordId id);
+
+// A day's value that may stand as a record.
+bool counts_for_records(const DailyValue& value);
+
+inline constexpr std::array kRecordColumns = {
+    TableColumn{"station", CellType::Text},      TableColumn{"station_id", CellType::Text},
+    TableColumn{"kind", CellType::Text},         TableColumn{"scope", CellType::Text},
+    TableColumn{"record", CellType::Text},       TableColumn{"value", CellType::Number},
+    TableColumn{"date", CellType::Text},         TableColumn{"time", CellType::Time},
+    TableColumn{"first_year", CellType::Number}, TableColumn{"last_year", CellType::Number}};
+
+struct StationRecord {
+  WholeNumber tenths;
+  std::string value;
+  std::string date;  // "yyyy-mm-dd", or "yyyy-mm" for a month
+  std::string time;  // legal "hh:nn" of a daily extreme, else empty
+};
+
+// One scope of a station: all time (index 0) or a calendar month (1 to 12).
+struct RecordScope {
+  std::array<std::optional<StationRecord>, kRecordCount> records;
+  int first_year = 0;  // the period of record: the years of the months computed
+  int last_year = 0;
+};
+
+struct StationRecords {
+  std::string name;
+  std::string id;
+  StationKind kind = StationKind::ISS;
+  std::array<RecordScope, 13> scopes;
+};
+
+class Records {
+ public:
+  // A computed month, in month order.
+  void add(const ComputedMonth& month);
+
+  // The stations in the order first met, each matched by identifier and kind.
+  const std::vector<StationRecords>& stations() const { return stations_; }
+
+ private:
+  StationRecords& station(const StationTable& table, std::size_t n);
+
+  std::vector<StationRecords> stations_;
+};
+
+// The lines of the records table, header first, without their CR LF: by station, all time then
+// the calendar months, each record that has a value.
+void for_each_records_line(const Records& records,
+                           const std::function<void(const std::string&)>& line);
+
+// The records page, self-contained like the month's.
+std::string records_page(const Records& records);
+
+}  // namespace tavrolin

@@ -1,0 +1,95 @@
+#include "history/station_averages.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "history/year_figures.hpp"
+#include "report/daily_values.hpp"
+#include "report/units.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+std::optional<std::size_t> averaged_index(FigureId id) {
+  const auto* found = std::ranges::find(kAveragedFigures, id);
+  if (found == kAveragedFigures.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - kAveragedFigures.begin());
+}
+
+std::string signed_text(std::string text) {
+  if (!text.starts_with('-') && text != "0.0" && text != "0") text.insert(0, "+");
+  return text;
+}
+
+// The nearest double to a number of tenths, read from its text without the locale.
+double number_of(const WholeNumber& tenths) {
+  const std::string text = tenths.tenths_text();
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+}  // namespace
+
+std::string average_label(const StationAverage& average) {
+  return "station average, " + std::to_string(average.years) + " years (" +
+         std::to_string(average.first_year) + "\u2013" + std::to_string(average.last_year) + ")";
+}
+
+std::string departure_text(FigureId id, const std::string& value, const StationAverage& average) {
+  const std::optional<WholeNumber> tenths = figure_tenths(value);
+  if (!tenths) return {};
+  if (id == FigureId::RainTotal) {
+    if (average.tenths <= WholeNumber()) return {};
+    // A share to the whole percent: the nearest doubles of the two totals give it exactly.
+    const double share = 100 * number_of(*tenths) / number_of(average.tenths);
+    return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
+  }
+  if (id == FigureId::RainDays1mm) {
+    return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kDays);
+  }
+  return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kCelsius);
+}
+
+void StationAverages::add(const ComputedMonth& month) {
+  if (!month.report) return;
+  const StationTable& stations = month.report->stations;
+  const auto m = static_cast<std::size_t>(month.month.month - 1);
+  for (const StationFigures& station : month.figures) {
+    const Key key{stations.TabIdStations[station.station],
+                  static_cast<int>(stations.kinds[station.station])};
+    for (const Figure& figure : station.figures) {
+      const std::optional<std::size_t> index = averaged_index(figure.id);
+      const std::optional<WholeNumber> tenths = figure_tenths(figure.value);
+      if (!index || !figure.valid || !tenths) continue;
+      values_[key][m][*index][month.month.year] = *tenths;
+    }
+  }
+}
+
+std::optional<StationAverage> StationAverages::average(const std::string& station_id,
+                                                       StationKind kind, int month, FigureId id,
+                                                       int year) const {
+  const std::optional<std::size_t> index = averaged_index(id);
+  const auto station = values_.find({station_id, static_cast<int>(kind)});
+  if (!index || station == values_.end()) return std::nullopt;
+  const std::map<int, WholeNumber>& years =
+      station->second[static_cast<std::size_t>(month - 1)][*index];
+  StationAverage average;
+  WholeNumber sum;
+  for (const auto& [y, tenths] : years) {
+    if (y >= year) break;
+    if (average.years == 0) average.first_year = y;
+    average.last_year = y;
+    ++average.years;
+    sum += tenths;
+  }
+  if (average.years < kFewestAverageYears) return std::nullopt;
+  average.tenths = sum.divided_rounded(static_cast<unsigned long long>(average.years));
+  return average;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,156 @@
+#include "run/history_runs.hpp"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/calendar.hpp"
+#include "history/history_run.hpp"
+#include "run/month_walk.hpp"
+#include "run/reference_period.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+bool operator<(YearMonth a, YearMonth b) {
+  return a.year != b.year ? a.year < b.year : a.month < b.month;
+}
+
+// The month of an export's name "Quarn_YYYY-MM.txt".
+std::optional<YearMonth> export_month(std::string_view name) {
+  constexpr std::string_view kPrefix = "Quarn_";
+  constexpr std::string_view kSuffix = ".txt";
+  if (name.size() != kPrefix.size() + 7 + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix)) {
+    return std::nullopt;
+  }
+  try {
+    return parse_month(name.substr(kPrefix.size(), 7));
+  } catch (const UsageError&) {
+    return std::nullopt;
+  }
+}
+
+struct MonthOrder {
+  bool operator()(YearMonth a, YearMonth b) const { return a < b; }
+};
+using MonthSet = std::set<YearMonth, MonthOrder>;
+
+// The months whose export is in the folder.
+MonthSet months_with_exports(const std::string& folder, SystemCalls& calls) {
+  DIR* const entries = retry_interrupted([&] { return calls.opendir(folder.c_str()); });
+  if (entries == nullptr) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), folder);
+  }
+  MonthSet months;
+  errno = 0;
+  while (const dirent* entry = retry_interrupted([&] { return calls.readdir(entries); })) {
+    if (const std::optional<YearMonth> month = export_month(entry->d_name)) months.insert(*month);
+  }
+  const int error = errno;
+  calls.closedir(entries);
+  if (error != 0) throw std::system_error(error, std::generic_category(), folder);
+  return months;
+}
+
+// A month is over once a run at its end would summarise it whole.
+bool is_over(YearMonth month, const LocalClock& clock) {
+  const LocalClock end = whole_month_clock(month.year, month.month);
+  return std::make_tuple(clock.year, clock.month, clock.day, clock.hour) >=
+         std::make_tuple(end.year, end.month, end.day, end.hour);
+}
+
+// The months that can be computed: their export and the one before it are there.
+std::vector<YearMonth> computable(const MonthSet& exports) {
+  std::vector<YearMonth> months;
+  for (const YearMonth month : exports) {
+    if (exports.contains(month_before(month))) months.push_back(month);
+  }
+  return months;
+}
+
+int status_of(MonthEnd worst) {
+  switch (worst) {
+    case MonthEnd::BadExport:
+      return kExitFailure;
+    case MonthEnd::EndedEarly:
+      return kExitIncomplete;
+    case MonthEnd::Complete:
+      return kExitSuccess;
+  }
+  return kExitFailure;
+}
+
+// On a terminal, one line made anew after each month: "3 of 14 months, 2024-02".
+Progress progress_on(Console& console) {
+  if (!console.err_is_terminal()) return [](std::size_t, std::size_t, YearMonth) {};
+  return [&console](std::size_t done, std::size_t total, YearMonth month) {
+    console.err() << "\rtavrolin: " << done << " of " << total << " months, "
+                  << month_text(month.year, month.month) << "\x1b[K";
+    if (done == total) console.err() << '\n';
+    console.err().flush();
+  };
+}
+
+int no_export(const std::string& folder, const std::string& what, Console& console) {
+  console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
+  return kExitFailure;
+}
+
+}  // namespace
+
+int run_history(const Options& options, const RunInputs& inputs, Console& console,
+                SystemCalls& calls) {
+  std::string folder = *options.dir;
+  if (folder.back() != '/') folder += '/';
+  const MonthSet exports = months_with_exports(folder, calls);
+  std::vector<YearMonth> months;
+  int last_month = 0;
+  if (options.year) {
+    // The year's months over by the clock, and every earlier month for the station's averages.
+    for (const YearMonth month : exports) {
+      if (month.year > *options.year || !is_over(month, inputs.clock)) continue;
+      if (month.year == *options.year) {
+        months.push_back(month);
+        last_month = month.month;
+      } else if (exports.contains(month_before(month))) {
+        months.push_back(month);
+      }
+    }
+    if (last_month == 0) {
+      return no_export(*options.dir, "of " + std::to_string(*options.year), console);
+    }
+  } else {
+    months = computable(exports);
+    if (months.empty()) return no_export(*options.dir, "with the month before it", console);
+  }
+  const MonthSource source = [&](YearMonth month) {
+    return computed_month(
+        make_reference_period_in(whole_month_clock(month.year, month.month), folder), calls);
+  };
+  const Progress progress = progress_on(console);
+  const HistoryInputs history{folder,        months,   source, month_workers(),
+                              console.err(), progress, calls};
+  HistoryOutcome outcome;
+  if (options.year) {
+    const bool in_progress = !is_over({*options.year, 12}, inputs.clock);
+    outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);
+  } else {
+    outcome = write_records(history);
+  }
+  if (options.verbose) {
+    for (const std::string& path : outcome.written) console.out() << "wrote " << path << '\n';
+  }
+  return status_of(outcome.worst);
+}
+
+}  // namespace tavrolin

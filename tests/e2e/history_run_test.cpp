@@ -1,0 +1,263 @@
+// --year and --records in process on generated exports: the year table holds each month as that
+// month's --month --report gives it, byte for byte, then the year's figures by the year's rules;
+// the records follow the exports, a corrected export correcting them; a bad export ends only its
+// month.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/calendar.hpp"
+#include "e2e/run_in_process.hpp"
+#include "support/files.hpp"
+
+namespace tavrolin {
+namespace {
+
+using test::read_file;
+using test::write_file;
+
+const LocalClock kLater{2030, 1, 1, 10};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The fields of a line of our tables, which hold no quoted comma.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+std::string two_digits(int n) {
+  return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+class HistoryRun : public ::testing::Test {
+ protected:
+  // The export of the month as the generator writes it, one record every `interval` seconds.
+  static std::string export_text(int year, int month, int interval = 1800) {
+    samplegen::Options options;
+    options.year = year;
+    options.month = month;
+    options.interval_seconds = interval;
+    options.stations = samplegen::station_mix(2, 1, 1);
+    std::ostringstream text;
+    samplegen::write_export(text, options);
+    return text.str();
+  }
+  void write(int year, int month, const std::string& text) const {
+    write_file(folder_.path_of(test::RunFolder::export_name(year, month)), text);
+  }
+  void write_months(YearMonth first, YearMonth last, int interval = 1800) const {
+    for (YearMonth m = first; m.year < last.year || (m.year == last.year && m.month <= last.month);
+         m = month_after(m)) {
+      write(m.year, m.month, export_text(m.year, m.month, interval));
+    }
+  }
+  std::string read(const std::string& name) const { return read_file(folder_.path_of(name)); }
+  test::InProcessResult run(std::vector<std::string> arguments,
+                            const LocalClock& clock = kLater) const {
+    arguments.insert(arguments.begin(), "--dir=" + folder_.folder());
+    return folder_.run_with(std::move(arguments), clock);
+  }
+  // The year table's row of the year's own figure.
+  static std::vector<std::string> year_row(const std::string& table, std::string_view station,
+                                           std::string_view figure) {
+    for (const std::string& line : lines_of(table)) {
+      std::vector<std::string> f = fields_of(line);
+      if (f[0] == station && f[3].empty() && f[4] == figure) return f;
+    }
+    return {};
+  }
+
+  test::RunFolder folder_;
+};
+
+// The cell `cell` of the record stamped `stamp` set to `value`.
+std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
+                      std::string_view value) {
+  const std::size_t line = text.find("\r\n" + std::string(stamp) + ";");
+  EXPECT_NE(line, std::string::npos) << stamp;
+  std::size_t start = line + 2;
+  for (std::size_t c = 0; c < cell; ++c) start = text.find(';', start) + 1;
+  const std::size_t end = text.find_first_of(";\r", start);
+  return text.replace(start, end - start, value);
+}
+
+// Records of days `first` to `last` left out, as in an outage of the logger.
+std::string without_days(const std::string& text, int first, int last) {
+  std::string kept;
+  for (const std::string& line : lines_of(text)) {
+    const bool dated = line.size() > 2 && line[2] == '/' && line[0] >= '0' && line[0] <= '9';
+    const int day = dated ? std::stoi(line.substr(0, 2)) : 0;
+    if (!dated || day < first || day > last) kept += line + "\r\n";
+  }
+  return kept;
+}
+
+TEST_F(HistoryRun, EachMonthOfTheYearTableIsThatMonthsReportByteForByte) {
+  write_months({2022, 12}, {2024, 1});
+  const auto year = run({"--year", "2023", "--verbose"});
+  ASSERT_EQ(year.status, kExitSuccess) << year.err;
+  EXPECT_EQ(year.err, "");
+  EXPECT_EQ(year.out, "wrote " + folder_.path_of("Tavrolin_2023.year.csv").string() + "\nwrote " +
+                          folder_.path_of("Tavrolin_2023.html").string() + "\n");
+  std::vector<std::string> expected_entries;
+  for (int m = 1; m <= 12; ++m) expected_entries.push_back("Quarn_2023-" + two_digits(m) + ".txt");
+  expected_entries.insert(expected_entries.begin(), "Quarn_2022-12.txt");
+  expected_entries.insert(expected_entries.end(),
+                          {"Quarn_2024-01.txt", "Tavrolin_2023.html", "Tavrolin_2023.year.csv"});
+  EXPECT_EQ(folder_.entries(), expected_entries);  // no month's file
+
+  const std::string table = read("Tavrolin_2023.year.csv");
+  const std::vector<std::string> lines = lines_of(table);
+  EXPECT_EQ(lines[0], "station,station_id,kind,month,figure,value,date,time,missing_days,valid,qc");
+  for (int m = 1; m <= 12; ++m) {
+    SCOPED_TRACE(m);
+    const std::string month = "2023-" + two_digits(m);
+    ASSERT_EQ(run({"--month", month, "--report"}).status, kExitSuccess);
+    std::vector<std::string> from_year = {
+        "station,station_id,kind,figure,value,date,time,missing_days,valid"};
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = fields_of(line);
+      if (f[3] != month) continue;
+      EXPECT_EQ(f[10], "");
+      // The month's own columns, as the month table writes them.
+      from_year.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[4] + "," + f[5] + "," + f[6] +
+                          "," + f[7] + "," + f[8] + "," + f[9]);
+    }
+    EXPECT_EQ(from_year, lines_of(read("Tavrolin_" + month + ".month.csv")));
+  }
+  const std::vector<std::string> mean = year_row(table, "ISS 01", "temp_mean");
+  ASSERT_EQ(mean.size(), 11U);
+  EXPECT_EQ(mean[8], "0");
+  EXPECT_EQ(mean[9], "true");
+  EXPECT_NE(read("Tavrolin_2023.html").find("Complete year, January to December"),
+            std::string::npos);
+}
+
+TEST_F(HistoryRun, AMonthNotValidMakesTheMeanNotValidAndTheExtremeABound) {
+  write_months({2022, 12}, {2024, 1});
+  write(2023, 5, without_days(export_text(2023, 5), 10, 16));
+  const auto result = run({"--year", "2023"});
+  ASSERT_EQ(result.status, kExitSuccess) << result.err;
+  const std::string table = read("Tavrolin_2023.year.csv");
+  // May's days missing are the year's, every other month whole: the outage and the two days
+  // whose windows it cuts short.
+  const std::vector<std::string> mean = year_row(table, "ISS 01", "temp_mean");
+  ASSERT_EQ(mean.size(), 11U);
+  ASSERT_NE(table.find("ISS 01,1001,ISS,2023-05,temp_mean,"), std::string::npos);
+  const std::size_t may = table.find("ISS 01,1001,ISS,2023-05,temp_mean,");
+  const std::vector<std::string> may_mean =
+      fields_of(table.substr(may, table.find('\r', may) - may));
+  EXPECT_EQ(may_mean.at(9), "false");
+  EXPECT_EQ(mean[8], may_mean.at(8));
+  EXPECT_EQ(mean[9], "false");
+  const std::vector<std::string> highest = year_row(table, "ISS 01", "temp_max_highest");
+  ASSERT_EQ(highest.size(), 11U);
+  EXPECT_EQ(highest[9], "false");
+  EXPECT_FALSE(highest[6].empty());
+  const std::vector<std::string> total = year_row(table, "ISS 01", "rain_total");
+  EXPECT_EQ(total.at(9), "false");
+  EXPECT_NE(read("Tavrolin_2023.html").find("at least: " + highest[8] + " days missing"),
+            std::string::npos);
+}
+
+TEST_F(HistoryRun, AYearInProgressRunsFromJanuaryToItsLastMonthOver) {
+  write_months({2023, 12}, {2024, 6});
+  const auto result = run({"--year", "2024"}, {2024, 6, 15, 10});
+  ASSERT_EQ(result.status, kExitSuccess) << result.err;
+  const std::string table = read("Tavrolin_2024.year.csv");
+  EXPECT_NE(table.find(",2024-05,"), std::string::npos);
+  EXPECT_EQ(table.find(",2024-06,"), std::string::npos);
+  const std::vector<std::string> mean = year_row(table, "ISS 01", "temp_mean");
+  EXPECT_EQ(mean.at(9), "true");
+  EXPECT_NE(read("Tavrolin_2024.html").find("Year in progress, January to May"), std::string::npos);
+}
+
+TEST_F(HistoryRun, ABadExportEndsOnlyItsMonth) {
+  write_months({2022, 12}, {2024, 1});
+  write(2023, 3, with_cell(export_text(2023, 3), "10/03/2023 12:00", 1, "12,4x"));
+  const auto result = run({"--year", "2023"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_NE(result.err.find("Quarn_2023-03.txt:"), std::string::npos) << result.err;
+  EXPECT_EQ(lines_of(result.err).size(), 1U) << result.err;
+  const std::string table = read("Tavrolin_2023.year.csv");
+  EXPECT_EQ(table.find(",2023-03,"), std::string::npos);
+  EXPECT_NE(table.find(",2023-04,"), std::string::npos);
+  EXPECT_EQ(year_row(table, "ISS 01", "temp_mean").at(9), "false");
+  EXPECT_NE(read("Tavrolin_2023.html").find("March: its export could not be read"),
+            std::string::npos);
+}
+
+TEST_F(HistoryRun, AFolderWithoutTheYearsExportsEndsWithOne) {
+  write_months({2023, 1}, {2023, 2});
+  const auto year = run({"--year", "2024"});
+  EXPECT_EQ(year.status, kExitFailure);
+  EXPECT_EQ(year.err, "tavrolin: " + folder_.folder() + ": no export of 2024\n");
+  const auto records =
+      folder_.run_with({"--dir=" + folder_.folder() + "/nowhere", "--records"}, kLater);
+  EXPECT_EQ(records.status, kExitFailure);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"Quarn_2023-01.txt", "Quarn_2023-02.txt"}));
+}
+
+TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
+  write_months({2019, 12}, {2024, 12}, 3600);
+  // A hot day that rises to 45.0 at 14:00 two degrees an hour, as the air does, not a spike: a
+  // single reading that far from its neighbours would be flagged as an error, which no record
+  // takes.
+  const std::string july = export_text(2021, 7, 3600);
+  std::string hot_july = july;
+  for (int hour = 0; hour <= 23; ++hour) {
+    const int tenths = 450 - 20 * std::abs(hour - 14);
+    hot_july = with_cell(hot_july, "15/07/2021 " + two_digits(hour) + ":00", 1,
+                         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+  }
+  // A single reading of 48.0 on the 20th is a spike, flagged as an error: it must not become one.
+  write(2021, 7, with_cell(hot_july, "20/07/2021 14:00", 1, "48.0"));
+  // The logger's rain cell is the total since the morning, read for the day during the night
+  // after it.
+  std::string october = export_text(2022, 10, 3600);
+  for (int hour = 0; hour <= 8; ++hour) {
+    october = with_cell(october, "11/10/2022 " + two_digits(hour) + ":00", 27, "150.0");
+  }
+  write(2022, 10, october);
+  const auto first = run({"--records"});
+  ASSERT_EQ(first.status, kExitSuccess) << first.err;
+  const std::string records = read("Tavrolin_records.csv");
+  const auto has = [](const std::string& table, const std::string& line) {
+    return table.find("\r\n" + line + "\r\n") != std::string::npos;
+  };
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"))
+      << records.substr(0, 400);
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"));
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,2020,2024"));
+  EXPECT_NE(records.find("ISS 01,1001,ISS,all,month_wettest,"), std::string::npos);
+  const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
+  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 19, 19), ",2022-10,,2020,2024");
+  EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
+
+  write(2021, 7, july);
+  ASSERT_EQ(run({"--records"}).status, kExitSuccess);
+  const std::string corrected = read("Tavrolin_records.csv");
+  EXPECT_EQ(corrected.find("45.0,2021-07-15"), std::string::npos);
+  EXPECT_NE(corrected.find("ISS 01,1001,ISS,all,temp_max_highest,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrolin

@@ -1,0 +1,76 @@
+// Many months on worker threads: handed on in the list's order whatever order they finish in,
+// never more computed ahead than there are workers, a failure thrown once every worker stopped.
+#include "history/months.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tavrolin {
+namespace {
+
+std::vector<YearMonth> months_of(int count) {
+  std::vector<YearMonth> months;
+  for (int i = 0; i < count; ++i) months.push_back({2020 + i / 12, i % 12 + 1});
+  return months;
+}
+
+TEST(ComputeMonths, HandsTheMonthsOnInOrderWithAtMostTheWorkersAhead) {
+  const std::vector<YearMonth> months = months_of(30);
+  for (const unsigned workers : {1U, 2U, 4U, 40U}) {
+    SCOPED_TRACE(workers);
+    std::atomic<int> started{0};
+    std::atomic<int> handed{0};
+    std::atomic<int> most_ahead{0};
+    std::vector<YearMonth> order;
+    compute_months(
+        months, workers,
+        [&](YearMonth month) {
+          const int ahead = ++started - handed;
+          int seen = most_ahead;
+          while (ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead)) {
+          }
+          // The earlier months finish last.
+          std::this_thread::sleep_for(std::chrono::microseconds(200 * (month.month % 4)));
+          ComputedMonth computed;
+          computed.month = month;
+          return computed;
+        },
+        [&](ComputedMonth& computed) {
+          order.push_back(computed.month);
+          ++handed;
+        });
+    ASSERT_EQ(order.size(), months.size());
+    for (std::size_t i = 0; i < months.size(); ++i) {
+      EXPECT_EQ(order[i].year, months[i].year);
+      EXPECT_EQ(order[i].month, months[i].month);
+    }
+    EXPECT_LE(most_ahead, static_cast<int>(std::min<std::size_t>(workers, months.size())) + 1);
+  }
+}
+
+TEST(ComputeMonths, AFailureEndsTheRunAndIsThrownOnce) {
+  const std::vector<YearMonth> months = months_of(20);
+  for (const unsigned workers : {1U, 4U}) {
+    SCOPED_TRACE(workers);
+    int handed = 0;
+    EXPECT_THROW(compute_months(
+                     months, workers,
+                     [](YearMonth month) {
+                       if (month.month == 5) throw std::runtime_error("bad month");
+                       ComputedMonth computed;
+                       computed.month = month;
+                       return computed;
+                     },
+                     [&](ComputedMonth&) { ++handed; }),
+                 std::runtime_error);
+    EXPECT_LE(handed, 4);
+  }
+}
+
+}  // namespace
+}  // namespace tavrolin

@@ -1,0 +1,125 @@
+// The station's records: only values that are there, full and not flagged as errors, only valid
+// months; the earlier of two equal values; each calendar month and all time.
+#include "history/records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/station_averages.hpp"
+
+namespace tavrolin {
+namespace {
+
+StationTable one_iss() {
+  StationTable table;
+  table.TabNomStations = {"ISS Nord"};
+  table.TabIdStations = {"A1"};
+  table.TabNumColStations = {1};
+  table.kinds = {StationKind::ISS};
+  return table;
+}
+
+DailyValue value(long long tenths, int hours = 24, bool flagged = false) {
+  DailyValue v;
+  v.tenths = WholeNumber(tenths);
+  v.text = v.tenths->tenths_text();
+  v.time = "14:00";
+  v.hours_covered = hours;
+  if (flagged) v.qc = Flag::Error;
+  return v;
+}
+
+// A month of the ISS station whose days have these maxima, and whose mean and rain figures are
+// given.
+ComputedMonth month_of(YearMonth ym, const std::vector<DailyValue>& maxima, std::string mean,
+                       bool mean_valid = true) {
+  ComputedMonth month;
+  month.month = ym;
+  MonthReport report;
+  report.year = ym.year;
+  report.month = ym.month;
+  report.stations = one_iss();
+  for (std::size_t d = 0; d < maxima.size(); ++d) {
+    ReportDay day;
+    day.date = (d + 1 < 10 ? "0" : "") + std::to_string(d + 1) + "/" + (ym.month < 10 ? "0" : "") +
+               std::to_string(ym.month) + "/" + std::to_string(ym.year);
+    day.values.resize(1);
+    day.values[0][static_cast<std::size_t>(Quantity::TempMax)] = maxima[d];
+    report.days.push_back(day);
+  }
+  month.report = std::move(report);
+  Figure f;
+  f.id = FigureId::TempMean;
+  f.value = std::move(mean);
+  f.valid = mean_valid;
+  month.figures = {{0, {f}}};
+  return month;
+}
+
+std::vector<std::string> lines_of(const Records& records) {
+  std::vector<std::string> lines;
+  for_each_records_line(records, [&](const std::string& line) { lines.push_back(line); });
+  return lines;
+}
+
+TEST(Records, OnlyFullValuesNotFlaggedAndValidMonthsStand) {
+  Records records;
+  records.add(
+      month_of({2021, 7}, {value(301), value(452, 24, true), value(390, 19), value(305)}, "20.5"));
+  records.add(month_of({2022, 7}, {value(299), value(301)}, "25.0", false));
+  records.add(month_of({2022, 8}, {value(250), DailyValue{}}, "19.0"));
+  EXPECT_EQ(lines_of(records),
+            (std::vector<std::string>{
+                "station,station_id,kind,scope,record,value,date,time,first_year,last_year",
+                "ISS Nord,A1,ISS,all,temp_max_highest,30.5,2021-07-04,14:00,2021,2022",
+                "ISS Nord,A1,ISS,all,temp_max_lowest,25.0,2022-08-01,14:00,2021,2022",
+                "ISS Nord,A1,ISS,all,month_warmest,20.5,2021-07,,2021,2022",
+                "ISS Nord,A1,ISS,all,month_coldest,19.0,2022-08,,2021,2022",
+                "ISS Nord,A1,ISS,07,temp_max_highest,30.5,2021-07-04,14:00,2021,2022",
+                "ISS Nord,A1,ISS,07,temp_max_lowest,29.9,2022-07-01,14:00,2021,2022",
+                "ISS Nord,A1,ISS,07,month_warmest,20.5,2021-07,,2021,2022",
+                "ISS Nord,A1,ISS,07,month_coldest,20.5,2021-07,,2021,2022",
+                "ISS Nord,A1,ISS,08,temp_max_highest,25.0,2022-08-01,14:00,2022,2022",
+                "ISS Nord,A1,ISS,08,temp_max_lowest,25.0,2022-08-01,14:00,2022,2022",
+                "ISS Nord,A1,ISS,08,month_warmest,19.0,2022-08,,2022,2022",
+                "ISS Nord,A1,ISS,08,month_coldest,19.0,2022-08,,2022,2022",
+            }));
+}
+
+TEST(Records, OnATieTheEarlierStands) {
+  Records records;
+  records.add(month_of({2021, 7}, {value(300), value(300)}, "20.0"));
+  records.add(month_of({2022, 7}, {value(300)}, "20.0"));
+  const std::vector<std::string> lines = lines_of(records);
+  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,all,temp_max_highest,30.0,2021-07-01,14:00,2021,2022");
+  EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,2021,2022");
+}
+
+TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
+  StationAverages averages;
+  averages.add(month_of({2020, 3}, {}, "6.0"));
+  averages.add(month_of({2021, 3}, {}, "9.0", false));
+  averages.add(month_of({2022, 3}, {}, "7.5"));
+  averages.add(month_of({2023, 3}, {}, "8.0"));
+  const auto at = [&](int year) {
+    return averages.average("A1", StationKind::ISS, 3, FigureId::TempMean, year);
+  };
+  EXPECT_FALSE(at(2022).has_value());  // 2020 alone: 2021's month is not valid
+  ASSERT_TRUE(at(2023).has_value());
+  EXPECT_EQ(at(2023)->tenths, WholeNumber(68));  // (6.0 + 7.5) / 2, half away from zero
+  EXPECT_EQ(average_label(*at(2023)), "station average, 2 years (2020\u20132022)");
+  EXPECT_EQ(departure_text(FigureId::TempMean, "8.0", *at(2023)), "+1.2 \u00b0C");
+  EXPECT_EQ(departure_text(FigureId::TempMean, "6.0", *at(2023)), "-0.8 \u00b0C");
+  EXPECT_FALSE(averages.average("A1", StationKind::BAR, 3, FigureId::TempMean, 2024));
+  const StationAverage rain{WholeNumber(500), 3, 2020, 2022};
+  EXPECT_EQ(departure_text(FigureId::RainTotal, "42.5", rain), "85 % of the average");
+  EXPECT_EQ(departure_text(FigureId::RainTotal, "", rain), "");
+  EXPECT_EQ(
+      departure_text(FigureId::RainTotal, "1.0", StationAverage{WholeNumber(0), 2, 2020, 2021}),
+      "");
+}
+
+}  // namespace
+}  // namespace tavrolin
