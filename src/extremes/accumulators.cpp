@@ -217,28 +217,25 @@ bool Accumulators::station_holds(std::size_t n, const WindowHours& wanted) const
   const DayCoverage& j = day_J_[n].coverage;
   const DayJP1Coverage& jp1 = day_JP1_[n].coverage;
   const HourMask hgp = wanted.humidity_gust_pressure;
-  // Every window is looked at, held or not: a test of the few a station has costs less than a
-  // branch on each.
-  bool held = true;
-  for_each_reading(kinds_[n], [&](Reading reading, std::size_t) {
+  const auto window_held = [&](Reading reading) {
     switch (reading) {
       case Reading::Temperature:
-        held &= holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &
-                holds(j.TempMax, wanted.max_temperature);
-        break;
+        return holds(wanted.min_JP1 ? jp1.TempMin : j.TempMin, wanted.min_temperature) &&
+               holds(j.TempMax, wanted.max_temperature);
       case Reading::Rain:
-        held &= holds(j.Pluie, wanted.max_temperature);
-        break;
+        return holds(j.Pluie, wanted.max_temperature);
       case Reading::Humidity:
-        held &= holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp);
-        break;
+        return holds(wanted.hgp_JP1 ? jp1.Hum : j.Hum, hgp);
       case Reading::Gust:
-        held &= holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
-        break;
+        return holds(wanted.hgp_JP1 ? jp1.Raf : j.Raf, hgp);
       case Reading::Pressure:
-        held &= holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
         break;
     }
+    return holds(wanted.hgp_JP1 ? jp1.BarSea : j.BarSea, hgp);
+  };
+  bool held = true;
+  for_each_reading(kinds_[n], [&](Reading reading, std::size_t) {
+    if (!window_held(reading)) held = false;
   });
   return held;
 }

@@ -3,7 +3,7 @@
 // and 3 leave a complete summary of CR LF lines, with nothing on stderr but the lines naming a last
 // line cut short and, for 3, one line more; and no other file is ever left in the folder.
 // Run again with --report, it ends alike, with the same summary and stderr, and writes the
-// report's four files beside a summary, none without one.
+// report's five files beside a summary, none without one.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -32,7 +32,8 @@ const char* const kExports[] = {"Quarn_2024-02.txt", "Quarn_2024-03.txt", "Quarn
 constexpr std::string_view kSummary = "Tavrolin_2024-03.csv";
 constexpr std::string_view kEarlierSummary = "an earlier summary\r\n";
 const char* const kReportFiles[] = {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv",
-                                    "Tavrolin_2024-03.tidy.csv", "Tavrolin_2024-03.xlsx"};
+                                    "Tavrolin_2024-03.tidy.csv", "Tavrolin_2024-03.qc.csv",
+                                    "Tavrolin_2024-03.xlsx"};
 
 [[noreturn]] void broken(const char* what, int status, const std::string& err) {
   std::fprintf(stderr, "invariant broken: %s (exit %d, stderr \"%s\")\n", what, status,
