@@ -54,6 +54,10 @@ constexpr std::array kOptionEntries = {
                 "whose previous month's export is in DIR\n"
                 "(Tavrolin_records.csv, .html)",
                 [](Options& options, const char*) { options.records = true; }},
+    OptionEntry{"config", "FILE",
+                "read the quality checks' limits, the tests switched off\n"
+                "and the stations' details from the TOML file FILE",
+                [](Options& options, const char* value) { options.config = value; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
