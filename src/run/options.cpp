@@ -261,7 +261,7 @@ std::string help_text() {
          "  3   the summary was written, but an export ended before the last day was\n"
          "      complete; it holds the days before. An earlier summary of the month that\n"
          "      holds more days is kept instead\n"
-         "  64  bad command line\n"
+         "  64  bad command line, or a mistake in the --config file; nothing written\n"
          "With --catch-up the status is the worse of the two months': 1, then 2, then 3.\n"
          "With --year or --records: 1 when a month's export was bad (that month only is\n"
          "left out, named on stderr) or no export is there, else 3 when a month's export\n"
