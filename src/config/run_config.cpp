@@ -171,11 +171,11 @@ class ConfigReader {
     }
   }
 
-  double coordinate(const toml::node& node, const std::string& name, double bound) const {
+  double coordinate(const toml::node& node, const std::string& name, int bound) const {
     const double value = number_of(node, name);
     if (std::abs(value) > bound) {
-      fail(node.source(), name + ": expected degrees from -" + std::to_string(int(bound)) + " to " +
-                              std::to_string(int(bound)));
+      fail(node.source(), name + ": expected degrees from -" + std::to_string(bound) + " to " +
+                              std::to_string(bound));
     }
     return value;
   }

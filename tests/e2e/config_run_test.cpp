@@ -89,12 +89,12 @@ TEST_F(ConfigRun, TheStationsDetailsAreOnThePageEscaped) {
   const std::string file = config(
       "[stations.1001]\nname = \"Roof <east>\"\nlatitude = -33.5\nlongitude = 151.25\n"
       "elevation = 12\nwmo_index = \"94768\"\n"
-      "[stations.1002]\nwmo_index = \"07130\"\n");
+      "[stations.1002]\nlongitude = -1.5\nwmo_index = \"07130\"\n");
   ASSERT_EQ(folder_.run_with({"--report", "--config", file}, kMidMarch).status, kExitSuccess);
   const std::string page = read_file(path("Tavrolin_2024-03.html"));
   EXPECT_NE(page.find("<small>Roof &lt;east&gt; · 33.5° S, 151.25° E · 12 m · WMO 94768</small>"),
             std::string::npos);
-  EXPECT_NE(page.find("<small>WMO 07130</small>"), std::string::npos);
+  EXPECT_NE(page.find("<small>1.5° W · WMO 07130</small>"), std::string::npos);
 
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
   EXPECT_EQ(read_file(path("Tavrolin_2024-03.html")).find("<br><small>"), std::string::npos);
