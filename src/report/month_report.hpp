@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/reading_checks.hpp"
+#include "config/station_info.hpp"
 #include "export/station_table.hpp"
 #include "report/daily_values.hpp"
 #include "report/month_figures.hpp"
@@ -25,6 +26,8 @@ struct MonthReport {
   std::string ended_early;      // the export that ran out, when not complete
   // The checks of the readings the walk read, and their findings once settled (report/quality).
   std::optional<ReadingChecks> checks;
+  // By station of the table, what the configuration file says of it; empty without a file.
+  std::vector<StationInfo> station_info;
 
   int days_summarised() const { return static_cast<int>(days.size()); }
   // All the month's days are summarised.

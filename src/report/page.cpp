@@ -1,8 +1,10 @@
 #include "report/page.hpp"
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
@@ -182,6 +184,36 @@ std::string day_range(int days) {
   return "days 1–" + std::to_string(days);
 }
 
+// What the configuration file says of a station, under its name: "Roof · 48.11° N, 1.68° W ·
+// 35 m · WMO 07130", each part where given.
+void write_station_info(HtmlWriter& html, const StationInfo& info) {
+  if (info.empty()) return;
+  html.raw("<br><small>");
+  std::string_view separator;
+  const auto part = [&] { html.text(std::exchange(separator, " · ")); };
+  if (!info.name.empty()) {
+    part();
+    html.text(info.name);
+  }
+  if (info.latitude) {
+    part();
+    html.number(std::abs(*info.latitude)).text(*info.latitude < 0 ? "° S" : "° N");
+  }
+  if (info.longitude) {
+    html.text(info.latitude ? ", " : std::exchange(separator, " · "));
+    html.number(std::abs(*info.longitude)).text(*info.longitude < 0 ? "° W" : "° E");
+  }
+  if (info.elevation) {
+    part();
+    html.number(*info.elevation).text(" m");
+  }
+  if (!info.wmo_index.empty()) {
+    part();
+    html.text("WMO ").text(info.wmo_index);
+  }
+  html.raw("</small>");
+}
+
 void write_stations_table(HtmlWriter& html, const MonthReport& report) {
   html.raw("<div class=\"scroll\"><table class=\"stations\">\n<caption>Stations</caption>\n");
   html.raw("<thead><tr><th scope=\"col\">Station</th><th scope=\"col\">Identifier</th>");
@@ -189,7 +221,9 @@ void write_stations_table(HtmlWriter& html, const MonthReport& report) {
   for (const std::size_t n : reported_stations(report.stations)) {
     const StationKind kind = report.stations.kinds[n];
     html.raw("<tr><th scope=\"row\"><a href=\"#station-").number(static_cast<double>(n + 1));
-    html.raw("\">").text(report.stations.TabNomStations[n]).raw("</a></th><td>");
+    html.raw("\">").text(report.stations.TabNomStations[n]).raw("</a>");
+    if (n < report.station_info.size()) write_station_info(html, report.station_info[n]);
+    html.raw("</th><td>");
     html.text(report.stations.TabIdStations[n]).raw("</td><td>").text(kind_text(kind));
     html.raw("</td><td>");
     html.text(kind == StationKind::ISS ? "temperature, humidity, gust, rain"

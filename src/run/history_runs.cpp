@@ -108,8 +108,8 @@ int no_export(const std::string& folder, const std::string& what, Console& conso
 
 }  // namespace
 
-int run_history(const Options& options, const RunInputs& inputs, Console& console,
-                SystemCalls& calls) {
+int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
+                Console& console, SystemCalls& calls) {
   std::string folder = *options.dir;
   if (folder.back() != '/') folder += '/';
   const MonthSet exports = months_with_exports(folder, calls);
@@ -135,7 +135,8 @@ int run_history(const Options& options, const RunInputs& inputs, Console& consol
   }
   const MonthSource source = [&](YearMonth month) {
     return computed_month(
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder), calls);
+        make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
+        calls);
   };
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, month_workers(),

@@ -45,6 +45,18 @@ WalkResult walk_month(const ReferencePeriod& period, MonthExports& exports,
       {period.AnRef, period.MoisRef}, period.NbJourLect, sink, count_coverage, checks);
 }
 
+MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
+                               const RunConfig& config) {
+  MonthReport month;
+  month.year = period.AnRef;
+  month.month = period.MoisRef;
+  month.days_in_month = period.NbJourMoisPrec;
+  month.stations = shown_stations(stations);
+  month.station_info = config.info_of(stations);
+  month.checks.emplace(stations, config.limits_of(stations), config.tests);
+  return month;
+}
+
 void tell_where_input_ran_out(const ReferencePeriod& period, const WalkResult& walk,
                               const OpenResult& next_open, std::ostream& err) {
   const std::string missing_day = date_text(walk.days_closed + 1, period.MoisRef, period.AnRef);
@@ -67,7 +79,8 @@ void tell_cut_short(const MonthExports& exports, std::ostream& err) {
   }
 }
 
-ComputedMonth computed_month(const ReferencePeriod& period, SystemCalls& calls) {
+ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
+                             SystemCalls& calls) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
@@ -80,15 +93,9 @@ ComputedMonth computed_month(const ReferencePeriod& period, SystemCalls& calls) 
       month.diagnostics = err.str();
       return month;
     }
-    MonthReport report;
-    report.year = period.AnRef;
-    report.month = period.MoisRef;
-    report.days_in_month = period.NbJourMoisPrec;
     const StationTable stations = read_station_line(exports.previous);
-    report.stations = shown_stations(stations);
     // The checks decide which values count for the records: an error never becomes one.
-    report.checks.emplace(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits),
-                          QcSwitches{});
+    MonthReport report = month_report_frame(period, stations, config);
     const WalkResult walk = walk_month(
         period, exports, stations,
         [&](std::string_view date, std::span<const DayJSet> day) {

@@ -8,10 +8,12 @@
 #include <iosfwd>
 
 #include "base/system_calls.hpp"
+#include "config/run_config.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "history/months.hpp"
+#include "report/month_report.hpp"
 #include "run/reference_period.hpp"
 
 namespace tavrolin {
@@ -35,6 +37,12 @@ WalkResult walk_month(const ReferencePeriod& period, MonthExports& exports,
                       const StationTable& stations, const DaySink& sink, bool count_coverage,
                       ReadAhead read_ahead, ReadingChecks* checks);
 
+// The report's frame of the period's month: the month, its stations as the report shows them
+// and what `config` says of them, and the checks of their readings with its limits and tests.
+// The walk adds the days.
+MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
+                               const RunConfig& config);
+
 // The line that tells where the input ran out, without its end: when the last day of the month
 // needed the next-month export and that file exists but did not open, it is the one to blame.
 void tell_where_input_ran_out(const ReferencePeriod& period, const WalkResult& walk,
@@ -46,6 +54,7 @@ void tell_cut_short(const MonthExports& exports, std::ostream& err);
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // an export that is not there or bad ends the month only, told in its diagnostics. A last day
 // that waits for the next month's export, not there yet, is left out without a word.
-ComputedMonth computed_month(const ReferencePeriod& period, SystemCalls& calls);
+ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
+                             SystemCalls& calls);
 
 }  // namespace tavrolin

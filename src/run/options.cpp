@@ -54,6 +54,10 @@ constexpr std::array kOptionEntries = {
                 "whose previous month's export is in DIR\n"
                 "(Tavrolin_records.csv, .html)",
                 [](Options& options, const char*) { options.records = true; }},
+    OptionEntry{"config", "FILE",
+                "read the quality checks' limits, the tests switched off\n"
+                "and the stations' details from the TOML file FILE",
+                [](Options& options, const char* value) { options.config = value; }},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
@@ -257,7 +261,7 @@ std::string help_text() {
          "  3   the summary was written, but an export ended before the last day was\n"
          "      complete; it holds the days before. An earlier summary of the month that\n"
          "      holds more days is kept instead\n"
-         "  64  bad command line\n"
+         "  64  bad command line, or a mistake in the --config file; nothing written\n"
          "With --catch-up the status is the worse of the two months': 1, then 2, then 3.\n"
          "With --year or --records: 1 when a month's export was bad (that month only is\n"
          "left out, named on stderr) or no export is there, else 3 when a month's export\n"

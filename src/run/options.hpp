@@ -31,6 +31,8 @@ struct Options {
   std::optional<std::string> dir;  // --dir DIR: the folder of the exports and the summary
   std::optional<int> year;         // --year YYYY: the year table and page of that year
   bool records = false;            // --records: the station's records over every month
+  // --config FILE: the quality checks' limits and tests, the stations' details
+  std::optional<std::string> config;
 };
 
 // Reads the arguments (without the program name). --help and --version end the reading, as in

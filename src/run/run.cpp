@@ -16,6 +16,7 @@
 #include "base/path.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "config/run_config.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
@@ -102,18 +103,6 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period, const
   return in_place;
 }
 
-// The report's frame: the reference month and its stations; the walk adds the days.
-MonthReport month_report_of(const ReferencePeriod& period, const StationTable& stations) {
-  MonthReport month;
-  month.year = period.AnRef;
-  month.month = period.MoisRef;
-  month.days_in_month = period.NbJourMoisPrec;
-  month.stations = shown_stations(stations);
-  month.checks.emplace(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits),
-                       QcSwitches{});
-  return month;
-}
-
 // The report's texts, made on a thread of their own: syncing the summary meanwhile mostly waits
 // for the disk, and on more than one processor the two go on side by side. Made on the caller's
 // thread when no thread can be had.
@@ -150,12 +139,12 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
 }
 
 Written summarise(const ReferencePeriod& period, MonthExports& exports, bool with_report,
-                  Console& console, SystemCalls& calls) {
+                  const RunConfig& config, Console& console, SystemCalls& calls) {
   SummaryWriter writer(period.NomFichEcrit, calls);
   SummaryTable table(read_station_line(exports.previous));
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
-  if (with_report) month = month_report_of(period, stations);
+  if (with_report) month = month_report_frame(period, stations, config);
   const WalkResult walk = walk_month(
       period, exports, stations,
       [&](std::string_view DateCour, std::span<const DayJSet> day) {
@@ -246,8 +235,8 @@ ReferencePeriod period_at(const LocalClock& clock, const Options& options,
   return make_reference_period_in(clock, *folder);
 }
 
-int summarise_month(const ReferencePeriod& period, const Options& options, Console& console,
-                    SystemCalls& calls) {
+int summarise_month(const ReferencePeriod& period, const Options& options, const RunConfig& config,
+                    Console& console, SystemCalls& calls) {
   MonthExports exports(period, calls);
   if (exports.previous.open_result().status != OpenStatus::Found) {
     return report_open_failure(period.NomFichLectPrec, exports.previous.open_result(), console);
@@ -256,7 +245,7 @@ int summarise_month(const ReferencePeriod& period, const Options& options, Conso
     return report_open_failure(period.NomFichLect, exports.reference.open_result(), console);
   }
 
-  const Written written = summarise(period, exports, options.report, console, calls);
+  const Written written = summarise(period, exports, options.report, config, console, calls);
   if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.
@@ -268,13 +257,14 @@ int summarise_month(const ReferencePeriod& period, const Options& options, Conso
 // --catch-up: the month before the reference month, summarised whole as --month would, unless its
 // summary already holds every day of it.
 int catch_up_month_before(const ReferencePeriod& reference, const Options& options,
-                          const RunInputs& inputs, Console& console, SystemCalls& calls) {
+                          const RunConfig& config, const RunInputs& inputs, Console& console,
+                          SystemCalls& calls) {
   const ReferencePeriod before =
       period_at(whole_month_clock(reference.AnPrec, reference.MoisPrec), options, inputs);
   if (summary_days_in_place(before.NomFichEcrit, calls) >= before.NbJourMoisPrec) {
     return kExitSuccess;
   }
-  return summarise_month(before, options, console, calls);
+  return summarise_month(before, options, config, console, calls);
 }
 
 // The worse of two months' statuses: an abnormal end, then an export that did not open, then an
@@ -296,6 +286,9 @@ int status_of(Console& console, const Step& step) {
     console.err() << "tavrolin: " << error.what() << '\n'
                   << "Try 'tavrolin --help' for more information.\n";
     return kExitUsage;
+  } catch (const ConfigError& error) {
+    console.err() << error.what() << '\n';
+    return kExitUsage;
   } catch (const RunError& error) {
     console.err() << error.diagnostic() << '\n';
   } catch (const std::exception& error) {
@@ -310,10 +303,14 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
     console.out() << (options.help ? help_text() : version_text());
     return output_reached(console) ? kExitSuccess : kExitFailure;
   }
+  // Read once, before anything is written, for every month the run walks.
+  const RunConfig config = options.config ? read_config(*options.config, calls) : RunConfig{};
   if (const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable)) {
     require_folder(*folder, calls);
   }
-  if (options.year || options.records) return run_history(options, inputs, console, calls);
+  if (options.year || options.records) {
+    return run_history(options, config, inputs, console, calls);
+  }
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
   const ReferencePeriod period = period_at(clock, options, inputs);
@@ -321,11 +318,13 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
 
   int status = kExitSuccess;
   if (options.catch_up) {
-    status = status_of(
-        console, [&] { return catch_up_month_before(period, options, inputs, console, calls); });
+    status = status_of(console, [&] {
+      return catch_up_month_before(period, options, config, inputs, console, calls);
+    });
   }
-  return worse_status(
-      status, status_of(console, [&] { return summarise_month(period, options, console, calls); }));
+  return worse_status(status, status_of(console, [&] {
+                        return summarise_month(period, options, config, console, calls);
+                      }));
 }
 
 }  // namespace

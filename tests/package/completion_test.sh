@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The bash completion: option names, folders after --dir, and after --month the months of the
-# exports in the folder the program would read: --dir's, else TAVROLIN_DIR's, else that of the
-# executable the command word names, found in PATH or by its path, symbolic links resolved; never
-# the working directory's.
+# The bash completion: option names, folders after --dir, files after --config, and after --month
+# the months of the exports in the folder the program would read: --dir's, else TAVROLIN_DIR's,
+# else that of the executable the command word names, found in PATH or by its path, symbolic
+# links resolved; never the working directory's.
 #
 #   completion_test.sh COMPLETION_FILE
 set -uo pipefail
@@ -68,7 +68,7 @@ expect() {
 
 expect "--month= " tavrolin --mo
 expect "--verbose --version " tavrolin --ver
-expect "--catch-up --dir= --help --month= --records --report --verbose --version --year= " tavrolin --
+expect "--catch-up --config= --dir= --help --month= --records --report --verbose --version --year= " tavrolin --
 expect "2023-11 " tavrolin --month ""
 expect "2023-11 " "$work/install/tavrolin" --month ""
 expect "2023-11 " "$work/links/tavrolin" --month ""
@@ -86,7 +86,11 @@ expect "" tavrolin --verbose x
 expect "--report " tavrolin --rep
 expect "--records " tavrolin --rec
 expect "2024 " tavrolin --dir "$work/data" --year ""
-expect "--catch-up " tavrolin --c
+expect "--catch-up --config= " tavrolin --c
+expect "--catch-up " tavrolin --ca
+expect "$work/data/notes.txt " tavrolin --config "$work/data/no"
+expect "$work/data/notes.txt " tavrolin --config = "$work/data/no"
+expect "$work/data/sub " tavrolin --verbose --config "$work/data/s"
 
 ((failures == 0)) && echo "completion: every case completes as expected"
 exit $((failures > 0))

@@ -23,6 +23,7 @@ expect_installed() {
   for path in bin/tavrolin bin/tavrolin-samplegen share/man/man1/tavrolin.1.gz \
     share/man/man1/tavrolin-samplegen.1.gz share/bash-completion/completions/tavrolin \
     share/doc/tavrolin/README.md share/doc/tavrolin/LICENSE share/doc/tavrolin/copyright \
+    share/doc/tavrolin/tavrolin.example.toml \
     share/doc/tavrolin/changelog.gz share/doc/tavrolin/changelog.Debian.gz \
     lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer; do
     [[ -f $root/$path ]] || fail "$root/$path is not installed"

@@ -43,6 +43,7 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
     std::optional<std::string> month;  // "YYYY-MM"
     std::optional<std::string> dir;
     bool catch_up = false;
+    std::optional<std::string> config = std::nullopt;
   } cases[] = {
       {{}, false, std::nullopt, std::nullopt},
       {{"--month=2024-02"}, false, "2024-02", std::nullopt},
@@ -55,8 +56,10 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
       {{"--dir="}, false, std::nullopt, ""},
       {{"--verbose", "--"}, true, std::nullopt, std::nullopt},
       {{"--catch-up", "--month=2024-02"}, false, "2024-02", std::nullopt, true},
-      // No other option starts with "c": one letter is enough.
-      {{"--c", "--verb"}, true, std::nullopt, std::nullopt, true},
+      // No other option starts with "ca" or "co": two letters are enough.
+      {{"--ca", "--verb"}, true, std::nullopt, std::nullopt, true},
+      {{"--co", "q.toml", "--verb"}, true, std::nullopt, std::nullopt, false, "q.toml"},
+      {{"--config=a=b.toml"}, false, std::nullopt, std::nullopt, false, "a=b.toml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.arguments));
@@ -66,6 +69,7 @@ TEST(ParseOptions, ValuesInEitherGnuFormAbbreviationsAndTheEndOfOptions) {
     EXPECT_FALSE(options.version);
     EXPECT_EQ(options.dir, c.dir);
     EXPECT_EQ(options.catch_up, c.catch_up);
+    EXPECT_EQ(options.config, c.config);
     ASSERT_EQ(options.month.has_value(), c.month.has_value());
     if (c.month) {
       EXPECT_EQ(options.month->year, std::stoi(c.month->substr(0, 4)));
@@ -104,7 +108,9 @@ TEST(ParseOptions, RefusalsInGetoptsWording) {
       {{"--month"}, "option '--month' requires an argument"},
       {{"--dir"}, "option '--dir' requires an argument"},
       {{"--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
-      {{"--c=1"}, "option '--catch-up' doesn't allow an argument"},
+      {{"--ca=1"}, "option '--catch-up' doesn't allow an argument"},
+      {{"--c"}, "option '--c' is ambiguous; possibilities: '--catch-up' '--config'"},
+      {{"--config"}, "option '--config' requires an argument"},
       {{"--catch-up-all"}, "unrecognized option '--catch-up-all'"},
       {{"--he=1"}, "option '--help' doesn't allow an argument"},
       {{"-h"}, "invalid option -- 'h'"},

@@ -1,0 +1,169 @@
+// The configuration file: the example in doc/ loads with what it says, a station's limits stand
+// on the common ones, and every wrong key, type or value is told at its line and column.
+#include "config/run_config.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/run_error.hpp"
+#include "export/station_table.hpp"
+#include "support/faulty_calls.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrolin {
+namespace {
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  // The file `text` read as --config reads it.
+  RunConfig read(const std::string& text, SystemCalls& calls = operating_system()) const {
+    test::write_file(path(), text);
+    return read_config(path(), calls);
+  }
+  // The complaint about the file `text`.
+  std::string complaint(const std::string& text) const {
+    try {
+      read(text);
+    } catch (const ConfigError& error) {
+      return error.what();
+    }
+    return "no complaint";
+  }
+  std::string path() const { return (folder_.path() / "tavrolin.toml").string(); }
+
+  test::TempDir folder_;
+};
+
+TEST_F(ConfigFile, TheExampleFileSetsWhatItSays) {
+  const RunConfig config = read_config(TAVROLIN_EXAMPLE_CONFIG, operating_system());
+  const QuantityLimits& temperature = config.limits[Reading::Temperature];
+  EXPECT_EQ(temperature.minimum, -40);
+  EXPECT_EQ(temperature.step_1min_error, 6);
+  EXPECT_EQ(temperature.persistence_below, 45);
+  EXPECT_EQ(temperature.rise_per_minute, kNoLimit);
+  EXPECT_EQ(config.limits[Reading::Rain].rise_per_minute, 30);
+  EXPECT_FALSE(config.tests[QcTest::Persistence]);
+  EXPECT_TRUE(config.tests[QcTest::Spike]);
+
+  const StationTable stations = discover_stations(";ISS 01;1001;;ISS 02;1002;;BAR 01;2001");
+  const std::vector<StationInfo> info = config.info_of(stations);
+  ASSERT_EQ(info.size(), 3U);
+  EXPECT_EQ(info[0].name, "Roof of the school");
+  EXPECT_EQ(info[0].latitude, 48.1147);
+  EXPECT_EQ(info[0].longitude, -1.6794);
+  EXPECT_EQ(info[0].elevation, 35);
+  EXPECT_EQ(info[0].wmo_index, "07130");
+  EXPECT_TRUE(info[1].empty());
+  EXPECT_EQ(info[2].name, "Barometer in the hall");
+  EXPECT_FALSE(info[2].latitude);
+}
+
+// A station's own limits go on top of the file's common ones, which go on top of the defaults;
+// a station the file does not name has the common ones.
+TEST_F(ConfigFile, AStationsLimitsStandOnTheCommonOnes) {
+  const RunConfig config = read(
+      "[stations.1002.qc.temperature]\n"
+      "maximum = 45\n"
+      "[qc.temperature]\n"
+      "step_1min = 1.5\n");
+  const StationTable stations = discover_stations(";ISS 01;1001;;ISS 02;1002");
+  const std::vector<QcLimits> limits = config.limits_of(stations);
+  ASSERT_EQ(limits.size(), 2U);
+  EXPECT_EQ(limits[0][Reading::Temperature].step_1min, 1.5);
+  EXPECT_EQ(limits[0][Reading::Temperature].maximum, kDefaultLimits[Reading::Temperature].maximum);
+  EXPECT_EQ(limits[1][Reading::Temperature].step_1min, 1.5);
+  EXPECT_EQ(limits[1][Reading::Temperature].maximum, 45);
+  EXPECT_EQ(limits[1][Reading::Temperature].minimum, kDefaultLimits[Reading::Temperature].minimum);
+  EXPECT_EQ(limits[1][Reading::Pressure].step_1min, kDefaultLimits[Reading::Pressure].step_1min);
+}
+
+TEST_F(ConfigFile, AnEmptyFileKeepsTheDefaults) {
+  const RunConfig config = read("# nothing\n");
+  for (const Reading reading :
+       {Reading::Temperature, Reading::Humidity, Reading::Gust, Reading::Rain, Reading::Pressure}) {
+    EXPECT_EQ(config.limits[reading].maximum, kDefaultLimits[reading].maximum);
+    EXPECT_EQ(config.limits[reading].step_1min, kDefaultLimits[reading].step_1min);
+    EXPECT_EQ(config.limits[reading].persistence_range, kDefaultLimits[reading].persistence_range);
+  }
+  EXPECT_EQ(config.tests.on, QcSwitches{}.on);
+  EXPECT_TRUE(config.stations.empty());
+}
+
+TEST_F(ConfigFile, EveryWrongKeyTypeOrValueIsToldAtItsPlace) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // Wrong keys.
+      {"[qc.wind]\n", "1:5: unknown section 'qc.wind'"},
+      {"[limits]\n", "1:2: unknown section 'limits'"},
+      {"[qc.temperature]\nstep_1m = 3\n", "2:1: unknown key 'qc.temperature.step_1m'"},
+      {"[qc.tests]\nspikes = false\n", "2:1: unknown test 'qc.tests.spikes'"},
+      {"[stations.a]\nheight = 3\n", "2:1: unknown key 'stations.a.height'"},
+      {"[stations.a.qc.tests]\nspike = false\n", "1:16: unknown section 'stations.a.qc.tests'"},
+      // Wrong types.
+      {"[qc.temperature]\nstep_1min = \"3\"\n",
+       "2:13: qc.temperature.step_1min: expected a number, not a string"},
+      {"[qc.tests]\nspike = 0\n", "2:9: qc.tests.spike: expected true or false, not a number"},
+      {"qc = 3\n", "1:6: qc: expected a table, not a number"},
+      {"[qc]\ngust = [1]\n", "2:8: qc.gust: expected a table, not an array"},
+      {"[stations.a]\nname = 2024-01-01\n",
+       "2:8: stations.a.name: expected a string, not a date or time"},
+      {"[stations.a]\nwmo_index = 7130\n",
+       "2:13: stations.a.wmo_index: expected a string, not a number"},
+      // Wrong values.
+      {"[qc.temperature]\nstep_1min = -1\n",
+       "2:13: qc.temperature.step_1min: a limit cannot be negative"},
+      {"[qc.gust]\nmaximum = nan\n", "2:11: qc.gust.maximum: expected a number, not nan"},
+      {"[qc.humidity]\nminimum = 50\nmaximum = 40\n",
+       "1:1: qc.humidity: the minimum is above the maximum"},
+      {"[stations.a]\nlatitude = 90.5\n",
+       "2:12: stations.a.latitude: expected degrees from -90 to 90"},
+      {"[stations.a]\nlongitude = -181\n",
+       "2:13: stations.a.longitude: expected degrees from -180 to 180"},
+      {"[stations.a]\nwmo_index = \"713\"\n", "2:13: stations.a.wmo_index: expected five digits"},
+      // No TOML at all.
+      {"[qc.temperature\n", "1:16: Error while parsing table header: expected ']', saw '\\n'"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(complaint(text), path() + ':' + message) << text;
+  }
+}
+
+// The file goes through a bounded buffer: a complaint past its first few kilobytes is placed as
+// well, and a byte-order mark is no fault.
+TEST_F(ConfigFile, PlacesHoldPastTheFirstBufferAndAfterAByteOrderMark) {
+  std::string text = "\xEF\xBB\xBF[qc.rain]\n";
+  for (int i = 0; i < 1000; ++i) text += "# a comment line, to fill the buffers\n";
+  EXPECT_EQ(complaint(text + "rise_per_minute = \"a\"\n"),
+            path() + ":1002:19: qc.rain.rise_per_minute: expected a number, not a string");
+  EXPECT_EQ(read(text + "rise_per_minute = 12\n").limits[Reading::Rain].rise_per_minute, 12);
+}
+
+TEST_F(ConfigFile, AFileThatDoesNotOpenOrCannotBeReadIsTold) {
+  try {
+    read_config(path() + ".missing", operating_system());
+    ADD_FAILURE() << "no error";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(error.what(), path() + ".missing: No such file or directory");
+  }
+  for (const int nth : {1, 2}) {
+    test::FaultyCalls calls;
+    calls.fail(test::Call::Read, nth, EIO);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "# filling more than one read\n";
+    try {
+      read(text + "[qc.gust]\nmaximum = 200\n", calls);
+      ADD_FAILURE() << "no error on read " << nth;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(), path() + ": Input/output error");
+    }
+    EXPECT_EQ(calls.count(test::Call::Open), calls.count(test::Call::Close));
+  }
+}
+
+}  // namespace
+}  // namespace tavrolin
