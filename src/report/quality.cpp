@@ -83,6 +83,17 @@ Reading reading_of(Quantity quantity) {
   return Reading::Pressure;
 }
 
+std::string failed_test_text(QcTest test) {
+  std::string name(test_name(test));
+  std::ranges::replace(name, '_', ' ');
+  return "failed the " + name + " test";
+}
+
+std::string flag_reason(const DailyValue& v) {
+  if (v.qc == Flag::None) return {};
+  return std::string(flag_name(v.qc)) + ": " + failed_test_text(v.qc_test);
+}
+
 void settle_checks(MonthReport& report) {
   if (!report.checks) return;
   ReadingChecks& checks = *report.checks;

@@ -168,6 +168,10 @@ TEST(ReportPage, EveryColourReadsAgainstItsBackgroundInLightAndDark) {
       {"min", "page", 3},
       {"rain", "page", 3},
       {"partial-mark", "page", 3},
+      {"error-mark", "page", 3},
+      {"suspect-mark", "page", 3},
+      {"text", "error-cell", 4.5},
+      {"text", "suspect-cell", 4.5},
   };
   std::set<std::string> checked = {"grid", "rule"};
   for (const auto* scheme : {&light, &dark}) {
