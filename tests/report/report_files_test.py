@@ -297,6 +297,35 @@ class ReportFiles(unittest.TestCase):
             if r["valid"] == "false" and r["value"]:
                 self.assertIn("%s day" % r["missing_days"], cells["verdict"])
 
+    def test_the_page_marks_the_flagged_figures_and_shows_the_readings_to_check(self):
+        page = self.page()
+        names = {s.find(NS + "h2").text.strip(): s for s in page.iter(NS + "section")
+                 if s.get("class") == "station"}
+        for r in self.month_rows():
+            row = next(tr for tr in names[r["station"]].iter(NS + "tr")
+                       if tr.get("data-figure") == r["figure"])
+            self.assertEqual(row.get("data-qc") or "", r["qc"], r)
+            lines = [li for li in names[r["station"]].iter(NS + "li")
+                     if li.get("data-figure") == r["figure"]]
+            self.assertEqual(len(lines), 1 if r["qc"] else 0, r)
+        gust = next(li for li in names["ISS 01"].iter(NS + "li")
+                    if li.get("data-figure") == "gust_max_highest")
+        self.assertEqual(text_of(gust), "check: the highest gust, 18th 14:00, failed the range test")
+
+        with open(self.path(".qc.csv"), newline="", encoding="utf-8") as f:
+            flagged = list(csv.DictReader(f))
+        section = next(s for s in page.iter(NS + "section") if s.get("id") == "readings-to-check")
+        rows = list(section.find(".//" + NS + "tbody"))
+        self.assertEqual(len(rows), min(200, len(flagged)))
+        self.assertGreater(len(rows), 0)
+        for tr, r in zip(rows, flagged):
+            cells = [text_of(td) for td in tr]
+            self.assertEqual(cells, [r["file"], r["line"], r["datetime"], r["station"],
+                                     r["quantity"], r["value"], r["test"], r["limit"], r["flag"]])
+        more = text_of(section.find(NS + "p"))
+        self.assertEqual(more, ("and %d more; " % (len(flagged) - 200) if len(flagged) > 200
+                                else "") + "the whole list is in " + STEM + ".qc.csv")
+
     def test_each_chart_has_one_point_per_day_with_a_value(self):
         page = self.page()
         tidy = self.tidy_rows()
