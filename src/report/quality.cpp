@@ -40,7 +40,11 @@ std::int64_t day_start_of(std::string_view date) {
 // order, one per reading); nullptr when it passed.
 const QcFinding* finding_of(std::span<const QcFinding> findings, std::uint64_t record,
                             std::size_t station, Reading reading) {
-  const auto [first, last] = std::ranges::equal_range(findings, record, {}, &QcFinding::record);
+  struct ByRecord {
+    bool operator()(const QcFinding& f, std::uint64_t r) const { return f.record < r; }
+    bool operator()(std::uint64_t r, const QcFinding& f) const { return r < f.record; }
+  };
+  const auto [first, last] = std::equal_range(findings.begin(), findings.end(), record, ByRecord{});
   const auto found = std::find_if(first, last, [&](const QcFinding& f) {
     return f.station == station && f.reading == reading;
   });
