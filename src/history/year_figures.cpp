@@ -119,10 +119,16 @@ Figure year_figure(FigureId id, FigureRule rule, std::span<const std::optional<F
     figure.value = value.extreme->value;
     figure.date = value.extreme->date;
     figure.time = value.extreme->time;
+    figure.checks = value.extreme->checks;
   } else {
     figure.value = value.tenths->tenths_text();
     // A count's tenths end in a zero, which its text leaves out.
     if (is_count(id)) figure.value.resize(figure.value.size() - 2);
+    for (const std::optional<Figure>& month : months) {
+      if (month)
+        figure.checks.insert(figure.checks.end(), month->checks.begin(), month->checks.end());
+    }
+    order_checks(figure.checks);
   }
   return figure;
 }

@@ -3,7 +3,8 @@
 // The year's figures of each station from its months' figures: an annual mean is the mean of the
 // monthly means, valid only when every month's is; a total or a count the sum, valid only when
 // every month's is; an extreme the extreme of the monthly extremes with its date and time, valid
-// only when every month's is. The missing days of a year's figure are the sum of its months',
+// only when every month's is. An extreme keeps its month's checks, any other figure gathers every
+// month's. The missing days of a year's figure are the sum of its months',
 // a month without figures counting all its days. A year in progress is judged on January to its
 // last month.
 

@@ -15,11 +15,10 @@ namespace {
 
 using YearCells = std::array<std::string_view, kYearColumns.size()>;
 
-// A month table row with the month after the kind and an empty quality column: the flags of the
-// readings are not kept yet.
+// A month table row with the month after the kind.
 std::string year_line(const MonthCells& cells, std::string_view month) {
   const YearCells year{cells[0], cells[1], cells[2], month,    cells[3], cells[4],
-                       cells[5], cells[6], cells[7], cells[8], ""};
+                       cells[5], cells[6], cells[7], cells[8], cells[9]};
   return csv_row(year);
 }
 

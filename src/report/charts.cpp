@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "report/quality.hpp"
 #include "report/units.hpp"
 
 namespace tavrolin {
@@ -97,7 +98,14 @@ void write_mark_data(HtmlWriter& svg, std::string_view quantity, int day, const 
 void write_mark_title(HtmlWriter& svg, int day, const DailyValue& v, std::string_view unit) {
   svg.raw("<title>").text("Day ").number(day).text(": ").text(v.text).text(" ").text(unit);
   if (v.partial()) svg.text(", partial");
+  if (v.qc != Flag::None) svg.text(", ").text(flag_reason(v));
   svg.raw("</title>");
+}
+
+// A mark's classes after its kind's: partial, and flagged by the checks.
+void write_mark_classes(HtmlWriter& svg, const DailyValue& v) {
+  if (v.partial()) svg.raw(" partial");
+  if (v.qc != Flag::None) svg.raw(" qc-").raw(flag_name(v.qc));
 }
 
 // The series as lines through its full days, and one point per day with a value.
@@ -118,10 +126,13 @@ void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& s
     if (!days[d]) continue;
     const DailyValue& v = *days[d];
     const int day = static_cast<int>(d + 1);
-    svg.raw("<circle class=\"point ").text(name).raw(v.partial() ? " partial" : "");
+    svg.raw("<circle class=\"point ").text(name);
+    write_mark_classes(svg, v);
     write_mark_data(svg, name, day, v);
     svg.raw("\" cx=\"").number(day_x(day, days_in_month));
-    svg.raw("\" cy=\"").number(scale.y(value_of(v))).raw("\" r=\"3.5\">");
+    // A flagged day's ring stands out around the point.
+    svg.raw("\" cy=\"").number(scale.y(value_of(v))).raw("\" r=\"");
+    svg.raw(v.qc == Flag::None ? "3.5" : "5.5").raw("\">");
     write_mark_title(svg, day, v, unit_of(series.quantity));
     svg.raw("</circle>\n");
   }
@@ -144,7 +155,8 @@ void write_rain_bars(HtmlWriter& svg, const Series& rain, const Scale& scale, in
     const int day = static_cast<int>(d + 1);
     const double top = scale.y(std::max(0.0, value_of(v)));
     const double bottom = scale.y(0);
-    svg.raw("<rect class=\"bar rain").raw(v.partial() ? " partial" : "");
+    svg.raw("<rect class=\"bar rain");
+    write_mark_classes(svg, v);
     write_mark_data(svg, quantity_name(Quantity::Rain), day, v);
     svg.raw("\" x=\"").number(day_x(day, days_in_month) - band * 0.3);
     svg.raw("\" y=\"").number(top).raw("\" width=\"").number(band * 0.6);
@@ -162,7 +174,20 @@ void write_svg_open(HtmlWriter& svg, const MonthReport& report, std::size_t stat
   svg.text(report.stations.TabNomStations[station]).raw("</title>\n");
 }
 
-void write_legend(HtmlWriter& html, bool pressure, bool zero_line) {
+// The flags that some mark of the series carries.
+struct ChartFlags {
+  bool suspect = false;
+  bool error = false;
+
+  void add(const Series& series) {
+    for (const auto& v : series.days) {
+      suspect = suspect || (v && v->qc == Flag::Suspect);
+      error = error || (v && v->qc == Flag::Error);
+    }
+  }
+};
+
+void write_legend(HtmlWriter& html, bool pressure, bool zero_line, const ChartFlags& flags) {
   html.raw("<ul class=\"legend\">");
   if (pressure) {
     html.raw("<li><span class=\"key max\"></span>daily maximum</li>");
@@ -175,12 +200,14 @@ void write_legend(HtmlWriter& html, bool pressure, bool zero_line) {
   if (zero_line)
     html.raw("<li><span class=\"key zero\"></span>").text("0 ").text(kCelsius).raw("</li>");
   html.raw("<li><span class=\"key partial\"></span>partial: fewer than 20 hours covered</li>");
+  if (flags.error) html.raw("<li><span class=\"key qc-error\"></span>a check's error</li>");
+  if (flags.suspect) html.raw("<li><span class=\"key qc-suspect\"></span>suspect to a check</li>");
   html.raw("<li>no mark: no value that day</li></ul>\n");
 }
 
-void write_svg_close(HtmlWriter& html, bool pressure, bool zero_line) {
+void write_svg_close(HtmlWriter& html, bool pressure, bool zero_line, const ChartFlags& flags) {
   html.raw("</svg>\n");
-  write_legend(html, pressure, zero_line);
+  write_legend(html, pressure, zero_line, flags);
   html.raw("</figure>\n");
 }
 
@@ -295,7 +322,9 @@ void write_iss_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_day_axis(html, days);
   write_line_and_points(html, tn, temperature, days);
   write_line_and_points(html, tx, temperature, days);
-  write_svg_close(html, false, zero_line);
+  ChartFlags flags;
+  for (const Series* series : {&tn, &tx, &rain}) flags.add(*series);
+  write_svg_close(html, false, zero_line, flags);
 }
 
 void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t station) {
@@ -309,7 +338,9 @@ void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_day_axis(html, days);
   write_line_and_points(html, low, pressure, days);
   write_line_and_points(html, high, pressure, days);
-  write_svg_close(html, true, false);
+  ChartFlags flags;
+  for (const Series* series : {&low, &high}) flags.add(*series);
+  write_svg_close(html, true, false, flags);
 }
 
 }  // namespace tavrolin

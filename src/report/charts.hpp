@@ -3,7 +3,7 @@
 // The report page's charts, as inline SVG: per ISS station the daily minimum and maximum
 // temperature with the rain as bars against a second axis, per BAR station the daily minimum and
 // maximum sea-level pressure; missing days as gaps, partial days as hollow marks outside the
-// lines. Also the scales
+// lines, days flagged by the checks with a ring that says why. Also the scales
 // and the series they are drawn from.
 
 #include <cstddef>

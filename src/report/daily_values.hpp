@@ -39,10 +39,11 @@ struct DailyValue {
   std::string time;  // legal "hh:nn"; empty for the rain and when missing
   int hours_covered = 0;
   // With the checks: the number of the record it was read from, the flag of that reading (or,
-  // for a stuck sensor, of any reading of its window), and the instant, ISO 8601 with its legal
-  // offset; empty for the rain and when missing.
+  // for a stuck sensor, of any reading of its window) with the test that gave it, and the instant,
+  // ISO 8601 with its legal offset; empty for the rain and when missing.
   std::uint64_t record = 0;
   Flag qc = Flag::None;
+  QcTest qc_test = QcTest::Range;  // the test the flag comes from; unused without a flag
   std::string datetime;
   // Flagged by the checks as an error: the station's records leave it out.
   bool flagged_error() const { return qc == Flag::Error; }

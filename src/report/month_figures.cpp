@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace tavrolin {
 
@@ -22,14 +23,31 @@ constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
 // Degree days are counted from this base, in tenths of a degree.
 constexpr long long kDegreeDayBaseWholeNumber = 180;
 
-// One station's daily values of one quantity, day by day.
-using Series = std::vector<DailyValue>;
+// One station's daily values of one quantity, day by day, with the days' dates.
+struct Series {
+  Quantity quantity = Quantity::TempMin;
+  std::span<const ReportDay> days;
+  std::vector<DailyValue> values;
+
+  const DailyValue& operator[](std::size_t d) const { return values[d]; }
+  std::size_t size() const { return values.size(); }
+  auto begin() const { return values.begin(); }
+  auto end() const { return values.end(); }
+};
 
 Series series_of(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
-  Series series;
-  series.reserve(days.size());
-  for (const ReportDay& day : days) series.push_back(day.value(station, quantity));
+  Series series{quantity, days, {}};
+  series.values.reserve(days.size());
+  for (const ReportDay& day : days) series.values.push_back(day.value(station, quantity));
   return series;
+}
+
+// The figure uses the series' value of day index `d`: a flagged one becomes one of its checks.
+void uses(Figure& figure, const Series& series, std::size_t d) {
+  const DailyValue& v = series[d];
+  if (v.qc == Flag::None) return;
+  figure.checks.push_back(
+      {iso_date(series.days[d].date), v.time, series.quantity, v.qc, v.qc_test});
 }
 
 int longest_run(const std::vector<bool>& missing) {
@@ -76,10 +94,11 @@ Figure mean(FigureId id, const Series& series) {
   Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
   WholeNumber sum;
   unsigned long long count = 0;
-  for (const DailyValue& v : series) {
-    if (!v.counts()) continue;
-    sum += *v.tenths;
+  for (std::size_t d = 0; d < series.size(); ++d) {
+    if (!series[d].counts()) continue;
+    sum += *series[d].tenths;
     ++count;
+    uses(figure, series, d);
   }
   if (count == 0) return without_value(figure);
   figure.value = sum.divided_rounded(count).tenths_text();
@@ -96,6 +115,8 @@ Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
     sum += *a[d].tenths;
     sum += *b[d].tenths;
     ++count;
+    uses(figure, a, d);
+    uses(figure, b, d);
   }
   if (count == 0) return without_value(figure);
   figure.value = sum.divided_rounded(2 * count).tenths_text();
@@ -117,6 +138,7 @@ Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> day
   figure.value = series[*best].text;
   figure.date = iso_date(days[*best].date);
   if (with_time) figure.time = series[*best].time;
+  uses(figure, series, *best);
   return figure;
 }
 
@@ -124,10 +146,11 @@ Figure total(FigureId id, const Series& series) {
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
   WholeNumber sum;
   bool any = false;
-  for (const DailyValue& v : series) {
-    if (!v.counts()) continue;
-    sum += *v.tenths;
+  for (std::size_t d = 0; d < series.size(); ++d) {
+    if (!series[d].counts()) continue;
+    sum += *series[d].tenths;
     any = true;
+    uses(figure, series, d);
   }
   if (!any) return without_value(figure);
   figure.value = sum.tenths_text();
@@ -139,10 +162,11 @@ Figure count(FigureId id, const Series& series,
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
   int days = 0;
   bool any = false;
-  for (const DailyValue& v : series) {
-    if (!v.counts()) continue;
+  for (std::size_t d = 0; d < series.size(); ++d) {
+    if (!series[d].counts()) continue;
     any = true;
-    if (holds(*v.tenths)) ++days;
+    if (holds(*series[d].tenths)) ++days;
+    uses(figure, series, d);
   }
   if (!any) return without_value(figure);
   figure.value = std::to_string(days);
@@ -161,6 +185,8 @@ Figure degree_days(FigureId id, const Series& tn, const Series& tx,
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
     twentieths += std::max(WholeNumber(), gap(*tn[d].tenths + *tx[d].tenths));
+    uses(figure, tn, d);
+    uses(figure, tx, d);
   }
   if (!any) return without_value(figure);
   figure.value = twentieths.divided_rounded(2).tenths_text();
@@ -237,6 +263,12 @@ std::string_view figure_name(FigureId id) {
   return kFigureNames[static_cast<std::size_t>(id)];
 }
 
+void order_checks(std::vector<FigureCheck>& checks) {
+  std::ranges::stable_sort(checks, [](const FigureCheck& a, const FigureCheck& b) {
+    return std::tie(b.flag, a.date, a.time) < std::tie(a.flag, b.date, b.time);
+  });
+}
+
 bool is_valid(FigureRule rule, const std::vector<bool>& missing) {
   const long missing_days = std::count(missing.begin(), missing.end(), true);
   if (rule == FigureRule::TotalOrCount) return missing_days == 0;
@@ -251,7 +283,10 @@ std::vector<StationFigures> month_figures(const StationTable& stations,
       result.push_back({n, iss_figures(days, n)});
     } else if (stations.kinds[n] == StationKind::BAR) {
       result.push_back({n, bar_figures(days, n)});
+    } else {
+      continue;
     }
+    for (Figure& f : result.back().figures) order_checks(f.checks);
   }
   return result;
 }

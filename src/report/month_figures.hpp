@@ -2,7 +2,8 @@
 
 // The monthly figures of each station over the days summarised, each with its verdict: a mean
 // or an extreme is valid with at most 5 missing days in all and at most 3 in a row, a total or a
-// count only with none missing.
+// count only with none missing. Each figure also names the daily values flagged by the checks
+// that it was set by or counts.
 
 #include <span>
 #include <string>
@@ -54,6 +55,15 @@ std::string_view figure_name(FigureId id);
 // none.
 enum class FigureRule { MeanOrExtreme, TotalOrCount };
 
+// A flagged daily value that a figure was set by (an extreme) or counts (a mean, a total, a count).
+struct FigureCheck {
+  std::string date;  // "yyyy-mm-dd"
+  std::string time;  // legal "hh:nn"; empty for the rain
+  Quantity quantity = Quantity::TempMin;
+  Flag flag = Flag::Suspect;
+  QcTest test = QcTest::Range;
+};
+
 struct Figure {
   FigureId id = FigureId::TempMinMean;
   FigureRule rule = FigureRule::MeanOrExtreme;
@@ -62,7 +72,14 @@ struct Figure {
   std::string time;   // legal "hh:nn" of an extreme, else empty
   int missing_days = 0;
   bool valid = false;
+  std::vector<FigureCheck> checks;  // worst first, then by date
+
+  // The worst flag of the daily values behind the figure; None when none is flagged.
+  Flag qc() const { return checks.empty() ? Flag::None : checks.front().flag; }
 };
+
+// Puts a figure's checks worst first, then by date and time.
+void order_checks(std::vector<FigureCheck>& checks);
 
 struct StationFigures {
   std::size_t station = 0;  // index in the station table

@@ -1,5 +1,6 @@
 #include "report/page.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -8,6 +9,8 @@
 
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
+#include "report/quality.hpp"
+#include "report/tables.hpp"
 #include "report/units.hpp"
 
 namespace tavrolin {
@@ -26,13 +29,15 @@ constexpr std::string_view kStyle = R"css(
   --link: #1a55a6; --invalid: #8a2b0d; --complete: #dcefe0; --in-progress: #fdf0c8;
   --incomplete: #f9d6d3; --partial-cell: #fbd38d; --missing-cell: #e2e2e2; --grid: #dedede;
   --axis: #1b1b1b; --zero: #1b1b1b; --max: #c0392b; --min: #1f5fa8; --rain: #2b8a84;
-  --partial-mark: #555555; }
+  --partial-mark: #555555; --error-mark: #6d1a7a; --suspect-mark: #8a5a00;
+  --error-cell: #eadcf7; --suspect-cell: #fde8b0; }
 @media screen and (prefers-color-scheme: dark) {
   :root { --page: #16181b; --text: #e6e6e6; --muted: #b4b4b4; --head: #262a2f; --rule: #3a3f45;
     --link: #8cb8ff; --invalid: #ff9d80; --complete: #1f3d27; --in-progress: #4a3d12;
     --incomplete: #4d2220; --partial-cell: #5c4210; --missing-cell: #2e3236; --grid: #30353a;
     --axis: #c8c8c8; --zero: #e6e6e6; --max: #ff7f70; --min: #79aef5; --rain: #3fb0a8;
-    --partial-mark: #b4b4b4; }
+    --partial-mark: #b4b4b4; --error-mark: #f0a6ff; --suspect-mark: #f5c451;
+    --error-cell: #3f2447; --suspect-cell: #4a3a0a; }
 }
 html { background: var(--page); }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
@@ -75,6 +80,13 @@ svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
 .chart .bar.partial { fill: var(--page); stroke: var(--rain); stroke-width: 1.5;
   stroke-dasharray: 2 2; }
 .chart .point.partial { fill: var(--page); stroke-dasharray: 2 1.5; }
+td.qc-error { background: var(--error-cell); font-weight: 600; }
+td.qc-suspect { background: var(--suspect-cell); }
+td.qc-error::after, td.qc-suspect::after { margin-left: .2rem; font-weight: 600; }
+td.qc-error::after { content: "!"; } td.qc-suspect::after { content: "?"; }
+ul.checks { font-size: .9rem; margin: .2rem 0 .6rem; padding-left: 1.2rem; }
+.chart .point.qc-error, .chart .bar.qc-error { stroke: var(--error-mark); stroke-width: 2.5; }
+.chart .point.qc-suspect, .chart .bar.qc-suspect { stroke: var(--suspect-mark); stroke-width: 2.5; stroke-dasharray: 3 1.5; }
 .legend { font-size: .85rem; margin: .2rem 0 0; padding: 0; list-style: none; }
 .legend li { display: inline-block; margin-right: 1rem; }
 .key { display: inline-block; width: .9rem; height: .9rem; vertical-align: -.1rem;
@@ -82,6 +94,8 @@ svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
 .key.max { background: var(--max); } .key.min { background: var(--min); }
 .key.rain { background: var(--rain); border-radius: 0; }
 .key.partial { background: var(--page); border: 2px dashed var(--partial-mark); }
+.key.qc-error { background: var(--page); border: 3px solid var(--error-mark); }
+.key.qc-suspect { background: var(--page); border: 3px dashed var(--suspect-mark); }
 .key.zero { height: 0; border-radius: 0; border-top: 2px dashed var(--zero);
   vertical-align: .25rem; }
 .notes { font-size: .85rem; color: var(--muted); margin-top: 2rem; }
@@ -102,7 +116,7 @@ svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
   figure, table, tr { break-inside: avoid; }
   thead { display: table-header-group; }
   .scroll { overflow: visible; }
-  thead th, td.partial, td.missing, .state, .key {
+  thead th, td.partial, td.missing, td.qc-error, td.qc-suspect, .state, .key {
     -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )css";
@@ -246,13 +260,63 @@ std::string verdict_text(const Figure& f) {
 
 namespace {
 
+// "1st", "2nd", "3rd", "4th", ..., "11th", "21st", "31st".
+std::string ordinal(int day) {
+  const int last = day % 10;
+  const bool teen = day % 100 >= 11 && day % 100 <= 13;
+  std::string_view end = "th";
+  if (!teen && last == 1) end = "st";
+  if (!teen && last == 2) end = "nd";
+  if (!teen && last == 3) end = "rd";
+  return std::to_string(day) + std::string(end);
+}
+
+// "18th 14:10", the day of the month of a "yyyy-mm-dd" date; "18th" without a time.
+std::string day_and_time(const FigureCheck& c) {
+  const int day = c.date.size() >= 10 ? (c.date[8] - '0') * 10 + (c.date[9] - '0') : 0;
+  return c.time.empty() ? ordinal(day) : ordinal(day) + " " + c.time;
+}
+
+std::string_view short_quantity(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::TempMin:
+      return "Tn";
+    case Quantity::TempMax:
+      return "Tx";
+    case Quantity::PressureMin:
+      return "minimum";
+    case Quantity::PressureMax:
+      return "maximum";
+    default:
+      return quantity_name(quantity);
+  }
+}
+
+// "the highest gust", "the days with Tx ≥ 25.0 °C": the label as a sentence names it.
+std::string figure_subject(FigureId id) {
+  const FigureLabel label = figure_label(id);
+  std::string subject = "the " + std::string(label.label);
+  const std::size_t first = 4;
+  if (subject[first] >= 'A' && subject[first] <= 'Z') subject[first] += 'a' - 'A';
+  if (!label.label_unit.empty()) subject += " " + std::string(label.label_unit);
+  return subject;
+}
+
 void write_figure_row(HtmlWriter& html, const Figure& f, const FigureVerdict& verdict) {
   const FigureLabel label = figure_label(f.id);
+  const Flag qc = f.qc();
   html.raw("<tr data-figure=\"").text(figure_name(f.id)).raw("\" class=\"");
   html.raw(f.valid ? "valid" : "invalid").raw("\" data-missing-days=\"").number(f.missing_days);
+  if (qc != Flag::None) html.raw("\" data-qc=\"").raw(flag_name(qc));
   html.raw("\"><th scope=\"row\">").text(label.label);
   if (!label.label_unit.empty()) html.text(" ").text(label.label_unit);
-  html.raw("</th><td class=\"number value\">").text(f.value.empty() ? "—" : f.value);
+  // The cell's kind stays its last class, which a program reading the page keys it by.
+  html.raw("</th><td class=\"number");
+  if (qc != Flag::None) html.raw(" qc-").raw(flag_name(qc));
+  html.raw(" value");
+  if (qc != Flag::None)
+    html.raw("\" title=\"").text(flag_name(qc)).text(": set by or counting a flagged daily value");
+  html.raw("\">").text(f.value.empty() ? "—" : f.value);
   html.raw("</td><td>").text(label.unit).raw("</td><td class=\"date\">").text(f.date);
   html.raw("</td><td class=\"time\">").text(f.time).raw("</td><td class=\"verdict\">");
   html.text(verdict(f)).raw("</td></tr>\n");
@@ -273,17 +337,58 @@ void write_figures_table(HtmlWriter& html, const StationFigures& station, std::s
   html.raw("</tbody>\n</table></div>\n");
 }
 
+std::string check_text(const Figure& f) {
+  if (f.checks.empty()) return {};
+  std::string text = "check: " + figure_subject(f.id);
+  // An extreme or the wettest day is set by one value; any other figure counts its days.
+  if (!f.date.empty()) {
+    const FigureCheck& c = f.checks.front();
+    return text + ", " + day_and_time(c) + ", " + failed_test_text(c.test);
+  }
+  const bool mixed = std::ranges::any_of(
+      f.checks, [&](const FigureCheck& c) { return c.quantity != f.checks.front().quantity; });
+  text += f.checks.size() == 1 ? ", from a flagged value: "
+                               : ", from " + std::to_string(f.checks.size()) + " flagged values: ";
+  for (std::size_t i = 0; i < f.checks.size(); ++i) {
+    const FigureCheck& c = f.checks[i];
+    if (i != 0) text += "; ";
+    text += day_and_time(c);
+    if (mixed) text += " (" + std::string(short_quantity(c.quantity)) + ")";
+    text += " " + failed_test_text(c.test);
+  }
+  return text;
+}
+
 namespace {
+
+// The check lines of a station's figures, under their table.
+void write_figure_checks(HtmlWriter& html, const StationFigures& station) {
+  if (std::ranges::none_of(station.figures, [](const Figure& f) { return !f.checks.empty(); })) {
+    return;
+  }
+  html.raw("<ul class=\"checks\" data-station=\"").number(static_cast<double>(station.station + 1));
+  html.raw("\">\n");
+  for (const Figure& f : station.figures) {
+    if (f.checks.empty()) continue;
+    html.raw("<li class=\"qc-").raw(flag_name(f.qc())).raw("\" data-figure=\"");
+    html.text(figure_name(f.id)).raw("\">").text(check_text(f)).raw("</li>\n");
+  }
+  html.raw("</ul>\n");
+}
 
 void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
   if (!v.tenths) {
     html.raw("<td class=\"number missing\" title=\"no value\">");
-  } else if (v.partial()) {
-    html.raw("<td class=\"number partial\" title=\"partial\">");
-  } else {
-    html.raw("<td class=\"number\">");
+    html.number(v.hours_covered).raw("</td>");
+    return;
   }
-  html.number(v.hours_covered).raw("</td>");
+  std::string title = v.partial() ? "partial" : "";
+  const std::string reason = flag_reason(v);
+  if (!reason.empty()) title += (title.empty() ? "" : "; ") + reason;
+  html.raw("<td class=\"number").raw(v.partial() ? " partial" : "");
+  if (v.qc != Flag::None) html.raw(" qc-").raw(flag_name(v.qc));
+  if (!title.empty()) html.raw("\" title=\"").text(title);
+  html.raw("\">").number(v.hours_covered).raw("</td>");
 }
 
 void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size_t n) {
@@ -326,6 +431,7 @@ void write_station_section(HtmlWriter& html, const MonthReport& report,
     write_bar_chart(html, report, n);
   }
   write_figures_table(html, station, "Monthly figures", verdict_text);
+  write_figure_checks(html, station);
   write_coverage_table(html, report, n);
   html.raw("</section>\n");
 }
@@ -341,7 +447,65 @@ constexpr std::string_view kNotes =
     "days in a row are missing; a total or a count only when none is missing. On a tie an "
     "extreme gives the first day.</p>\n</section>\n";
 
+// The columns of the qc table that the page shows, by their place in it, and their headings.
+struct ShownQcColumn {
+  std::size_t cell;
+  std::string_view heading;
+  bool number;
+};
+constexpr std::array kShownQcColumns = {
+    ShownQcColumn{0, "File", false},     ShownQcColumn{1, "Line", true},
+    ShownQcColumn{2, "Instant", false},  ShownQcColumn{3, "Station", false},
+    ShownQcColumn{5, "Quantity", false}, ShownQcColumn{6, "Value", true},
+    ShownQcColumn{7, "Test", false},     ShownQcColumn{8, "Limit", true},
+    ShownQcColumn{9, "Flag", false},
+};
+constexpr std::size_t kQcFlagCell = 9;
+
+void write_check_row(HtmlWriter& html, const QcCells& cells) {
+  html.raw("<tr data-flag=\"").text(cells[kQcFlagCell]).raw("\">");
+  for (const ShownQcColumn& c : kShownQcColumns) {
+    const bool flag = c.cell == kQcFlagCell;
+    html.raw(c.number ? "<td class=\"number\">" : flag ? "<td class=\"qc-" : "<td>");
+    if (flag) html.text(cells[c.cell]).raw("\">");
+    html.text(cells[c.cell]).raw("</td>");
+  }
+  html.raw("</tr>\n");
+}
+
 }  // namespace
+
+void write_readings_to_check(HtmlWriter& html, const MonthReport& report) {
+  if (!report.checks) return;
+  const std::string file = "Tavrolin_" + month_text(report.year, report.month) + ".qc.csv";
+  html.raw("<section class=\"readings-to-check\" id=\"readings-to-check\">\n");
+  html.raw("<h2>Readings to check</h2>\n");
+  const std::size_t total = report.checks->findings().size();
+  if (total == 0) {
+    html.raw("<p>").text("No reading failed a check.").raw("</p>\n</section>\n");
+    return;
+  }
+  html.raw("<div class=\"scroll\"><table class=\"readings-to-check\">\n<caption>");
+  html.text("Readings that failed a check").raw("<span class=\"note\">");
+  html.text("In file order. The summary and the month's figures keep these readings as read.");
+  html.raw("</span></caption>\n<thead><tr>");
+  for (const ShownQcColumn& c : kShownQcColumns) {
+    html.raw(c.number ? "<th scope=\"col\" class=\"number\">" : "<th scope=\"col\">");
+    html.text(c.heading).raw("</th>");
+  }
+  html.raw("</tr></thead>\n<tbody>\n");
+  std::size_t shown = 0;
+  for_each_qc_row(report, [&](const QcCells& cells) {
+    if (shown == kMostReadingsShown) return;
+    write_check_row(html, cells);
+    ++shown;
+  });
+  html.raw("</tbody>\n</table></div>\n<p class=\"more\">");
+  if (total > shown) {
+    html.text("and ").number(static_cast<double>(total - shown)).text(" more; ");
+  }
+  html.text("the whole list is in ").text(file).raw("</p>\n</section>\n");
+}
 
 RunState run_state(const MonthReport& report) {
   const int n = report.days_summarised();
@@ -384,6 +548,7 @@ std::string report_page(const MonthReport& report, const std::vector<StationFigu
   constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
   html.reserve(html.size() + (figures.size() + 1) * kBytesPerStation);
   for (const StationFigures& station : figures) write_station_section(html, report, station);
+  write_readings_to_check(html, report);
   html.raw("</main>\n<footer>\n").raw(kNotes).raw("</footer>\n</body>\n</html>\n");
   return html.take();
 }

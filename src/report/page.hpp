@@ -3,7 +3,8 @@
 // The report page: one self-contained HTML5 document (inline CSS and SVG, no script, no other
 // resource, UTF-8) that reads on a phone and prints on A4. It shows the month and its stations,
 // the run's state, per station a chart of the daily values, the monthly figures with their
-// verdicts, and the hours each daily value covered.
+// verdicts and what to check about them, the hours each daily value covered, and the readings
+// that failed a check.
 
 #include <functional>
 #include <string>
@@ -17,6 +18,19 @@
 namespace tavrolin {
 
 std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures);
+
+// The most rows the page's table of readings to check shows: the qc table holds them all.
+inline constexpr std::size_t kMostReadingsShown = 200;
+
+// The section of the readings that failed a check: the first kMostReadingsShown rows of the qc
+// table and how many more it holds. Nothing without the checks.
+void write_readings_to_check(HtmlWriter& html, const MonthReport& report);
+
+// What to check about a figure set by or counting flagged daily values: "check: the highest
+// gust, 18th 14:10, failed the range test", or "check: the mean of the daily minima, from 2
+// flagged values: 2nd 05:00 failed the spike test; 4th 04:00 failed the step test". Empty when
+// none is flagged.
+std::string check_text(const Figure& f);
 
 // How far the run got, as the page's header tells it: "complete", "in-progress" or
 // "incomplete", and the sentence.

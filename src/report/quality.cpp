@@ -1,6 +1,7 @@
 #include "report/quality.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "base/calendar.hpp"
 #include "base/record_time.hpp"
@@ -35,6 +36,36 @@ std::int64_t day_start_of(std::string_view date) {
   return read ? seconds_since_1970(*read) / 60 : 0;
 }
 
+// The finding about the reading of a record, found among the record's findings (they are in file
+// order, one per reading); nullptr when it passed.
+const QcFinding* finding_of(std::span<const QcFinding> findings, std::uint64_t record,
+                            std::size_t station, Reading reading) {
+  struct ByRecord {
+    bool operator()(const QcFinding& f, std::uint64_t r) const { return f.record < r; }
+    bool operator()(std::uint64_t r, const QcFinding& f) const { return r < f.record; }
+  };
+  const auto [first, last] = std::equal_range(findings.begin(), findings.end(), record, ByRecord{});
+  const auto found = std::find_if(first, last, [&](const QcFinding& f) {
+    return f.station == station && f.reading == reading;
+  });
+  return found == last ? nullptr : &*found;
+}
+
+// The value's flag and its test: its own reading's, unless a stuck sensor over its window is
+// worse.
+void settle_flag(DailyValue& v, const ReadingChecks& checks, std::size_t station, Reading reading,
+                 const Window& window) {
+  const QcFinding* own = finding_of(checks.findings(), v.record, station, reading);
+  const Flag stuck = checks.persistence_within(station, reading, window.from, window.to);
+  if (own != nullptr && own->flag >= stuck) {
+    v.qc = own->flag;
+    v.qc_test = own->test;
+  } else if (stuck != Flag::None) {
+    v.qc = stuck;
+    v.qc_test = QcTest::Persistence;
+  }
+}
+
 }  // namespace
 
 Reading reading_of(Quantity quantity) {
@@ -56,6 +87,17 @@ Reading reading_of(Quantity quantity) {
   return Reading::Pressure;
 }
 
+std::string failed_test_text(QcTest test) {
+  std::string name(test_name(test));
+  std::ranges::replace(name, '_', ' ');
+  return "failed the " + name + " test";
+}
+
+std::string flag_reason(const DailyValue& v) {
+  if (v.qc == Flag::None) return {};
+  return std::string(flag_name(v.qc)) + ": " + failed_test_text(v.qc_test);
+}
+
 void settle_checks(MonthReport& report) {
   if (!report.checks) return;
   ReadingChecks& checks = *report.checks;
@@ -66,10 +108,7 @@ void settle_checks(MonthReport& report) {
       for (const Quantity q : quantities_of(report.stations.kinds[n])) {
         DailyValue& v = day.values[n][static_cast<std::size_t>(q)];
         if (!v.tenths) continue;
-        const Reading reading = reading_of(q);
-        const Window window = window_of(q, day_start);
-        v.qc = std::max(checks.flag_of(v.record, n, reading),
-                        checks.persistence_within(n, reading, window.from, window.to));
+        settle_flag(v, checks, n, reading_of(q), window_of(q, day_start));
         if (q != Quantity::Rain) v.datetime = iso_date_time(checks.place(v.record));
       }
     }

@@ -3,6 +3,8 @@
 // The checks' findings as the report shows them: each daily value's flag and instant, and the
 // rows of the table of readings to check.
 
+#include <string>
+
 #include "report/month_report.hpp"
 
 namespace tavrolin {
@@ -14,5 +16,12 @@ void settle_checks(MonthReport& report);
 
 // The quantity a daily value is read from.
 Reading reading_of(Quantity quantity);
+
+// "failed the range test", "failed the rain rise test".
+std::string failed_test_text(QcTest test);
+
+// Why the checks flagged a daily value, as the page says it: "error: failed the range test";
+// empty when it is not flagged.
+std::string flag_reason(const DailyValue& v);
 
 }  // namespace tavrolin

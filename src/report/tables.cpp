@@ -122,7 +122,7 @@ void for_each_figure_row(const StationTable& stations, const std::vector<Station
     for (const Figure& f : station.figures) {
       const std::string missing = std::to_string(f.missing_days);
       row({cells.name, cells.id, cells.kind, figure_name(f.id), f.value, f.date, f.time, missing,
-           f.valid ? "true" : "false"});
+           f.valid ? "true" : "false", flag_name(f.qc())});
     }
   }
 }

@@ -48,13 +48,14 @@ inline constexpr std::array kQcColumns = {
     TableColumn{"value", CellType::Number},    TableColumn{"test", CellType::Text},
     TableColumn{"limit", CellType::Number},    TableColumn{"flag", CellType::Text}};
 
-// One row per station and figure.
+// One row per station and figure. `qc` is the worst flag of the daily values the figure was set
+// by or counts.
 inline constexpr std::array kMonthColumns = {
-    TableColumn{"station", CellType::Text}, TableColumn{"station_id", CellType::Text},
-    TableColumn{"kind", CellType::Text},    TableColumn{"figure", CellType::Text},
-    TableColumn{"value", CellType::Number}, TableColumn{"date", CellType::Date},
-    TableColumn{"time", CellType::Time},    TableColumn{"missing_days", CellType::Number},
-    TableColumn{"valid", CellType::Boolean}};
+    TableColumn{"station", CellType::Text},  TableColumn{"station_id", CellType::Text},
+    TableColumn{"kind", CellType::Text},     TableColumn{"figure", CellType::Text},
+    TableColumn{"value", CellType::Number},  TableColumn{"date", CellType::Date},
+    TableColumn{"time", CellType::Time},     TableColumn{"missing_days", CellType::Number},
+    TableColumn{"valid", CellType::Boolean}, TableColumn{"qc", CellType::Text}};
 
 // A row's cells, in the order of its table's columns; valid only during the call that gets them.
 using TidyCells = std::array<std::string_view, kTidyColumns.size()>;

@@ -131,14 +131,13 @@ TEST_F(HistoryRun, EachMonthOfTheYearTableIsThatMonthsReportByteForByte) {
     const std::string month = "2023-" + two_digits(m);
     ASSERT_EQ(run({"--month", month, "--report"}).status, kExitSuccess);
     std::vector<std::string> from_year = {
-        "station,station_id,kind,figure,value,date,time,missing_days,valid"};
+        "station,station_id,kind,figure,value,date,time,missing_days,valid,qc"};
     for (const std::string& line : lines) {
       const std::vector<std::string> f = fields_of(line);
       if (f[3] != month) continue;
-      EXPECT_EQ(f[10], "");
-      // The month's own columns, as the month table writes them.
+      // The month's own columns, as the month table writes them, its flags with them.
       from_year.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[4] + "," + f[5] + "," + f[6] +
-                          "," + f[7] + "," + f[8] + "," + f[9]);
+                          "," + f[7] + "," + f[8] + "," + f[9] + "," + f[10]);
     }
     EXPECT_EQ(from_year, lines_of(read("Tavrolin_" + month + ".month.csv")));
   }

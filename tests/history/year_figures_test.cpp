@@ -150,6 +150,32 @@ TEST(YearFigure, AnExtremeNotValidReadsAsABound) {
   EXPECT_EQ(year_verdict_text(mean), "not valid: 6 days missing");
 }
 
+// An extreme keeps the checks of the month that gave it; a mean or a sum gathers every month's,
+// the worst first: the year table's qc is the worst of them.
+TEST(YearFigure, KeepsTheChecksOfTheMonthsItIsMadeOf) {
+  const std::vector<int> days = {31, 28};
+  const FigureCheck january{"2023-01-09", "14:00", Quantity::TempMax, Flag::Suspect, QcTest::Step};
+  const FigureCheck february{"2023-02-20", "15:00", Quantity::TempMax, Flag::Error, QcTest::Range};
+  const auto months = [&](FigureId id, std::string first, std::string second) {
+    std::vector<std::optional<Figure>> both = {month_figure(id, std::move(first)),
+                                               month_figure(id, std::move(second))};
+    both[0]->checks = {january};
+    both[1]->checks = {february};
+    return both;
+  };
+  const Figure high = year_figure(FigureId::TempMaxHighest, FigureRule::MeanOrExtreme,
+                                  months(FigureId::TempMaxHighest, "20.0", "12.0"), days);
+  ASSERT_EQ(high.checks.size(), 1u);
+  EXPECT_EQ(high.checks[0].date, "2023-01-09");
+  EXPECT_EQ(high.qc(), Flag::Suspect);
+  const Figure mean = year_figure(FigureId::TempMaxMean, FigureRule::MeanOrExtreme,
+                                  months(FigureId::TempMaxMean, "8.0", "9.0"), days);
+  ASSERT_EQ(mean.checks.size(), 2u);
+  EXPECT_EQ(mean.checks[0].date, "2023-02-20");
+  EXPECT_EQ(mean.checks[1].date, "2023-01-09");
+  EXPECT_EQ(mean.qc(), Flag::Error);
+}
+
 TEST(FigureTenths, ReadsTheTablesValues) {
   EXPECT_EQ(figure_tenths("12.3"), WholeNumber(123));
   EXPECT_EQ(figure_tenths("-0.4"), WholeNumber(-4));

@@ -334,5 +334,57 @@ TEST(MonthFigures, PartialDaysBreakTheRulesLikeMissingOnes) {
   }
 }
 
+// A figure names the flagged daily values it was set by or counts, the worst first, then by
+// date; a flagged value it leaves out (partial, or not the extreme) is not among them.
+TEST(MonthFigures, AFigureNamesTheFlaggedValuesItWasSetByOrCounts) {
+  std::vector<ReportDay> days = month_of({
+      {"1.0 06:00", "10.0 14:00", "2.0", "50", "30 13:00"},
+      {"-2.0 05:00", "30.0 15:00", "0.4", "60", "90 14:10"},
+      {"3.0 p", "12.0 13:00", "0.0", "55", "20 12:00"},
+      {"0.5 04:00", "11.0 15:30", "0.0", "58", "25 11:00"},
+  });
+  flag(days, 2, 0, Quantity::TempMin, Flag::Suspect, QcTest::Spike);
+  flag(days, 2, 0, Quantity::TempMax, Flag::Error, QcTest::Range);
+  flag(days, 2, 0, Quantity::Rain, Flag::Error, QcTest::RainRise);
+  flag(days, 2, 0, Quantity::GustMax, Flag::Error, QcTest::Range);
+  flag(days, 3, 0, Quantity::TempMin, Flag::Error, QcTest::Persistence);
+  flag(days, 4, 0, Quantity::TempMin, Flag::Suspect, QcTest::Step);
+  const auto text = [](const FigureCheck& c) {
+    return c.date + " " + c.time + " " + std::string(quantity_name(c.quantity)) + " " +
+           std::string(flag_name(c.flag)) + " " + std::string(test_name(c.test));
+  };
+  struct Case {
+    std::string figure;
+    Flag qc;
+    std::vector<std::string> checks;
+  };
+  const std::string tn2 = "2024-02-02 05:00 temp_min suspect spike";
+  const std::string tn4 = "2024-02-04 04:00 temp_min suspect step";
+  const std::string tx2 = "2024-02-02 15:00 temp_max error range";
+  const auto figures = figures_by_name(days, 0);
+  for (const Case& c : {
+           Case{"temp_max_highest", Flag::Error, {tx2}},
+           Case{"temp_max_lowest", Flag::None, {}},
+           Case{"temp_min_lowest", Flag::Suspect, {tn2}},
+           Case{"temp_min_highest", Flag::None, {}},  // the partial 3.0 is left out
+           Case{"temp_min_mean", Flag::Suspect, {tn2, tn4}},
+           Case{"temp_mean", Flag::Error, {tx2, tn2, tn4}},
+           Case{"heating_degree_days", Flag::Error, {tx2, tn2, tn4}},
+           Case{"days_tx_ge_25", Flag::Error, {tx2}},
+           Case{"days_tn_lt_0", Flag::Suspect, {tn2, tn4}},
+           Case{"rain_total", Flag::Error, {"2024-02-02  rain error rain_rise"}},
+           Case{"rain_wettest", Flag::None, {}},
+           Case{"gust_max_highest", Flag::Error, {"2024-02-02 14:10 gust_max error range"}},
+           Case{"hum_min_lowest", Flag::None, {}},
+       }) {
+    SCOPED_TRACE(c.figure);
+    const Figure& f = figures.at(c.figure);
+    EXPECT_EQ(f.qc(), c.qc);
+    std::vector<std::string> got;
+    for (const FigureCheck& check : f.checks) got.push_back(text(check));
+    EXPECT_EQ(got, c.checks);
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin::report_test

@@ -9,15 +9,23 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checks/reading_checks.hpp"
+#include "export/record.hpp"
+#include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
+#include "report/quality.hpp"
+#include "report/tables.hpp"
 #include "report_fixture.hpp"
+#include "support/export_text.hpp"
 
 namespace tavrolin {
 namespace {
@@ -97,6 +105,182 @@ TEST(ReportPage, EveryTableHasACaptionAndEveryHeaderCellAScope) {
   EXPECT_EQ(count(std::regex("<th[ >]")), count(std::regex("<th scope=\"(col|row)\"")));
 }
 
+const Figure& figure_of(const std::vector<StationFigures>& figures, std::size_t station,
+                        FigureId id) {
+  for (const Figure& f : figures.at(station).figures) {
+    if (f.id == id) return f;
+  }
+  throw std::out_of_range("no such figure");
+}
+
+TEST(ReportPage, AFiguresCheckNamesTheDaysTheTestsAndTheQuantitiesWhenMixed) {
+  const auto checked = [](FigureId id, std::string date, std::vector<FigureCheck> checks) {
+    Figure f;
+    f.id = id;
+    f.date = std::move(date);
+    f.checks = std::move(checks);
+    return f;
+  };
+  const FigureCheck gust{"2024-02-18", "14:10", Quantity::GustMax, Flag::Error, QcTest::Range};
+  const FigureCheck rain{"2024-02-01", "", Quantity::Rain, Flag::Error, QcTest::RainRise};
+  const FigureCheck tx{"2024-02-22", "15:00", Quantity::TempMax, Flag::Error, QcTest::Spike};
+  const FigureCheck tn{"2024-02-03", "05:00", Quantity::TempMin, Flag::Suspect,
+                       QcTest::Persistence};
+  struct Case {
+    Figure figure;
+    std::string text;
+  };
+  for (const Case& c : {
+           Case{checked(FigureId::GustMaxHighest, "2024-02-18", {gust}),
+                "check: the highest gust, 18th 14:10, failed the range test"},
+           Case{checked(FigureId::RainWettest, "2024-02-01", {rain}),
+                "check: the wettest day, 1st, failed the rain rise test"},
+           Case{checked(FigureId::RainTotal, "", {rain}),
+                "check: the rain total, from a flagged value: 1st failed the rain rise test"},
+           Case{checked(FigureId::TempMaxMean, "", {tx, tx}),
+                "check: the mean of the daily maxima, from 2 flagged values: 22nd 15:00 failed "
+                "the spike test; 22nd 15:00 failed the spike test"},
+           Case{checked(FigureId::DaysTxGe25, "", {tx, tn}),
+                "check: the days with Tx ≥ 25.0 °C, from 2 flagged values: 22nd 15:00 (Tx) "
+                "failed the spike test; 3rd 05:00 (Tn) failed the persistence test"},
+           Case{checked(FigureId::TempMean, "", {}), ""},
+       }) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(check_text(c.figure), c.text);
+  }
+}
+
+// Day 2's Tx failed the range test and day 3's gust is suspect: the charts ring their marks and
+// say why, the figures they set or count are marked and listed with what to check, and the hours
+// table marks their cells. Nothing else is marked.
+TEST(ReportPage, FlaggedDaysAreMarkedOnTheChartsAndInTheTables) {
+  const DayText day{"1.0", "5.0 14:00", "0.2", "60", "12 10:00", "1010.0", "1015.0"};
+  const DayText hot{"1.0", "48.0 15:00", "0.2", "60", "12 10:00", "1010.0", "1015.0"};
+  DayText gusty = day;
+  gusty.gust = "20 11:00";
+  MonthReport report = february({day, hot, gusty}, true);
+  report_test::flag(report.days, 2, 0, Quantity::TempMax, Flag::Error, QcTest::Range);
+  report_test::flag(report.days, 3, 0, Quantity::GustMax, Flag::Suspect, QcTest::Persistence);
+  const std::vector<StationFigures> figures = month_figures(report.stations, report.days);
+  const std::string page = report_page(report, figures);
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  const DailyValue& tx = report.days[1].value(0, Quantity::TempMax);
+  EXPECT_EQ(count("<circle class=\"point temp_max qc-error\" data-quantity=\"temp_max\" "
+                  "data-day=\"2\""),
+            1u);
+  EXPECT_EQ(count("<title>Day 2: 48.0 °C, " + flag_reason(tx) + "</title>"), 1u);
+  EXPECT_EQ(flag_reason(tx), "error: failed the range test");
+  EXPECT_EQ(count("class=\"point "), 12u);
+  EXPECT_EQ(count(" qc-error\" data-quantity"), 1u);
+  EXPECT_EQ(count("<span class=\"key qc-error\">"), 1u);
+  EXPECT_EQ(count("<span class=\"key qc-suspect\">"), 0u);  // the gust is not charted
+
+  // Every figure the Tx sets or counts, and only those, is marked and has its line.
+  std::size_t marked = 0;
+  for (const StationFigures& station : figures) {
+    for (const Figure& f : station.figures) {
+      SCOPED_TRACE(figure_name(f.id));
+      const std::string row = "<tr data-figure=\"" + std::string(figure_name(f.id)) + "\"";
+      const std::size_t at = page.find(row);
+      ASSERT_NE(at, std::string::npos);
+      const std::string tr = page.substr(at, page.find("</tr>", at) - at);
+      const std::string line = "data-figure=\"" + std::string(figure_name(f.id)) + "\">" +
+                               HtmlWriter().text(check_text(f)).take() + "</li>";
+      if (f.qc() == Flag::None) {
+        EXPECT_EQ(tr.find("data-qc"), std::string::npos);
+        EXPECT_EQ(count(line), 0u);
+        continue;
+      }
+      ++marked;
+      EXPECT_NE(tr.find(std::string("data-qc=\"") + std::string(flag_name(f.qc())) + "\""),
+                std::string::npos);
+      EXPECT_NE(tr.find("class=\"number qc-" + std::string(flag_name(f.qc())) + " value\""),
+                std::string::npos);
+      EXPECT_EQ(count(line), 1u);
+    }
+  }
+  // Tx's two means, its highest, its three counts and both degree days, and the gust's highest.
+  EXPECT_EQ(marked, 9u);
+  EXPECT_EQ(check_text(figure_of(figures, 0, FigureId::TempMaxHighest)),
+            "check: the highest maximum, 2nd 15:00, failed the range test");
+  EXPECT_EQ(figure_of(figures, 0, FigureId::GustMaxHighest).qc(), Flag::Suspect);
+  EXPECT_EQ(figure_of(figures, 0, FigureId::TempMaxLowest).qc(), Flag::None);
+
+  // The hours table: the flagged cells, with why.
+  EXPECT_EQ(count("<td class=\"number qc-error\" title=\"error: failed the range test\">24</td>"),
+            1u);
+  EXPECT_EQ(count("<td class=\"number qc-suspect\" title=\"suspect: failed the persistence "
+                  "test\">24</td>"),
+            1u);
+}
+
+// A month of `count` records, a minute apart from 1 February 00:00, whose temperature the range
+// test fails.
+ReadingChecks failing_readings(const StationTable& stations, int count) {
+  ReadingChecks checks(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits), {});
+  Record record;
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> cells(32, "----");
+    cells[0] = "01/02/2024 " + std::string(i / 60 < 10 ? "0" : "") + std::to_string(i / 60) + ":" +
+               (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
+    cells[1] = "99.0";
+    const std::string line = test::join_cells(cells);
+    record.assign(line);
+    checks.check(record, "Quarn_2024-02.txt", 8 + static_cast<std::uint64_t>(i));
+  }
+  checks.finish();
+  return checks;
+}
+
+TEST(ReportPage, TheReadingsToCheckShowTheFirst200RowsOfTheQcTableAndCountTheRest) {
+  struct Case {
+    std::optional<int> records;  // nullopt: no checks
+    std::size_t rows;
+    std::string end;
+  };
+  for (const Case& c : {
+           Case{std::nullopt, 0, ""},
+           Case{0, 0, "<p>No reading failed a check.</p>\n</section>\n"},
+           Case{3, 3, "<p class=\"more\">the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
+           Case{200, 200, "<p class=\"more\">the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
+           Case{205, 200,
+                "<p class=\"more\">and 5 more; the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
+       }) {
+    SCOPED_TRACE(c.records.value_or(-1));
+    MonthReport report = february({}, true);
+    if (c.records) report.checks.emplace(failing_readings(report.stations, *c.records));
+    HtmlWriter html;
+    write_readings_to_check(html, report);
+    const std::string section = html.take();
+    if (!c.records) {
+      EXPECT_EQ(section, "");
+      continue;
+    }
+    EXPECT_TRUE(section.starts_with("<section class=\"readings-to-check\""));
+    EXPECT_NE(section.find(c.end), std::string::npos);
+    // The rows shown are the qc table's first, cell for cell.
+    std::vector<std::string> shown;
+    const std::regex row(
+        "<tr data-flag=\"error\"><td>Quarn_2024-02.txt</td><td "
+        "class=\"number\">([0-9]+)</td>");
+    for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it) {
+      shown.push_back((*it)[1]);
+    }
+    ASSERT_EQ(shown.size(), c.rows);
+    const std::vector<std::string> table = qc_table(report);
+    EXPECT_EQ(table.size(), 1 + static_cast<std::size_t>(*c.records));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(table[i + 1].starts_with("Quarn_2024-02.txt," + shown[i] + ","));
+    }
+  }
+  EXPECT_EQ(kMostReadingsShown, 200u);
+}
+
 // The colours of a scheme: each "--name: #rrggbb" of the block that opens at `from`.
 std::map<std::string, std::string> colours_of(const std::string& style, std::size_t from) {
   std::map<std::string, std::string> colours;
@@ -168,6 +352,10 @@ TEST(ReportPage, EveryColourReadsAgainstItsBackgroundInLightAndDark) {
       {"min", "page", 3},
       {"rain", "page", 3},
       {"partial-mark", "page", 3},
+      {"error-mark", "page", 3},
+      {"suspect-mark", "page", 3},
+      {"text", "error-cell", 4.5},
+      {"text", "suspect-cell", 4.5},
   };
   std::set<std::string> checked = {"grid", "rule"};
   for (const auto* scheme : {&light, &dark}) {

@@ -41,7 +41,7 @@ TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "ti
 QC_HEADER = ["file", "line", "datetime", "station", "station_id", "quantity", "value", "test",
              "limit", "flag"]
 MONTH_HEADER = ["station", "station_id", "kind", "figure", "value", "date", "time",
-                "missing_days", "valid"]
+                "missing_days", "valid", "qc"]
 ISS_FIGURES = ["temp_min_mean", "temp_max_mean", "temp_mean", "temp_max_highest",
                "temp_min_lowest", "temp_min_highest", "temp_max_lowest", "rain_total",
                "rain_wettest", "rain_days_1mm", "rain_days_10mm", "days_tx_ge_25",
@@ -62,6 +62,24 @@ def generate(folder, missing="0.01", gaps="0.1", stations="ISS:2,AGR:1,BAR:1"):
                         "--seed", "11", "--gaps", gaps, "--missing", missing,
                         "--output", os.path.join(folder, "Quarn_%d-%02d.txt" % (year, month))],
                        check=True)
+
+
+# The gust that the range test fails: ISS 01's on 18 February at 14:00, above 75 m/s.
+PLANTED_GUST = ("18/02/2024 14:00", "300.0")
+GUST_CELL = 19
+
+
+def plant_gust(folder):
+    path = os.path.join(folder, "Quarn_2024-02.txt")
+    with open(path, newline="", encoding="latin-1") as f:
+        lines = f.read().split("\r\n")
+    for n, line in enumerate(lines):
+        if line.startswith(PLANTED_GUST[0] + ";"):
+            cells = line.split(";")
+            cells[GUST_CELL] = PLANTED_GUST[1]
+            lines[n] = ";".join(cells)
+    with open(path, "w", newline="", encoding="latin-1") as f:
+        f.write("\r\n".join(lines))
 
 
 def run(folder, *options):
@@ -124,6 +142,8 @@ class ReportFiles(unittest.TestCase):
         os.mkdir(plain)
         generate(cls.folder)
         generate(plain)
+        plant_gust(cls.folder)
+        plant_gust(plain)
         cls.result = run(cls.folder, "--report")
         cls.plain_result = run(plain)
         cls.plain_folder = plain
@@ -199,6 +219,34 @@ class ReportFiles(unittest.TestCase):
         self.assertTrue(pandas.api.types.is_integer_dtype(month["missing_days"]))
         self.assertTrue(pandas.api.types.is_bool_dtype(month["valid"]))
         self.assertEqual(len(month), 2 * len(ISS_FIGURES) + len(BAR_FIGURES))
+        self.assertEqual(month.columns.tolist(), MONTH_HEADER)
+        self.assertTrue(month["qc"].dropna().isin(["suspect", "error"]).all())
+
+    def test_a_figures_flag_is_the_worst_of_the_daily_values_it_was_set_by_or_counts(self):
+        tidy = pandas.read_csv(self.path(".tidy.csv"), dtype={"time": str, "qc": str})
+        month = pandas.read_csv(self.path(".month.csv"), dtype={"time": str, "qc": str})
+        tidy["worst"] = tidy["qc"].map({"suspect": 1, "error": 2}).fillna(0)
+        counted = tidy[tidy["value"].notna() & (tidy["hours_covered"] >= 20)]
+        month["worst"] = month["qc"].map({"suspect": 1, "error": 2}).fillna(0)
+        flagged = 0
+        for station in month[month["kind"] == "ISS"]["station"].unique():
+            rows = month[month["station"] == station].set_index("figure")
+            values = counted[counted["station"] == station]
+            # An extreme takes its own day's flag, a total the worst of every day it adds.
+            highest = rows.loc["temp_max_highest"]
+            day = values[(values["quantity"] == "temp_max") &
+                         (values["date"] == highest["date"]) & (values["time"] == highest["time"])]
+            self.assertEqual(len(day), 1)
+            self.assertEqual(highest["worst"], day["worst"].iloc[0], station)
+            rain = values[values["quantity"] == "rain"]
+            self.assertEqual(rows.loc["rain_total", "worst"], rain["worst"].max(), station)
+            mean = values[values["quantity"] == "temp_min"]
+            self.assertEqual(rows.loc["temp_min_mean", "worst"], mean["worst"].max(), station)
+            flagged += int((rows["worst"] > 0).sum())
+        gust = month[(month["station"] == "ISS 01") & (month["figure"] == "gust_max_highest")]
+        self.assertEqual(gust[["value", "date", "qc"]].values.tolist(),
+                         [[300.0, "2024-02-18", "error"]])
+        self.assertGreater(flagged, 0)
 
     def test_the_month_has_partial_days_and_full_ones(self):
         hours = [int(r["hours_covered"]) for r in self.tidy_rows() if r["value"]]
@@ -248,6 +296,35 @@ class ReportFiles(unittest.TestCase):
             self.assertEqual(row.get("data-missing-days"), r["missing_days"])
             if r["valid"] == "false" and r["value"]:
                 self.assertIn("%s day" % r["missing_days"], cells["verdict"])
+
+    def test_the_page_marks_the_flagged_figures_and_shows_the_readings_to_check(self):
+        page = self.page()
+        names = {s.find(NS + "h2").text.strip(): s for s in page.iter(NS + "section")
+                 if s.get("class") == "station"}
+        for r in self.month_rows():
+            row = next(tr for tr in names[r["station"]].iter(NS + "tr")
+                       if tr.get("data-figure") == r["figure"])
+            self.assertEqual(row.get("data-qc") or "", r["qc"], r)
+            lines = [li for li in names[r["station"]].iter(NS + "li")
+                     if li.get("data-figure") == r["figure"]]
+            self.assertEqual(len(lines), 1 if r["qc"] else 0, r)
+        gust = next(li for li in names["ISS 01"].iter(NS + "li")
+                    if li.get("data-figure") == "gust_max_highest")
+        self.assertEqual(text_of(gust), "check: the highest gust, 18th 14:00, failed the range test")
+
+        with open(self.path(".qc.csv"), newline="", encoding="utf-8") as f:
+            flagged = list(csv.DictReader(f))
+        section = next(s for s in page.iter(NS + "section") if s.get("id") == "readings-to-check")
+        rows = list(section.find(".//" + NS + "tbody"))
+        self.assertEqual(len(rows), min(200, len(flagged)))
+        self.assertGreater(len(rows), 0)
+        for tr, r in zip(rows, flagged):
+            cells = [text_of(td) for td in tr]
+            self.assertEqual(cells, [r["file"], r["line"], r["datetime"], r["station"],
+                                     r["quantity"], r["value"], r["test"], r["limit"], r["flag"]])
+        more = text_of(section.find(NS + "p"))
+        self.assertEqual(more, ("and %d more; " % (len(flagged) - 200) if len(flagged) > 200
+                                else "") + "the whole list is in " + STEM + ".qc.csv")
 
     def test_each_chart_has_one_point_per_day_with_a_value(self):
         page = self.page()
@@ -416,7 +493,7 @@ class Workbook(unittest.TestCase):
                 ("Days", ".tidy.csv", ["date", "text", "text", "text", "text", "number", "time",
                                        "number", "text", "text"]),
                 ("Figures", ".month.csv", ["text", "text", "text", "text", "number", "date",
-                                           "time", "number", "boolean"])):
+                                           "time", "number", "boolean", "text"])):
             table, rows = self.table(suffix), self.rows(sheet)
             self.assertEqual(rows[0], table[0], sheet)
             self.assertEqual(len(rows), len(table), sheet)

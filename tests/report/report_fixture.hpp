@@ -95,6 +95,16 @@ inline std::vector<ReportDay> month_of(const std::vector<DayText>& days) {
   return month;
 }
 
+// The checks' verdict on the daily value of `day` (from 1): flagged by `test`.
+inline void flag(std::vector<ReportDay>& days, int day, std::size_t station, Quantity quantity,
+                 Flag flag, QcTest test) {
+  DailyValue& v = days.at(static_cast<std::size_t>(day - 1))
+                      .values.at(station)
+                      .at(static_cast<std::size_t>(quantity));
+  v.qc = flag;
+  v.qc_test = test;
+}
+
 // February 2024 of the three stations, its days as written.
 inline MonthReport february_of(const std::vector<DayText>& days) {
   MonthReport report;

@@ -52,18 +52,25 @@ TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {
             }));
 }
 
+// The second day's maximum pressure failed a test: the figures it sets or counts say so, the
+// others stay empty.
 TEST(Tables, TheMonthTableHasOneRowPerStationAndFigure) {
-  const MonthReport report = two_days();
+  MonthReport report = two_days();
+  DailyValue& high = report.days[1].values[2][static_cast<std::size_t>(Quantity::PressureMax)];
+  high.qc = Flag::Suspect;
+  high.qc_test = QcTest::Step;
   const std::vector<std::string> lines =
       month_table(report, month_figures(report.stations, report.days));
   ASSERT_EQ(lines.size(), 1u + 20u + 3u);
-  EXPECT_EQ(lines[0], "station,station_id,kind,figure,value,date,time,missing_days,valid");
-  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,temp_min_mean,-3.5,,,1,true");
-  EXPECT_EQ(lines[5], "ISS Nord,A1,ISS,temp_min_lowest,-3.5,2024-02-01,06:10,1,true");
-  EXPECT_EQ(lines[8], "ISS Nord,A1,ISS,rain_total,0.0,,,1,false");
-  EXPECT_EQ(lines[9], "ISS Nord,A1,ISS,rain_wettest,0.0,2024-02-01,,1,true");
-  EXPECT_EQ(lines[20], "ISS Nord,A1,ISS,gust_max_highest,,,,2,false");
-  EXPECT_EQ(lines[23], "BAR Abri,B2,BAR,pressure_mean,1005.8,,,0,true");
+  EXPECT_EQ(lines[0], "station,station_id,kind,figure,value,date,time,missing_days,valid,qc");
+  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,temp_min_mean,-3.5,,,1,true,");
+  EXPECT_EQ(lines[5], "ISS Nord,A1,ISS,temp_min_lowest,-3.5,2024-02-01,06:10,1,true,");
+  EXPECT_EQ(lines[8], "ISS Nord,A1,ISS,rain_total,0.0,,,1,false,");
+  EXPECT_EQ(lines[9], "ISS Nord,A1,ISS,rain_wettest,0.0,2024-02-01,,1,true,");
+  EXPECT_EQ(lines[20], "ISS Nord,A1,ISS,gust_max_highest,,,,2,false,");
+  EXPECT_EQ(lines[21], "BAR Abri,B2,BAR,pressure_min_lowest,1001.0,2024-02-01,03:00,0,true,");
+  EXPECT_EQ(lines[22], "BAR Abri,B2,BAR,pressure_max_highest,1010.0,2024-02-01,22:00,0,true,");
+  EXPECT_EQ(lines[23], "BAR Abri,B2,BAR,pressure_mean,1005.8,,,0,true,suspect");
 }
 
 }  // namespace
