@@ -14,7 +14,8 @@ if [[ -n $warnings ]]; then
   echo "$warnings" >&2
   exit 1
 fi
-shown=$(MANWIDTH=80 man -l "$page" 2>&1)
+# Justified lines stretch their spaces: runs of blanks are read as one.
+shown=$(MANWIDTH=80 man -l "$page" 2>&1 | tr -s ' ')
 for wanted in "tavrolin $version" "EXIT STATUS" "$@"; do
   grep -qF -- "$wanted" <<<"$shown" || {
     echo "FAIL: man -l $page does not show '$wanted'" >&2
