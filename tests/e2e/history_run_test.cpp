@@ -14,6 +14,7 @@
 
 #include "base/calendar.hpp"
 #include "e2e/run_in_process.hpp"
+#include "support/export_text.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -21,6 +22,7 @@ namespace tavrolin {
 namespace {
 
 using test::read_file;
+using test::with_cell;
 using test::write_file;
 
 const LocalClock kLater{2030, 1, 1, 10};
@@ -89,17 +91,6 @@ class HistoryRun : public ::testing::Test {
 
   test::RunFolder folder_;
 };
-
-// The cell `cell` of the record stamped `stamp` set to `value`.
-std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
-                      std::string_view value) {
-  const std::size_t line = text.find("\r\n" + std::string(stamp) + ";");
-  EXPECT_NE(line, std::string::npos) << stamp;
-  std::size_t start = line + 2;
-  for (std::size_t c = 0; c < cell; ++c) start = text.find(';', start) + 1;
-  const std::size_t end = text.find_first_of(";\r", start);
-  return text.replace(start, end - start, value);
-}
 
 // Records of days `first` to `last` left out, as in an outage of the logger.
 std::string without_days(const std::string& text, int first, int last) {
