@@ -31,6 +31,14 @@ TEST(Tables, FieldsAreQuotedAsRfc4180Says) {
   EXPECT_EQ(csv_field(""), "");
 }
 
+// The readings checked are listed in the qc table; a month read without the checks has the
+// header alone.
+TEST(Tables, AMonthWithoutTheChecksHasNoReadingToCheck) {
+  EXPECT_EQ(qc_table(two_days()),
+            (std::vector<std::string>{
+                "file,line,datetime,station,station_id,quantity,value,test,limit,flag"}));
+}
+
 TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {
   EXPECT_EQ(tidy_table(two_days()),
             (std::vector<std::string>{
