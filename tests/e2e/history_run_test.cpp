@@ -271,7 +271,7 @@ TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
   cut.month = 6;
   cut.interval_seconds = 1800;
   cut.stations = samplegen::station_mix(2, 1, 1);
-  cut.end_utc = (days_from_civil(2023, 6, 20) * 86400) + (12 * 3600);
+  cut.end_utc = samplegen::month_start_utc(2023, 6) + (19 * 86400) + (12 * 3600);
   std::ostringstream cut_june;
   samplegen::write_export(cut_june, cut);
   const std::vector<Case> cases = {
