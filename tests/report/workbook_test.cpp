@@ -42,6 +42,11 @@ class OpenFileLimit {
 };
 
 TEST(Workbook, FilesTheLibraryCannotMakeAreToldNamingTheWorkbook) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime tests whether memory can be read through a pipe, which the lowered
+  // limit refuses: it then takes every object for a bad one.
+  GTEST_SKIP() << "no file to spare for the sanitizers' own checks";
+#endif
   // Loaded beforehand and kept, so that the run's own load opens no file.
   const XlsxLibrary kept;
   const MonthReport report = february_of(
