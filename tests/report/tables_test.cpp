@@ -28,6 +28,7 @@ TEST(Tables, FieldsAreQuotedAsRfc4180Says) {
   EXPECT_EQ(csv_field("Nord, jardin"), "\"Nord, jardin\"");
   EXPECT_EQ(csv_field("le \"haut\""), "\"le \"\"haut\"\"\"");
   EXPECT_EQ(csv_field("a\r\nb"), "\"a\r\nb\"");
+  EXPECT_EQ(csv_field("a\nb"), "\"a\nb\"");
   EXPECT_EQ(csv_field(""), "");
 }
 
