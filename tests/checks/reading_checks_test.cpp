@@ -131,6 +131,20 @@ TEST_P(PlantedFaults, FoundOnceWithItsLineTestAndFlag) {
   EXPECT_EQ(flag_name(f.flag), flag_name(fault.flag));
 }
 
+// Switched off, a test flags nothing, whatever the others make of the same fault; with every
+// test off, nothing is flagged at all.
+TEST_P(PlantedFaults, NotFoundOnceItsTestIsSwitchedOff) {
+  const PlantedFault& fault = GetParam();
+  QcSwitches without;
+  without.on[static_cast<std::size_t>(fault.test)] = false;
+  for (const QcFinding& f : findings_of(records(300, fault.plant), kDefaultLimits, without)) {
+    EXPECT_NE(test_name(f.test), test_name(fault.test)) << f.record;
+  }
+  QcSwitches none;
+  none.on.fill(false);
+  EXPECT_TRUE(findings_of(records(300, fault.plant), kDefaultLimits, none).empty());
+}
+
 // Station 0 is the ISS, station 1 the BAR.
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedFaults,
@@ -225,6 +239,14 @@ TEST_P(StuckSensors, EveryReadingOfTheWindowOnce) {
   // An hour is the shortest stretch: 59 minutes are none.
   EXPECT_EQ(findings_of(stuck_from_100(stuck.cell, 161)).size(), 161 - first);
   EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, static_cast<int>(first) + 60)).empty());
+  // Without the persistence test, or with no persistence limit for its reading, a stuck sensor
+  // is no fault.
+  QcSwitches without;
+  without.on[static_cast<std::size_t>(QcTest::Persistence)] = false;
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, 191), kDefaultLimits, without).empty());
+  QcLimits no_limit = kDefaultLimits;
+  no_limit[stuck.reading].persistence_range = -kNoLimit;
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, 191), no_limit).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

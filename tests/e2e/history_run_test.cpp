@@ -4,7 +4,9 @@
 // month.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,12 +14,15 @@
 
 #include "base/calendar.hpp"
 #include "e2e/run_in_process.hpp"
+#include "support/export_text.hpp"
+#include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
 namespace tavrolin {
 namespace {
 
 using test::read_file;
+using test::with_cell;
 using test::write_file;
 
 const LocalClock kLater{2030, 1, 1, 10};
@@ -86,17 +91,6 @@ class HistoryRun : public ::testing::Test {
 
   test::RunFolder folder_;
 };
-
-// The cell `cell` of the record stamped `stamp` set to `value`.
-std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
-                      std::string_view value) {
-  const std::size_t line = text.find("\r\n" + std::string(stamp) + ";");
-  EXPECT_NE(line, std::string::npos) << stamp;
-  std::size_t start = line + 2;
-  for (std::size_t c = 0; c < cell; ++c) start = text.find(';', start) + 1;
-  const std::size_t end = text.find_first_of(";\r", start);
-  return text.replace(start, end - start, value);
-}
 
 // Records of days `first` to `last` left out, as in an outage of the logger.
 std::string without_days(const std::string& text, int first, int last) {
@@ -256,6 +250,115 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
   const std::string corrected = read("Tavrolin_records.csv");
   EXPECT_EQ(corrected.find("45.0,2021-07-15"), std::string::npos);
   EXPECT_NE(corrected.find("ISS 01,1001,ISS,all,temp_max_highest,"), std::string::npos);
+}
+
+// A month that cannot be computed whole is told on stderr and marked on the page, and the worst
+// month gives the status: the station's first month lacks the export before it, a month whose
+// records stop early is incomplete.
+TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
+  struct Case {
+    std::string name;
+    YearMonth first_export;
+    std::string june;  // the export of June 2023; empty: as generated
+    int status;
+    std::string in_err;
+    std::string on_page;
+  };
+  // June's logger stops at noon UTC on the 20th.
+  samplegen::Options cut;
+  cut.year = 2023;
+  cut.month = 6;
+  cut.interval_seconds = 1800;
+  cut.stations = samplegen::station_mix(2, 1, 1);
+  cut.end_utc = samplegen::month_start_utc(2023, 6) + (19 * 86400) + (12 * 3600);
+  std::ostringstream cut_june;
+  samplegen::write_export(cut_june, cut);
+  const std::vector<Case> cases = {
+      {"the month before the first is not there",
+       {2023, 1},
+       "",
+       kExitFailure,
+       "tavrolin: " + folder_.path_of("Quarn_2022-12.txt").string() +
+           ": No such file or directory\n",
+       "January: its export could not be read"},
+      {"a month's records stop early",
+       {2022, 12},
+       cut_june.str(),
+       kExitIncomplete,
+       ": the records end before day 20/06/2023 is complete\n",
+       "June: its export ended early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& entry : folder_.entries()) {
+      std::filesystem::remove(folder_.path_of(entry));
+    }
+    write_months(c.first_export, {2024, 1});
+    if (!c.june.empty()) write(2023, 6, c.june);
+    const auto result = run({"--year", "2023"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(lines_of(result.err).size(), 1U) << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.in_err)) << result.err;
+    EXPECT_NE(read("Tavrolin_2023.html").find(c.on_page), std::string::npos);
+  }
+}
+
+// On a terminal, a line made anew after each month tells how far the run is.
+TEST_F(HistoryRun, TellsItsProgressOnATerminal) {
+  struct TerminalErr : test::CapturedConsole {
+    bool err_is_terminal() override { return true; }
+  };
+  write_months({2023, 1}, {2023, 3});
+  TerminalErr console;
+  const RunInputs inputs{
+      {"--dir=" + folder_.folder(), "--records"}, kLater, folder_.path_of("tavrolin").string()};
+  ASSERT_EQ(tavrolin::run(inputs, console, operating_system()), kExitSuccess);
+  EXPECT_EQ(console.err_text(),
+            "\rtavrolin: 1 of 2 months, 2023-02\x1b[K\rtavrolin: 2 of 2 months, 2023-03\x1b[K\n");
+  EXPECT_EQ(console.out_text(), "");
+}
+
+// Only the exports' own names count: a name of their length that is not one is passed over.
+TEST_F(HistoryRun, RecordsNeedAMonthAndTheMonthBeforeItUnderTheExportsNames) {
+  write_months({2023, 2}, {2023, 2});
+  for (const std::string name : {"Quarn_2023-01.csv", "quarn_2023-01.txt", "Quarn_2023-13.txt",
+                                 "Quarn_2023-1.txt", "Quarn_2023_01.txt"}) {
+    write_file(folder_.path_of(name), export_text(2023, 1));
+  }
+  const auto result = run({"--records"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export with the month before it\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_.path_of("Tavrolin_records.csv")));
+}
+
+// A folder given with its slash names the same files; a folder that cannot be listed ends the
+// run, naming it, before anything is written.
+TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
+  write_months({2023, 1}, {2023, 2});
+  const auto slashed =
+      folder_.run_with({"--dir=" + folder_.folder() + "/", "--records", "--verbose"}, kLater);
+  ASSERT_EQ(slashed.status, kExitSuccess) << slashed.err;
+  EXPECT_EQ(slashed.out, "wrote " + folder_.path_of("Tavrolin_records.csv").string() + "\nwrote " +
+                             folder_.path_of("Tavrolin_records.html").string() + "\n");
+  struct Case {
+    test::Call call;
+    int error;
+    std::string message;
+  };
+  for (const Case& c : {Case{test::Call::Opendir, EACCES, "Permission denied"},
+                        Case{test::Call::Readdir, EIO, "Input/output error"}}) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::remove(folder_.path_of("Tavrolin_records.csv"));
+    std::filesystem::remove(folder_.path_of("Tavrolin_records.html"));
+    test::FaultyCalls calls;
+    calls.fail(c.call, 1, c.error);
+    const auto result = folder_.run_with({"--dir=" + folder_.folder(), "--records"}, kLater, calls);
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + "/: " + c.message + "\n");
+    EXPECT_EQ(calls.failed(), 1);
+    EXPECT_EQ(folder_.entries(),
+              (std::vector<std::string>{"Quarn_2023-01.txt", "Quarn_2023-02.txt"}));
+  }
 }
 
 }  // namespace

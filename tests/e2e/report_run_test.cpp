@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/run_in_process.hpp"
+#include "support/export_text.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -65,6 +66,47 @@ TEST_F(ReportRun, VerboseNamesTheReportToo) {
                             path(kReportFiles[2]) + ", " + path(kReportFiles[3]) + ", " +
                             path(kReportFiles[4]) + "\n" +
                             "no readings to check: see Tavrolin_2024-03.qc.csv\n");
+}
+
+// The qc table lists each reading that a check flagged, with its file, line, instant, station,
+// value, test and limit, and a record out of time order as a row of its own; the run counts them
+// under --verbose.
+TEST_F(ReportRun, TheQcTableListsTheReadingsToCheck) {
+  const std::string march = read_file(path("Quarn_2024-03.txt"));
+  struct Case {
+    std::string name;
+    std::string text;  // the March export
+    std::string count;
+    std::vector<std::string> rows;
+  };
+  const std::string range_row =
+      "Quarn_2024-03.txt,656,2024-03-05T12:00+01:00,ISS 01,1001,temperature,99,range,60,error";
+  const std::string order_row =
+      "Quarn_2024-03.txt,800,2024-03-06T11:00+01:00,,,time,,time_order,,suspect";
+  const std::string out_of_range = test::with_cell(march, "05/03/2024 12:00", 1, "99.0");
+  const auto out_of_order = [](const std::string& text) {
+    return test::with_cell(text, "06/03/2024 12:00", 0, "06/03/2024 11:00");
+  };
+  const std::vector<Case> cases = {
+      {"a reading out of range", out_of_range, "1 reading", {range_row}},
+      {"a record stamped before the one before it", out_of_order(march), "1 reading", {order_row}},
+      {"both, in the order of the file",
+       out_of_order(out_of_range),
+       "2 readings",
+       {range_row, order_row}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::write_file(path("Quarn_2024-03.txt"), c.text);
+    const auto result = folder_.run_with({"--report", "--verbose"}, kMidMarch);
+    EXPECT_EQ(result.status, kExitSuccess) << result.err;
+    EXPECT_TRUE(result.out.ends_with("\n" + c.count + " to check: see Tavrolin_2024-03.qc.csv\n"))
+        << result.out;
+    std::string expected =
+        "file,line,datetime,station,station_id,quantity,value,test,limit,flag\r\n";
+    for (const std::string& row : c.rows) expected += row + "\r\n";
+    EXPECT_EQ(read_file(path("Tavrolin_2024-03.qc.csv")), expected);
+  }
 }
 
 // Each file is synced before its rename, and the folder once after the five.

@@ -97,6 +97,44 @@ TEST(Records, OnATieTheEarlierStands) {
   EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,2021,2022");
 }
 
+// A station is its identifier and kind: a new name is the same station, another kind another
+// one. A month whose export could not be read adds nothing, not even its scope; a month's
+// figure without a value is no month's record.
+TEST(Records, AStationIsItsIdentifierAndKindAndAMonthNotReadAddsNothing) {
+  Records records;
+  records.add(month_of({2021, 7}, {value(301)}, "20.5"));
+  ComputedMonth unread;
+  unread.month = {2021, 8};
+  unread.end = MonthEnd::BadExport;
+  records.add(unread);
+  ComputedMonth renamed = month_of({2021, 9}, {value(280)}, "");
+  renamed.report->stations.TabNomStations[0] = "ISS Nord-Est";
+  records.add(renamed);
+  // The same identifier on a BAR station, with the month's figures as they come: no daily value
+  // of a quantity it does not give.
+  ComputedMonth other_kind = month_of({2021, 10}, {value(150)}, "10.0");
+  other_kind.report->stations.kinds[0] = StationKind::BAR;
+  records.add(other_kind);
+  EXPECT_EQ(lines_of(records),
+            (std::vector<std::string>{
+                "station,station_id,kind,scope,record,value,date,time,first_year,last_year",
+                "ISS Nord-Est,A1,ISS,all,temp_max_highest,30.1,2021-07-01,14:00,2021,2021",
+                "ISS Nord-Est,A1,ISS,all,temp_max_lowest,28.0,2021-09-01,14:00,2021,2021",
+                "ISS Nord-Est,A1,ISS,all,month_warmest,20.5,2021-07,,2021,2021",
+                "ISS Nord-Est,A1,ISS,all,month_coldest,20.5,2021-07,,2021,2021",
+                "ISS Nord-Est,A1,ISS,07,temp_max_highest,30.1,2021-07-01,14:00,2021,2021",
+                "ISS Nord-Est,A1,ISS,07,temp_max_lowest,30.1,2021-07-01,14:00,2021,2021",
+                "ISS Nord-Est,A1,ISS,07,month_warmest,20.5,2021-07,,2021,2021",
+                "ISS Nord-Est,A1,ISS,07,month_coldest,20.5,2021-07,,2021,2021",
+                "ISS Nord-Est,A1,ISS,09,temp_max_highest,28.0,2021-09-01,14:00,2021,2021",
+                "ISS Nord-Est,A1,ISS,09,temp_max_lowest,28.0,2021-09-01,14:00,2021,2021",
+                "ISS Nord,A1,BAR,all,month_warmest,10.0,2021-10,,2021,2021",
+                "ISS Nord,A1,BAR,all,month_coldest,10.0,2021-10,,2021,2021",
+                "ISS Nord,A1,BAR,10,month_warmest,10.0,2021-10,,2021,2021",
+                "ISS Nord,A1,BAR,10,month_coldest,10.0,2021-10,,2021,2021",
+            }));
+}
+
 TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
   StationAverages averages;
   averages.add(month_of({2020, 3}, {}, "6.0"));

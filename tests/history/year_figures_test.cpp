@@ -148,6 +148,17 @@ TEST(YearFigure, AnExtremeNotValidReadsAsABound) {
                                          month_figure(FigureId::TempMean, "2.0")},
       days);
   EXPECT_EQ(year_verdict_text(mean), "not valid: 6 days missing");
+  // One day missing reads in the singular; a year without a value has nothing to bound.
+  const Figure one_day = year_figure(
+      FigureId::TempMaxHighest, FigureRule::MeanOrExtreme,
+      std::vector<std::optional<Figure>>{month_figure(FigureId::TempMaxHighest, "30.0", false, 1),
+                                         month_figure(FigureId::TempMaxHighest, "20.0")},
+      days);
+  EXPECT_EQ(year_verdict_text(one_day), "at least: 1 day missing");
+  const Figure none =
+      year_figure(FigureId::TempMinLowest, FigureRule::MeanOrExtreme,
+                  std::vector<std::optional<Figure>>{std::nullopt, std::nullopt}, days);
+  EXPECT_EQ(year_verdict_text(none), "no day to compute it from");
 }
 
 // An extreme keeps the checks of the month that gave it; a mean or a sum gathers every month's,
@@ -186,6 +197,10 @@ TEST(FigureTenths, ReadsTheTablesValues) {
   EXPECT_EQ(figure_tenths(""), std::nullopt);
   EXPECT_EQ(figure_tenths("-"), std::nullopt);
   EXPECT_EQ(figure_tenths("1x"), std::nullopt);
+  // Only the tables' own form: one decimal after a digit.
+  for (const char* other : {"1.25", ".5", "-.5", "1.", "1..", "1.2.3"}) {
+    EXPECT_EQ(figure_tenths(other), std::nullopt) << other;
+  }
 }
 
 // Stations are matched across months by identifier and kind; a month not judged is left out.

@@ -28,7 +28,16 @@ TEST(Tables, FieldsAreQuotedAsRfc4180Says) {
   EXPECT_EQ(csv_field("Nord, jardin"), "\"Nord, jardin\"");
   EXPECT_EQ(csv_field("le \"haut\""), "\"le \"\"haut\"\"\"");
   EXPECT_EQ(csv_field("a\r\nb"), "\"a\r\nb\"");
+  EXPECT_EQ(csv_field("a\nb"), "\"a\nb\"");
   EXPECT_EQ(csv_field(""), "");
+}
+
+// The readings checked are listed in the qc table; a month read without the checks has the
+// header alone.
+TEST(Tables, AMonthWithoutTheChecksHasNoReadingToCheck) {
+  EXPECT_EQ(qc_table(two_days()),
+            (std::vector<std::string>{
+                "file,line,datetime,station,station_id,quantity,value,test,limit,flag"}));
 }
 
 TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {

@@ -304,8 +304,10 @@ TEST_F(SummaryWriterTest, NothingGoesInOnceCommitted) {
   SummaryWriter writer(final_path_);
   writer.write_line("once");
   writer.commit();
-  for (const auto& late : std::vector<std::function<void()>>{[&] { writer.write_line("twice"); },
-                                                             [&] { writer.commit(); }}) {
+  for (const auto& late : std::vector<std::function<void()>>{
+           [&] { writer.write_line("twice"); }, [&] { writer.write_text("twice"); },
+           [&] { writer.start_writeback(); }, [&] { writer.path_to_reopen(); },
+           [&] { writer.commit(); }}) {
     try {
       late();
       ADD_FAILURE() << "accepted after the commit";
@@ -352,19 +354,37 @@ class FileSizeLimit {
 };
 
 TEST_F(SummaryWriterTest, AWriteErrorThrowsAndLeavesTheEarlierSummary) {
-  write_file(final_path_, kEarlierSummary);
-  try {
-    SummaryWriter writer(final_path_);
-    const FileSizeLimit limit(4096);
-    for (int i = 0; i < 1000; ++i) writer.write_line(std::string(100, 'x'));
-    writer.commit();
-    FAIL() << "wrote past the file size limit";
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "cannot write the summary: File too large");
-    EXPECT_EQ(error.file(), final_path_);
+  struct Case {
+    std::string name;
+    std::function<void(SummaryWriter&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"lines",
+       [](SummaryWriter& w) {
+         for (int i = 0; i < 1000; ++i) w.write_line(std::string(100, 'x'));
+       }},
+      {"texts that add up",
+       [](SummaryWriter& w) {
+         for (int i = 0; i < 1000; ++i) w.write_text(std::string(100, 'x'));
+       }},
+      {"one long text", [](SummaryWriter& w) { w.write_text(std::string(100000, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(final_path_, kEarlierSummary);
+    try {
+      SummaryWriter writer(final_path_);
+      const FileSizeLimit limit(4096);
+      c.write(writer);
+      writer.commit();
+      ADD_FAILURE() << "wrote past the file size limit";
+    } catch (const RunError& error) {
+      EXPECT_STREQ(error.what(), "cannot write the summary: File too large");
+      EXPECT_EQ(error.file(), final_path_);
+    }
+    EXPECT_EQ(read_file(final_path_), kEarlierSummary);
+    EXPECT_EQ(folder_entries(), kOnlyTheSummary);
   }
-  EXPECT_EQ(read_file(final_path_), kEarlierSummary);
-  EXPECT_EQ(folder_entries(), kOnlyTheSummary);
 }
 
 // The days a summary in place holds are its lines after the six header lines, whatever their line

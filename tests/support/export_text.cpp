@@ -1,5 +1,7 @@
 #include "support/export_text.hpp"
 
+#include <gtest/gtest.h>
+
 namespace tavrolin::test {
 
 std::string join_cells(const std::vector<std::string>& cells) {
@@ -15,6 +17,17 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
+                      std::string_view value) {
+  const std::size_t line = text.find("\r\n" + std::string(stamp) + ";");
+  EXPECT_NE(line, std::string::npos) << stamp;
+  if (line == std::string::npos) return text;
+  std::size_t start = line + 2;
+  for (std::size_t c = 0; c < cell; ++c) start = text.find(';', start) + 1;
+  const std::size_t end = text.find_first_of(";\r", start);
+  return text.replace(start, end - start, value);
 }
 
 samplegen::CivilTime civil_of(std::string_view legal_stamp) {

@@ -15,6 +15,10 @@ namespace tavrolin::test {
 // The cells separated by ';', as one line without a line end.
 std::string join_cells(const std::vector<std::string>& cells);
 
+// The text with the `cell`-th cell (0 the stamp) of the record stamped `stamp` set to `value`.
+std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
+                      std::string_view value);
+
 // Each line followed by CR LF.
 std::string crlf_lines(const std::vector<std::string>& lines);
 

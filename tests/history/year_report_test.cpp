@@ -1,0 +1,190 @@
+// The year's page: the state of each month in its header and its columns, the months' figures
+// as they stand (there, not valid, not there), the charts' marks of a month not valid, and the
+// table of the station's own averages with each month's departure.
+#include "history/year_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrolin {
+namespace {
+
+StationTable iss_and_bar() {
+  StationTable table;
+  table.TabNomStations = {"ISS Nord", "BAR Sud"};
+  table.TabIdStations = {"A1", "B1"};
+  table.TabNumColStations = {1, 28};
+  table.kinds = {StationKind::ISS, StationKind::BAR};
+  return table;
+}
+
+Figure figure(FigureId id, std::string value, bool valid = true, int missing = 0) {
+  Figure f;
+  f.id = id;
+  f.value = std::move(value);
+  f.valid = valid;
+  f.missing_days = missing;
+  return f;
+}
+
+// A month of both stations: the ISS station's mean of the daily minima, of the maxima and of
+// (Tn + Tx) / 2, its rain total, the BAR station's mean pressure.
+struct MonthValues {
+  std::string tn;
+  std::string tx;
+  std::string mean;
+  std::string rain;
+  std::string pressure;
+  std::string rain_days;
+  bool valid = true;
+};
+
+ComputedMonth month_of(YearMonth ym, const MonthValues& v, MonthEnd end = MonthEnd::Complete) {
+  ComputedMonth month;
+  month.month = ym;
+  month.end = end;
+  month.report.emplace();
+  month.report->year = ym.year;
+  month.report->month = ym.month;
+  month.report->stations = iss_and_bar();
+  const int missing = v.valid ? 0 : 6;
+  month.figures = {{0,
+                    {figure(FigureId::TempMinMean, v.tn, v.valid, missing),
+                     figure(FigureId::TempMaxMean, v.tx, v.valid, missing),
+                     figure(FigureId::TempMean, v.mean, v.valid, missing),
+                     figure(FigureId::RainTotal, v.rain, v.valid, missing),
+                     figure(FigureId::RainDays1mm, v.rain_days, v.valid, missing),
+                     figure(FigureId::TempMaxHighest, v.tx, v.valid, missing)}},
+                   {1, {figure(FigureId::PressureMean, v.pressure, v.valid, missing)}}};
+  return month;
+}
+
+bool has(const std::string& page, const std::string& text) {
+  return page.find(text) != std::string::npos;
+}
+
+std::size_t count_of(const std::string& page, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// 2024 in progress to April: January whole, February ended early with its figures not valid,
+// March's export not readable, April's not there; January and February of 2022 and 2023 give the
+// averages.
+class YearPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const MonthValues earlier_january{"-3.0", "5.0", "1.0", "40.0", "1015.0", "2"};
+    const MonthValues later_january{"-1.0", "7.0", "3.0", "60.0", "1012.0", "4"};
+    for (const ComputedMonth& month :
+         {month_of({2022, 1}, earlier_january), month_of({2022, 2}, earlier_january),
+          month_of({2023, 1}, later_january), month_of({2023, 2}, later_january)}) {
+      averages_.add(month);
+    }
+    std::vector<ComputedMonth> months = {
+        month_of({2024, 1}, {"-2.0", "6.0", "2.5", "42.0", "1013.0", "5"}),
+        month_of({2024, 2}, {"0.5", "9.0", "4.8", "10.0", "", "", false}, MonthEnd::EndedEarly)};
+    months.push_back(ComputedMonth{{2024, 3}, MonthEnd::BadExport, std::nullopt, {}, ""});
+    for (const ComputedMonth& month : months) {
+      const auto m = static_cast<std::size_t>(month.month.month - 1);
+      state_.found[m] = true;
+      state_.ends[m] = month.end;
+      year_.add(month);
+      averages_.add(month);
+    }
+    state_.in_progress = true;
+    page_ = year_page(year_, year_.figures(), state_, averages_);
+  }
+
+  YearFigures year_{2024, 4};
+  YearState state_;
+  StationAverages averages_;
+  std::string page_;
+};
+
+TEST_F(YearPage, SaysHowEachMonthEnded) {
+  EXPECT_TRUE(has(page_,
+                  "<p class=\"state in-progress\">Year in progress, January to April (February: "
+                  "its export ended early; March: its export could not be read; April: no "
+                  "export)</p>"));
+  // Each station's table of months marks the same months.
+  EXPECT_EQ(count_of(page_, "data-month=\"1\">Jan</th>"), 2U);
+  EXPECT_EQ(count_of(page_, "data-month=\"2\">Feb (ended early)</th>"), 2U);
+  EXPECT_EQ(count_of(page_, "class=\"number month-bad\" data-month=\"3\">Mar (bad export)</th>"),
+            2U);
+  EXPECT_EQ(count_of(page_, "data-month=\"4\">Apr (no export)</th>"), 2U);
+  EXPECT_FALSE(has(page_, "data-month=\"5\""));
+}
+
+TEST_F(YearPage, ShowsEachMonthsFigureThereNotValidOrNotThere) {
+  const std::size_t row = page_.find("<tr data-figure=\"temp_mean\">");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(page_.substr(row, page_.find("</tr>", row) - row),
+            "<tr data-figure=\"temp_mean\"><th scope=\"row\">Mean of (Tn + Tx) / 2 "
+            "(\u00b0C)</th><td class=\"number\">2.5</td><td class=\"number invalid\" title=\"not "
+            "valid\">4.8</td><td class=\"number not-there\">\u2014</td><td class=\"number "
+            "not-there\">\u2014</td>");
+  // February's pressure has no value: not there, like March's and April's.
+  const std::size_t pressure = page_.find("<tr data-figure=\"pressure_mean\">");
+  ASSERT_NE(pressure, std::string::npos);
+  const std::string cells = page_.substr(pressure, page_.find("</tr>", pressure) - pressure);
+  EXPECT_TRUE(has(cells, "<td class=\"number\">1013.0</td>")) << cells;
+  EXPECT_EQ(count_of(cells, "not-there"), 3U) << cells;
+}
+
+TEST_F(YearPage, TheYearsExtremeNotValidIsABound) {
+  // The year's highest maximum takes February's 9.0, whose month misses 6 days.
+  EXPECT_TRUE(has(page_, "at least: " + std::to_string(6 + 31 + 30) + " days missing"));
+}
+
+TEST_F(YearPage, ChartsMarkAMonthNotValidAsHollow) {
+  EXPECT_TRUE(has(page_, "Monthly mean temperatures and rain, ISS Nord"));
+  EXPECT_TRUE(has(page_, "Monthly mean sea-level pressure, BAR Sud"));
+  EXPECT_TRUE(has(page_, "<title>February: 4.8 \u00b0C, not valid</title>"));
+  EXPECT_TRUE(has(page_, "<title>January: 2.5 \u00b0C</title>"));
+  EXPECT_TRUE(has(page_, "<rect class=\"bar rain partial\" data-month=\"2\" data-value=\"10.0\""));
+  EXPECT_TRUE(has(page_, "<rect class=\"bar rain\" data-month=\"1\" data-value=\"42.0\""));
+  EXPECT_TRUE(has(page_, "<title>January: 1013.0 hPa</title>"));
+  // The minima run below zero: the chart draws the zero line.
+  EXPECT_TRUE(has(page_, "class=\"zero\""));
+  EXPECT_EQ(count_of(page_, "data-month=\"3\" data-value="), 0U);
+}
+
+TEST_F(YearPage, ComparesTheMonthsWithTheStationsAverages) {
+  // The ISS station alone has averages, of January and February only.
+  EXPECT_EQ(count_of(page_, "<table class=\"averages\">"), 1U);
+  const auto row = [&](int month, std::string_view figure) {
+    const std::string start = "<tr data-month=\"" + std::to_string(month) + "\" data-figure=\"" +
+                              std::string(figure) + "\">";
+    const std::size_t at = page_.find(start);
+    return at == std::string::npos ? std::string() : page_.substr(at, page_.find("</tr>", at) - at);
+  };
+  const std::string over = "<td>station average, 2 years (2022\u20132023)</td>";
+  EXPECT_EQ(
+      row(1, "temp_mean"),
+      "<tr data-month=\"1\" data-figure=\"temp_mean\"><th scope=\"row\">January</th>"
+      "<td>Mean of (Tn + Tx) / 2</td><td class=\"number\">2.5</td><td class=\"number\">2.0</td>" +
+          over + "<td class=\"number\">+0.5 \u00b0C</td>");
+  EXPECT_TRUE(has(row(1, "rain_total"), "<td class=\"number\">84 % of the average</td>"));
+  EXPECT_TRUE(has(row(1, "temp_min_mean"), "<td class=\"number\">0.0 \u00b0C</td>"));
+  // A month not valid is still set against the average, which it does not join.
+  EXPECT_TRUE(has(row(2, "temp_mean"), "<td class=\"number\">+2.8 \u00b0C</td>"));
+  EXPECT_TRUE(has(row(2, "rain_total"), "<td class=\"number\">20 % of the average</td>"));
+  // A count's average keeps its tenths, and so does the departure from it; a month without the
+  // figure shows the average alone.
+  EXPECT_TRUE(has(row(1, "rain_days_1mm"), "<td class=\"number\">+2.0 days</td>"))
+      << row(1, "rain_days_1mm");
+  EXPECT_TRUE(
+      has(row(2, "rain_days_1mm"), "<td class=\"number\"></td><td class=\"number\">3.0</td>"))
+      << row(2, "rain_days_1mm");
+  EXPECT_TRUE(row(2, "rain_days_1mm").ends_with("<td class=\"number\"></td>"));
+  EXPECT_TRUE(row(3, "temp_mean").empty());
+}
+
+}  // namespace
+}  // namespace tavrolin
