@@ -90,6 +90,8 @@ class Sheet {
       : xlsx_(xlsx), sheet_(xlsx.workbook_add_worksheet(book, name)), formats_(formats) {
     if (sheet_ == nullptr) error_ = LXW_ERROR_CREATING_TMPFILE;
   }
+  // Whether the library could add it (it makes a file for each sheet).
+  bool added() const { return sheet_ != nullptr; }
 
   void header(std::string_view text) {
     if (error_ != LXW_NO_ERROR) return;
@@ -283,6 +285,14 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   lxw_error error = set_properties(xlsx, book, report);
   const Formats formats = formats_of(xlsx, book);
   Sheet summary(xlsx, book, "Summary", formats);
+  if (!summary.added()) {
+    // The library's close fails on a workbook without a single sheet: it is only freed.
+    const int system_error = errno;
+    xlsx.lxw_workbook_free(book);
+    throw RunError(
+        "cannot write the report: " + reason_of(xlsx, LXW_ERROR_CREATING_TMPFILE, system_error),
+        shown_path);
+  }
   write_summary(summary, report);
   Sheet days(xlsx, book, "Days", formats);
   write_header(days, kTidyColumns);

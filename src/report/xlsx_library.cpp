@@ -35,6 +35,7 @@ XlsxLibrary::XlsxLibrary(const char* name) : handle_(::dlopen(name, RTLD_NOW | R
   find(workbook_add_worksheet, "workbook_add_worksheet");
   find(workbook_set_properties, "workbook_set_properties");
   find(workbook_close, "workbook_close");
+  find(lxw_workbook_free, "lxw_workbook_free");
   find(format_set_bold, "format_set_bold");
   find(format_set_num_format, "format_set_num_format");
   find(worksheet_write_string, "worksheet_write_string");

@@ -24,6 +24,7 @@ class XlsxLibrary {
   decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
   decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
   decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
   decltype(&::format_set_bold) format_set_bold = nullptr;
   decltype(&::format_set_num_format) format_set_num_format = nullptr;
   decltype(&::worksheet_write_string) worksheet_write_string = nullptr;

@@ -57,10 +57,10 @@ TEST(Workbook, FilesTheLibraryCannotMakeAreToldNamingTheWorkbook) {
   write_workbook(report, figures, path, "shown.xlsx");
   ASSERT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
-  // The first sheet's file only, the first two, every sheet's but not the workbook, every file
-  // but the one the library assembles the workbook in. (With no file to spare at all, the
-  // library's workbook_close crashes on a workbook to which no sheet could be added.)
-  for (const int spare : {1, 2, 3, 4}) {
+  // No file at all (no sheet can be added, which the library's close does not survive), the
+  // first sheet's file only, the first two, every sheet's but not the workbook, every file but
+  // the one the library assembles the workbook in.
+  for (const int spare : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(spare);
     try {
       const OpenFileLimit limit(spare);
