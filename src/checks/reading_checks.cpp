@@ -9,6 +9,7 @@
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "export/chunk_pipeline.hpp"
 
 namespace tavrolin {
 
@@ -19,6 +20,9 @@ constexpr std::int64_t kMinutesPerDay = 1440;
 constexpr std::int64_t kRainDayStart = 360;
 // Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
 constexpr double kTolerance = 1e-9;
+// Records handed to the tests at a time: few enough that a batch stays in the cache of the
+// processor that tests it, enough that the hand-over costs next to nothing.
+constexpr std::size_t kBatchRecords = 256;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -85,13 +89,26 @@ std::string iso_date_time(const RecordPlace& place) {
   return text;
 }
 
+CheckThread check_thread_that_pays() {
+  return usable_processors() >= 2 ? CheckThread::Own : CheckThread::Callers;
+}
+
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
-                             QcSwitches tests)
-    : kinds_(stations.kinds),
-      columns_(stations.TabNumColStations),
-      limits_(std::move(limits)),
+                             QcSwitches tests, CheckThread thread)
+    : limits_(std::move(limits)),
       tests_(tests),
-      series_(stations.nbstations() * kReadingCount) {}
+      series_(stations.nbstations() * kReadingCount),
+      thread_(thread) {
+  for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
+    for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
+      slots_.push_back({n, reading, stations.TabNumColStations[n] + offset});
+    });
+  }
+}
+
+ReadingChecks::~ReadingChecks() {
+  end_thread();
+}
 
 RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
                                     std::uint64_t line) {
@@ -145,7 +162,93 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
   const bool disordered = out_of_order(place);
   if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
   places_.push_back(place);
-  if (disordered) {
+  // A record out of order, or without a stamp, is no neighbour of the readings around it.
+  taking_.records.push_back({place.utc_minutes(), place.stamped() && !disordered, disordered});
+  const Record::FoundReadings found = record.found_readings();
+  for (const Slot& slot : slots_) {
+    taking_.values.push_back(reading_or_none(found, record, slot.column));
+  }
+  if (taking_.records.size() == kBatchRecords) hand_over();
+  return number;
+}
+
+// The batch taken goes to the tests: to their thread once it has taken the one before, else
+// tested here.
+void ReadingChecks::hand_over() {
+  if (thread_ == CheckThread::Callers) {
+    test_batch(taking_);
+  } else {
+    if (!handoff_) {
+      handoff_ = std::make_unique<Handoff>();
+      handoff_->thread = std::thread([this] { run_tests(); });
+    }
+    std::unique_lock lock(handoff_->mutex);
+    handoff_->changed.wait(lock, [&] { return !handoff_->full || handoff_->failure; });
+    if (handoff_->failure) std::rethrow_exception(handoff_->failure);
+    std::swap(taking_, handoff_->waiting);
+    handoff_->full = true;
+    handoff_->changed.notify_all();
+  }
+  taking_.clear();
+  taking_.first = places_.size();
+}
+
+void ReadingChecks::run_tests() {
+  try {
+    for (;;) {
+      {
+        std::unique_lock lock(handoff_->mutex);
+        handoff_->changed.wait(lock, [&] { return handoff_->full || handoff_->ended; });
+        if (!handoff_->full) return;
+        std::swap(testing_, handoff_->waiting);
+        handoff_->full = false;
+        handoff_->changed.notify_all();
+      }
+      test_batch(testing_);
+      testing_.clear();
+    }
+  } catch (...) {
+    const std::scoped_lock lock(handoff_->mutex);
+    handoff_->failure = std::current_exception();
+    handoff_->changed.notify_all();
+  }
+}
+
+// Once every batch has been tested; after a failure, at once.
+void ReadingChecks::end_thread() {
+  if (!handoff_ || !handoff_->thread.joinable()) return;
+  {
+    const std::scoped_lock lock(handoff_->mutex);
+    handoff_->ended = true;
+    handoff_->changed.notify_all();
+  }
+  handoff_->thread.join();
+}
+
+void ReadingChecks::test_batch(const Batch& batch) {
+  auto day = batch.days.begin();
+  const auto test_days_before = [&](std::size_t r) {
+    for (; day != batch.days.end() && day->before == r; ++day) {
+      if (!tests_[QcTest::Consistency] || std::isnan(day->min.value) ||
+          std::isnan(day->max.value) || day->min.value <= day->max.value) {
+        continue;
+      }
+      add(day->station, Reading::Temperature, day->min, QcTest::Consistency, day->max.value,
+          Flag::Suspect);
+      add(day->station, Reading::Temperature, day->max, QcTest::Consistency, day->min.value,
+          Flag::Suspect);
+    }
+  };
+  for (std::size_t r = 0; r < batch.records.size(); ++r) {
+    test_days_before(r);
+    test_record(batch.first + r, batch.records[r], batch.values.data() + r * slots_.size());
+  }
+  test_days_before(batch.records.size());
+}
+
+void ReadingChecks::test_record(std::uint64_t number, const Batch::Taken& taken,
+                                const double* values) {
+  if (taken.disordered) {
     QcFinding finding;
     finding.record = number;
     finding.station = kNoStation;
@@ -154,17 +257,11 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
     finding.before = number - 1;
     findings_.push_back(finding);
   }
-  // A record out of order, or without a stamp, is no neighbour of the readings around it.
-  const bool in_series = place.stamped() && !disordered;
-  const Record::FoundReadings found = record.found_readings();
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
-      const double value = reading_or_none(found, record, columns_[n] + offset);
-      if (std::isnan(value)) return;
-      check_reading(n, reading, {value, place.utc_minutes(), number}, in_series);
-    });
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (std::isnan(values[s])) continue;
+    check_reading(slots_[s].station, slots_[s].reading, {values[s], taken.utc, number},
+                  taken.in_series);
   }
-  return number;
 }
 
 void ReadingChecks::check_reading(std::size_t station, Reading reading, const Point& point,
@@ -306,14 +403,8 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
 
 void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
                               double max_value, std::uint64_t max_record) {
-  if (!tests_[QcTest::Consistency] || std::isnan(min_value) || std::isnan(max_value) ||
-      min_value <= max_value) {
-    return;
-  }
-  add(station, Reading::Temperature, {min_value, 0, min_record}, QcTest::Consistency, max_value,
-      Flag::Suspect);
-  add(station, Reading::Temperature, {max_value, 0, max_record}, QcTest::Consistency, min_value,
-      Flag::Suspect);
+  taking_.days.push_back(
+      {taking_.records.size(), station, {min_value, 0, min_record}, {max_value, 0, max_record}});
 }
 
 void ReadingChecks::add(std::size_t station, Reading reading, const Point& point, QcTest test,
@@ -330,6 +421,9 @@ void ReadingChecks::add(std::size_t station, Reading reading, const Point& point
 }
 
 void ReadingChecks::finish() {
+  hand_over();
+  end_thread();
+  if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);
   for (std::size_t i = 0; i < series_.size(); ++i) {
     settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount));
   }
