@@ -101,7 +101,16 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
       thread_(thread) {
   for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
     for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
-      slots_.push_back({n, reading, stations.TabNumColStations[n] + offset});
+      const QuantityLimits& limits = limits_[n][reading];
+      slots_.push_back({.station = n,
+                        .reading = reading,
+                        .column = stations.TabNumColStations[n] + offset,
+                        .limits = &limits,
+                        .series = &series(n, reading),
+                        .step = reading != Reading::Rain && std::isfinite(limits.step_1min),
+                        .persistence = reading != Reading::Rain && tests_[QcTest::Persistence] &&
+                                       limits.persistence_range >= 0,
+                        .one_minute = step_limits(limits, 1)});
     });
   }
 }
@@ -165,9 +174,10 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
   // A record out of order, or without a stamp, is no neighbour of the readings around it.
   taking_.records.push_back({place.utc_minutes(), place.stamped() && !disordered, disordered});
   const Record::FoundReadings found = record.found_readings();
-  for (const Slot& slot : slots_) {
-    taking_.values.push_back(reading_or_none(found, record, slot.column));
-  }
+  const std::size_t taken = taking_.values.size();
+  taking_.values.resize(taken + slots_.size());
+  double* values = taking_.values.data() + taken;
+  for (const Slot& slot : slots_) *values++ = reading_or_none(found, record, slot.column);
   if (taking_.records.size() == kBatchRecords) hand_over();
   return number;
 }
@@ -259,46 +269,46 @@ void ReadingChecks::test_record(std::uint64_t number, const Batch::Taken& taken,
   }
   for (std::size_t s = 0; s < slots_.size(); ++s) {
     if (std::isnan(values[s])) continue;
-    check_reading(slots_[s].station, slots_[s].reading, {values[s], taken.utc, number},
-                  taken.in_series);
+    check_reading(slots_[s], {values[s], taken.utc, number}, taken.in_series);
   }
 }
 
-void ReadingChecks::check_reading(std::size_t station, Reading reading, const Point& point,
-                                  bool in_series) {
-  const QuantityLimits& limits = limits_[station][reading];
+void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series) {
+  const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
   if (point.value < limits.minimum || point.value > limits.maximum) {
     if (tests_[QcTest::Range]) {
       const double bound = point.value < limits.minimum ? limits.minimum : limits.maximum;
-      add(station, reading, point, QcTest::Range, bound, Flag::Error);
+      add(slot.station, slot.reading, point, QcTest::Range, bound, Flag::Error);
     }
     return;
   }
   if (!in_series) return;
-  Series& s = series(station, reading);
-  if (reading == Reading::Rain) {
-    rain_counter(s, limits, station, point);
+  Series& s = *slot.series;
+  if (slot.reading == Reading::Rain) {
+    rain_counter(s, limits, slot.station, point);
     return;
   }
-  if (std::isfinite(limits.step_1min)) step_and_spike(s, limits, station, reading, point);
-  if (tests_[QcTest::Persistence] && limits.persistence_range >= 0) {
-    persistence(s, limits, station, reading, point);
-  }
+  if (slot.step) step_and_spike(slot, point);
+  if (slot.persistence) persistence(s, limits, slot.station, slot.reading, point);
 }
 
 // The step test flags the later reading of a step; a reading that departs from both its
 // neighbours in opposite directions is a spike instead, and the step back to the next reading
 // is then no fault of that one. A reading is settled once the next one has come.
-void ReadingChecks::step_and_spike(Series& s, const QuantityLimits& limits, std::size_t station,
-                                   Reading reading, const Point& point) {
+void ReadingChecks::step_and_spike(const Slot& slot, const Point& point) {
+  Series& s = *slot.series;
+  const std::size_t station = slot.station;
+  const Reading reading = slot.reading;
   Step step;
   const bool tested =
       s.pending && point.utc >= s.pending->utc &&
-      static_cast<double>(point.utc - s.pending->utc) <= limits.step_max_gap_minutes;
+      static_cast<double>(point.utc - s.pending->utc) <= slot.limits->step_max_gap_minutes;
   if (tested) {
     step.change = point.value - s.pending->value;
-    const StepLimits limit = step_limits(limits, static_cast<double>(point.utc - s.pending->utc));
+    const std::int64_t gap = point.utc - s.pending->utc;
+    const StepLimits limit =
+        gap <= 1 ? slot.one_minute : step_limits(*slot.limits, static_cast<double>(gap));
     step.suspect_limit = limit.suspect;
     const Step& into = s.pending_step;
     const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&
@@ -328,7 +338,10 @@ void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading readi
 }
 
 void ReadingChecks::start_window(Series& s, const Point& point) {
-  s.window.assign(1, point);
+  // Not assign(): clear() and push_back() keep to the inline path, the window being started for
+  // nearly every reading of a changing quantity.
+  s.window.clear();
+  s.window.push_back(point);
   s.window_start = s.window_last = point.utc;
   s.window_count = 1;
   s.window_min = s.window_max = point.value;

@@ -142,10 +142,16 @@ class ReadingChecks {
   };
 
   // A reading cell of a station, in the order the tests take them.
+  // With the tests it goes through, taken once rather than for every reading.
   struct Slot {
     std::size_t station = 0;
     Reading reading = Reading::Temperature;
     std::size_t column = 0;
+    const QuantityLimits* limits = nullptr;
+    Series* series = nullptr;
+    bool step = false;  // and spike
+    bool persistence = false;
+    StepLimits one_minute;  // the step limits of the usual gap
   };
   // Records as the walk's thread took them down, with the day tests asked for between them.
   struct Batch {
@@ -189,9 +195,8 @@ class ReadingChecks {
   void end_thread();
   bool out_of_order(const RecordPlace& place);
   int logger_offset(const RecordPlace& place) const;
-  void check_reading(std::size_t station, Reading reading, const Point& point, bool in_series);
-  void step_and_spike(Series& series, const QuantityLimits& limits, std::size_t station,
-                      Reading reading, const Point& point);
+  void check_reading(const Slot& slot, const Point& point, bool in_series);
+  void step_and_spike(const Slot& slot, const Point& point);
   void settle_pending(Series& series, std::size_t station, Reading reading);
   void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
                    Reading reading, const Point& point);

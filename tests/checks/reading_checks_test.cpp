@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/record.hpp"
@@ -386,6 +388,78 @@ TEST(ReadingChecks, TestsSwitchedOffAndLimitsLowered) {
   QcLimits lowered = kDefaultLimits;
   lowered[Reading::Temperature].step_1min = 0.05;
   EXPECT_GT(findings_of(records(300), lowered).size(), 100U);
+}
+
+// Faults over several batches of records, and days closed between them, at a batch's edge too:
+// the extremes of a day name records that other tests flag as well.
+struct ManyBatches {
+  std::vector<Cells> cells = records(1400, [](int i, Cells& c) {
+    if (i % 97 == 40) c.temperature = decimal(std::stod(c.temperature) + 15);  // spikes
+    if (i == 700) c = smooth(690);                                             // out of order
+    if (i >= 900 && i < 1000) c.pressure = "1013.0";                           // stuck
+    if (i == 1100) c.gust = "400.0";
+    if (i >= 1200 && i < 1300) c.temperature = "9.0";  // stuck, over a spike
+  });
+  struct Day {
+    int after;  // records checked before it
+    std::uint64_t min_record, max_record;
+  };
+  std::vector<Day> days = {{256, 40, 150}, {512, 300, 137}, {1230, 1210, 1250}, {1399, 950, 1100}};
+};
+
+void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
+  Record record;
+  auto day = many.days.begin();
+  for (std::size_t i = 0; i < many.cells.size(); ++i) {
+    for (; day != many.days.end() && day->after == static_cast<int>(i); ++day) {
+      checks.check_day(0, 12.5, day->min_record, 12.0, day->max_record);
+    }
+    const std::string line = line_of(many.cells[i]);
+    record.assign(line);
+    EXPECT_EQ(checks.check(record, kPath, kFirstLine + i), i);
+  }
+}
+
+TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
+  const ManyBatches many;
+  std::vector<std::vector<QcFinding>> found;
+  for (const CheckThread thread : {CheckThread::Callers, CheckThread::Own}) {
+    ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, thread);
+    check_many_batches(checks, many);
+    checks.finish();
+    EXPECT_EQ(checks.records_checked(), many.cells.size());
+    EXPECT_EQ(checks.flag_of(1100, 0, Reading::Gust), Flag::Error);
+    found.emplace_back(checks.findings().begin(), checks.findings().end());
+  }
+  // 14 spikes, and the days' extremes but for the two spikes among them, whose errors stand. The
+  // stuck readings of a day's extremes were found by the day's test first, and keep it.
+  std::size_t spikes = 0, consistency = 0;
+  for (const QcFinding& f : found[0]) {
+    spikes += f.test == QcTest::Spike ? 1 : 0;
+    consistency += f.test == QcTest::Consistency ? 1 : 0;
+  }
+  EXPECT_EQ(spikes, 14U);
+  EXPECT_EQ(consistency, 6U);
+  const auto stuck_extreme = std::ranges::find_if(found[0], [](const QcFinding& f) {
+    return f.record == 1210 && f.reading == Reading::Temperature;
+  });
+  ASSERT_NE(stuck_extreme, found[0].end());
+  EXPECT_EQ(stuck_extreme->test, QcTest::Consistency);
+  ASSERT_EQ(found[0].size(), found[1].size());
+  for (std::size_t k = 0; k < found[0].size(); ++k) {
+    const QcFinding& a = found[0][k];
+    const QcFinding& b = found[1][k];
+    EXPECT_EQ(std::tie(a.record, a.station, a.reading, a.test, a.flag, a.before),
+              std::tie(b.record, b.station, b.reading, b.test, b.flag, b.before))
+        << k;
+    EXPECT_EQ(a.value, b.value) << k;
+    EXPECT_EQ(a.limit, b.limit) << k;
+  }
+}
+
+TEST(ReadingChecks, LeftUnfinishedAfterAFailedWalkItsThreadEnds) {
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, CheckThread::Own);
+  check_many_batches(checks, ManyBatches{});
 }
 
 TEST(IsoDateTime, LegalStampWithItsOffset) {
