@@ -338,10 +338,8 @@ void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading readi
 }
 
 void ReadingChecks::start_window(Series& s, const Point& point) {
-  // Not assign(): clear() and push_back() keep to the inline path, the window being started for
-  // nearly every reading of a changing quantity.
+  s.window_first = point;
   s.window.clear();
-  s.window.push_back(point);
   s.window_start = s.window_last = point.utc;
   s.window_count = 1;
   s.window_min = s.window_max = point.value;
@@ -381,6 +379,8 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
       static_cast<double>(point.utc - s.window_start) >= limits.persistence_minutes &&
       static_cast<double>(s.window_count) >= limits.persistence_readings;
   if (!long_enough) return;
+  add(station, reading, s.window_first, QcTest::Persistence, limits.persistence_range,
+      Flag::Suspect);
   for (const Point& held : s.window) {
     add(station, reading, held, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
   }

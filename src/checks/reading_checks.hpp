@@ -131,8 +131,10 @@ class ReadingChecks {
     std::optional<Point> pending;
     Step pending_step;
     // The persistence test: the readings of the current window, held until it is long enough,
-    // and flagged as they come after that.
-    std::vector<Point> window;
+    // and flagged as they come after that. The first is held apart: a quantity that changes
+    // starts a window at nearly every reading, which then costs a few stores.
+    Point window_first;
+    std::vector<Point> window;  // after the first
     std::int64_t window_start = 0, window_last = 0;
     std::size_t window_count = 0;
     double window_min = 0.0, window_max = 0.0;
