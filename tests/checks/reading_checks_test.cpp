@@ -420,41 +420,37 @@ void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
   }
 }
 
-TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
+std::vector<QcFinding> findings_over_many_batches(CheckThread thread) {
   const ManyBatches many;
-  std::vector<std::vector<QcFinding>> found;
-  for (const CheckThread thread : {CheckThread::Callers, CheckThread::Own}) {
-    ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, thread);
-    check_many_batches(checks, many);
-    checks.finish();
-    EXPECT_EQ(checks.records_checked(), many.cells.size());
-    EXPECT_EQ(checks.flag_of(1100, 0, Reading::Gust), Flag::Error);
-    found.emplace_back(checks.findings().begin(), checks.findings().end());
-  }
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, thread);
+  check_many_batches(checks, many);
+  checks.finish();
+  EXPECT_EQ(checks.records_checked(), many.cells.size());
+  EXPECT_EQ(checks.flag_of(1100, 0, Reading::Gust), Flag::Error);
+  return {checks.findings().begin(), checks.findings().end()};
+}
+
+bool same_finding(const QcFinding& a, const QcFinding& b) {
+  return std::tie(a.record, a.station, a.reading, a.value, a.test, a.limit, a.flag, a.before) ==
+         std::tie(b.record, b.station, b.reading, b.value, b.test, b.limit, b.flag, b.before);
+}
+
+TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
+  const std::vector<QcFinding> callers = findings_over_many_batches(CheckThread::Callers);
+  const std::vector<QcFinding> own = findings_over_many_batches(CheckThread::Own);
   // 14 spikes, and the days' extremes but for the two spikes among them, whose errors stand. The
   // stuck readings of a day's extremes were found by the day's test first, and keep it.
-  std::size_t spikes = 0, consistency = 0;
-  for (const QcFinding& f : found[0]) {
-    spikes += f.test == QcTest::Spike ? 1 : 0;
-    consistency += f.test == QcTest::Consistency ? 1 : 0;
-  }
-  EXPECT_EQ(spikes, 14U);
-  EXPECT_EQ(consistency, 6U);
-  const auto stuck_extreme = std::ranges::find_if(found[0], [](const QcFinding& f) {
+  const auto count = [&](QcTest test) {
+    return std::ranges::count(callers, test, &QcFinding::test);
+  };
+  EXPECT_EQ(count(QcTest::Spike), 14);
+  EXPECT_EQ(count(QcTest::Consistency), 6);
+  const auto stuck_extreme = std::ranges::find_if(callers, [](const QcFinding& f) {
     return f.record == 1210 && f.reading == Reading::Temperature;
   });
-  ASSERT_NE(stuck_extreme, found[0].end());
+  ASSERT_NE(stuck_extreme, callers.end());
   EXPECT_EQ(stuck_extreme->test, QcTest::Consistency);
-  ASSERT_EQ(found[0].size(), found[1].size());
-  for (std::size_t k = 0; k < found[0].size(); ++k) {
-    const QcFinding& a = found[0][k];
-    const QcFinding& b = found[1][k];
-    EXPECT_EQ(std::tie(a.record, a.station, a.reading, a.test, a.flag, a.before),
-              std::tie(b.record, b.station, b.reading, b.test, b.flag, b.before))
-        << k;
-    EXPECT_EQ(a.value, b.value) << k;
-    EXPECT_EQ(a.limit, b.limit) << k;
-  }
+  EXPECT_TRUE(std::ranges::equal(callers, own, same_finding));
 }
 
 TEST(ReadingChecks, LeftUnfinishedAfterAFailedWalkItsThreadEnds) {
