@@ -9,6 +9,7 @@
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "export/chunk_pipeline.hpp"
 
 namespace tavrolin {
 
@@ -19,6 +20,9 @@ constexpr std::int64_t kMinutesPerDay = 1440;
 constexpr std::int64_t kRainDayStart = 360;
 // Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
 constexpr double kTolerance = 1e-9;
+// Records handed to the tests at a time: few enough that a batch stays in the cache of the
+// processor that tests it, enough that the hand-over costs next to nothing.
+constexpr std::size_t kBatchRecords = 256;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -85,13 +89,35 @@ std::string iso_date_time(const RecordPlace& place) {
   return text;
 }
 
+CheckThread check_thread_that_pays() {
+  return usable_processors() >= 2 ? CheckThread::Own : CheckThread::Callers;
+}
+
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
-                             QcSwitches tests)
-    : kinds_(stations.kinds),
-      columns_(stations.TabNumColStations),
-      limits_(std::move(limits)),
+                             QcSwitches tests, CheckThread thread)
+    : limits_(std::move(limits)),
       tests_(tests),
-      series_(stations.nbstations() * kReadingCount) {}
+      series_(stations.nbstations() * kReadingCount),
+      thread_(thread) {
+  for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
+    for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
+      const QuantityLimits& limits = limits_[n][reading];
+      slots_.push_back({.station = n,
+                        .reading = reading,
+                        .column = stations.TabNumColStations[n] + offset,
+                        .limits = &limits,
+                        .series = &series(n, reading),
+                        .step = reading != Reading::Rain && std::isfinite(limits.step_1min),
+                        .persistence = reading != Reading::Rain && tests_[QcTest::Persistence] &&
+                                       limits.persistence_range >= 0,
+                        .one_minute = step_limits(limits, 1)});
+    });
+  }
+}
+
+ReadingChecks::~ReadingChecks() {
+  end_thread();
+}
 
 RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
                                     std::uint64_t line) {
@@ -145,7 +171,94 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
   const bool disordered = out_of_order(place);
   if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
   places_.push_back(place);
-  if (disordered) {
+  // A record out of order, or without a stamp, is no neighbour of the readings around it.
+  taking_.records.push_back({place.utc_minutes(), place.stamped() && !disordered, disordered});
+  const Record::FoundReadings found = record.found_readings();
+  const std::size_t taken = taking_.values.size();
+  taking_.values.resize(taken + slots_.size());
+  double* values = taking_.values.data() + taken;
+  for (const Slot& slot : slots_) *values++ = reading_or_none(found, record, slot.column);
+  if (taking_.records.size() == kBatchRecords) hand_over();
+  return number;
+}
+
+// The batch taken goes to the tests: to their thread once it has taken the one before, else
+// tested here.
+void ReadingChecks::hand_over() {
+  if (thread_ == CheckThread::Callers) {
+    test_batch(taking_);
+  } else {
+    if (!handoff_) {
+      handoff_ = std::make_unique<Handoff>();
+      handoff_->thread = std::thread([this] { run_tests(); });
+    }
+    std::unique_lock lock(handoff_->mutex);
+    handoff_->changed.wait(lock, [&] { return !handoff_->full || handoff_->failure; });
+    if (handoff_->failure) std::rethrow_exception(handoff_->failure);
+    std::swap(taking_, handoff_->waiting);
+    handoff_->full = true;
+    handoff_->changed.notify_all();
+  }
+  taking_.clear();
+  taking_.first = places_.size();
+}
+
+void ReadingChecks::run_tests() {
+  try {
+    for (;;) {
+      {
+        std::unique_lock lock(handoff_->mutex);
+        handoff_->changed.wait(lock, [&] { return handoff_->full || handoff_->ended; });
+        if (!handoff_->full) return;
+        std::swap(testing_, handoff_->waiting);
+        handoff_->full = false;
+        handoff_->changed.notify_all();
+      }
+      test_batch(testing_);
+      testing_.clear();
+    }
+  } catch (...) {
+    const std::scoped_lock lock(handoff_->mutex);
+    handoff_->failure = std::current_exception();
+    handoff_->changed.notify_all();
+  }
+}
+
+// Once every batch has been tested; after a failure, at once.
+void ReadingChecks::end_thread() {
+  if (!handoff_ || !handoff_->thread.joinable()) return;
+  {
+    const std::scoped_lock lock(handoff_->mutex);
+    handoff_->ended = true;
+    handoff_->changed.notify_all();
+  }
+  handoff_->thread.join();
+}
+
+void ReadingChecks::test_batch(const Batch& batch) {
+  auto day = batch.days.begin();
+  const auto test_days_before = [&](std::size_t r) {
+    for (; day != batch.days.end() && day->before == r; ++day) {
+      if (!tests_[QcTest::Consistency] || std::isnan(day->min.value) ||
+          std::isnan(day->max.value) || day->min.value <= day->max.value) {
+        continue;
+      }
+      add(day->station, Reading::Temperature, day->min, QcTest::Consistency, day->max.value,
+          Flag::Suspect);
+      add(day->station, Reading::Temperature, day->max, QcTest::Consistency, day->min.value,
+          Flag::Suspect);
+    }
+  };
+  for (std::size_t r = 0; r < batch.records.size(); ++r) {
+    test_days_before(r);
+    test_record(batch.first + r, batch.records[r], batch.values.data() + r * slots_.size());
+  }
+  test_days_before(batch.records.size());
+}
+
+void ReadingChecks::test_record(std::uint64_t number, const Batch::Taken& taken,
+                                const double* values) {
+  if (taken.disordered) {
     QcFinding finding;
     finding.record = number;
     finding.station = kNoStation;
@@ -154,54 +267,48 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
     finding.before = number - 1;
     findings_.push_back(finding);
   }
-  // A record out of order, or without a stamp, is no neighbour of the readings around it.
-  const bool in_series = place.stamped() && !disordered;
-  const Record::FoundReadings found = record.found_readings();
-  for (std::size_t n = 0; n < kinds_.size(); ++n) {
-    for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
-      const double value = reading_or_none(found, record, columns_[n] + offset);
-      if (std::isnan(value)) return;
-      check_reading(n, reading, {value, place.utc_minutes(), number}, in_series);
-    });
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (std::isnan(values[s])) continue;
+    check_reading(slots_[s], {values[s], taken.utc, number}, taken.in_series);
   }
-  return number;
 }
 
-void ReadingChecks::check_reading(std::size_t station, Reading reading, const Point& point,
-                                  bool in_series) {
-  const QuantityLimits& limits = limits_[station][reading];
+void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series) {
+  const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
   if (point.value < limits.minimum || point.value > limits.maximum) {
     if (tests_[QcTest::Range]) {
       const double bound = point.value < limits.minimum ? limits.minimum : limits.maximum;
-      add(station, reading, point, QcTest::Range, bound, Flag::Error);
+      add(slot.station, slot.reading, point, QcTest::Range, bound, Flag::Error);
     }
     return;
   }
   if (!in_series) return;
-  Series& s = series(station, reading);
-  if (reading == Reading::Rain) {
-    rain_counter(s, limits, station, point);
+  Series& s = *slot.series;
+  if (slot.reading == Reading::Rain) {
+    rain_counter(s, limits, slot.station, point);
     return;
   }
-  if (std::isfinite(limits.step_1min)) step_and_spike(s, limits, station, reading, point);
-  if (tests_[QcTest::Persistence] && limits.persistence_range >= 0) {
-    persistence(s, limits, station, reading, point);
-  }
+  if (slot.step) step_and_spike(slot, point);
+  if (slot.persistence) persistence(s, limits, slot.station, slot.reading, point);
 }
 
 // The step test flags the later reading of a step; a reading that departs from both its
 // neighbours in opposite directions is a spike instead, and the step back to the next reading
 // is then no fault of that one. A reading is settled once the next one has come.
-void ReadingChecks::step_and_spike(Series& s, const QuantityLimits& limits, std::size_t station,
-                                   Reading reading, const Point& point) {
+void ReadingChecks::step_and_spike(const Slot& slot, const Point& point) {
+  Series& s = *slot.series;
+  const std::size_t station = slot.station;
+  const Reading reading = slot.reading;
   Step step;
   const bool tested =
       s.pending && point.utc >= s.pending->utc &&
-      static_cast<double>(point.utc - s.pending->utc) <= limits.step_max_gap_minutes;
+      static_cast<double>(point.utc - s.pending->utc) <= slot.limits->step_max_gap_minutes;
   if (tested) {
     step.change = point.value - s.pending->value;
-    const StepLimits limit = step_limits(limits, static_cast<double>(point.utc - s.pending->utc));
+    const std::int64_t gap = point.utc - s.pending->utc;
+    const StepLimits limit =
+        gap <= 1 ? slot.one_minute : step_limits(*slot.limits, static_cast<double>(gap));
     step.suspect_limit = limit.suspect;
     const Step& into = s.pending_step;
     const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&
@@ -231,7 +338,8 @@ void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading readi
 }
 
 void ReadingChecks::start_window(Series& s, const Point& point) {
-  s.window.assign(1, point);
+  s.window_first = point;
+  s.window.clear();
   s.window_start = s.window_last = point.utc;
   s.window_count = 1;
   s.window_min = s.window_max = point.value;
@@ -271,6 +379,8 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
       static_cast<double>(point.utc - s.window_start) >= limits.persistence_minutes &&
       static_cast<double>(s.window_count) >= limits.persistence_readings;
   if (!long_enough) return;
+  add(station, reading, s.window_first, QcTest::Persistence, limits.persistence_range,
+      Flag::Suspect);
   for (const Point& held : s.window) {
     add(station, reading, held, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
   }
@@ -306,14 +416,8 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
 
 void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
                               double max_value, std::uint64_t max_record) {
-  if (!tests_[QcTest::Consistency] || std::isnan(min_value) || std::isnan(max_value) ||
-      min_value <= max_value) {
-    return;
-  }
-  add(station, Reading::Temperature, {min_value, 0, min_record}, QcTest::Consistency, max_value,
-      Flag::Suspect);
-  add(station, Reading::Temperature, {max_value, 0, max_record}, QcTest::Consistency, min_value,
-      Flag::Suspect);
+  taking_.days.push_back(
+      {taking_.records.size(), station, {min_value, 0, min_record}, {max_value, 0, max_record}});
 }
 
 void ReadingChecks::add(std::size_t station, Reading reading, const Point& point, QcTest test,
@@ -330,6 +434,9 @@ void ReadingChecks::add(std::size_t station, Reading reading, const Point& point
 }
 
 void ReadingChecks::finish() {
+  hand_over();
+  end_thread();
+  if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);
   for (std::size_t i = 0; i < series_.size(); ++i) {
     settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount));
   }

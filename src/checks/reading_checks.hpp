@@ -4,14 +4,21 @@
 // with its file and line, and each reading of each station goes through the range, step, spike,
 // persistence and rain-counter tests, the record through the time-order test; the day's
 // extremes go through the consistency test. Nothing is changed or removed: the findings say
-// which reading failed which test, where it stands and against which limit.
+// which reading failed which test, where it stands and against which limit. The walk's thread
+// only takes each record's stamp and readings down, in batches; the tests run on a thread of
+// their own when there is a processor for it, in the same order either way.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -59,10 +66,22 @@ struct QcFinding {
   bool about_record() const { return station == kNoStation; }
 };
 
+// Where the tests run: on a thread of their own, or on the caller's, as on one processor, where a
+// second thread would only take turns with the walk.
+enum class CheckThread { Own, Callers };
+CheckThread check_thread_that_pays();
+
 class ReadingChecks {
  public:
   // `limits` holds one entry per station of the table.
-  ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests);
+  ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests,
+                CheckThread thread = check_thread_that_pays());
+  // Moved only before the first check or after finish(): the tests' thread works on this one.
+  ReadingChecks(ReadingChecks&&) = default;
+  ReadingChecks& operator=(ReadingChecks&&) = default;
+  ReadingChecks(const ReadingChecks&) = delete;
+  ReadingChecks& operator=(const ReadingChecks&) = delete;
+  ~ReadingChecks();
 
   // Tests the readings of the walk's next record, read from line `line` of the export at `path`,
   // and gives the record's number. Never throws for a cell: one that is no number is no reading.
@@ -74,7 +93,7 @@ class ReadingChecks {
                  std::uint64_t max_record);
 
   // Ends the tests that wait for a later reading and puts the findings in file order, one per
-  // reading at its worst. Called once, after the walk.
+  // reading at its worst. Called once, after the walk; rethrows what ended the tests' thread.
   void finish();
 
   std::span<const QcFinding> findings() const { return findings_; }
@@ -112,8 +131,10 @@ class ReadingChecks {
     std::optional<Point> pending;
     Step pending_step;
     // The persistence test: the readings of the current window, held until it is long enough,
-    // and flagged as they come after that.
-    std::vector<Point> window;
+    // and flagged as they come after that. The first is held apart: a quantity that changes
+    // starts a window at nearly every reading, which then costs a few stores.
+    Point window_first;
+    std::vector<Point> window;  // after the first
     std::int64_t window_start = 0, window_last = 0;
     std::size_t window_count = 0;
     double window_min = 0.0, window_max = 0.0;
@@ -122,12 +143,62 @@ class ReadingChecks {
     std::optional<Point> rain_before;
   };
 
+  // A reading cell of a station, in the order the tests take them.
+  // With the tests it goes through, taken once rather than for every reading.
+  struct Slot {
+    std::size_t station = 0;
+    Reading reading = Reading::Temperature;
+    std::size_t column = 0;
+    const QuantityLimits* limits = nullptr;
+    Series* series = nullptr;
+    bool step = false;  // and spike
+    bool persistence = false;
+    StepLimits one_minute;  // the step limits of the usual gap
+  };
+  // Records as the walk's thread took them down, with the day tests asked for between them.
+  struct Batch {
+    struct Taken {
+      std::int64_t utc = 0;  // minutes, with the logger's offset
+      bool in_series = false;
+      bool disordered = false;
+    };
+    struct Day {
+      std::size_t before = 0;  // the records of the batch taken before it
+      std::size_t station = 0;
+      Point min, max;
+    };
+    std::uint64_t first = 0;     // the number of its first record
+    std::vector<Taken> records;  // one each
+    std::vector<double> values;  // by record, then slot: NaN for no reading
+    std::vector<Day> days;
+
+    void clear() {
+      records.clear();
+      values.clear();
+      days.clear();
+    }
+  };
+  // The batches handed from the walk's thread to the tests' thread, one waiting at a time.
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Batch waiting;
+    bool full = false;
+    bool ended = false;          // no more batches
+    std::exception_ptr failure;  // what ended the tests' thread
+    std::thread thread;          // last: started once everything else is in place
+  };
+
   RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
+  void hand_over();
+  void run_tests();
+  void test_batch(const Batch& batch);
+  void test_record(std::uint64_t number, const Batch::Taken& taken, const double* values);
+  void end_thread();
   bool out_of_order(const RecordPlace& place);
   int logger_offset(const RecordPlace& place) const;
-  void check_reading(std::size_t station, Reading reading, const Point& point, bool in_series);
-  void step_and_spike(Series& series, const QuantityLimits& limits, std::size_t station,
-                      Reading reading, const Point& point);
+  void check_reading(const Slot& slot, const Point& point, bool in_series);
+  void step_and_spike(const Slot& slot, const Point& point);
   void settle_pending(Series& series, std::size_t station, Reading reading);
   void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
                    Reading reading, const Point& point);
@@ -140,8 +211,7 @@ class ReadingChecks {
     return series_[station * kReadingCount + static_cast<std::size_t>(reading)];
   }
 
-  std::vector<StationKind> kinds_;
-  std::vector<std::size_t> columns_;
+  std::vector<Slot> slots_;
   std::vector<QcLimits> limits_;
   QcSwitches tests_;
   std::vector<Series> series_;  // by station, then Reading
@@ -154,6 +224,12 @@ class ReadingChecks {
   // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
   std::optional<RecordPlace> last_stamped_;
   std::int64_t repeated_hour_day_ = INT64_MIN;
+  // The walk's thread fills `taking_`; the tests work through `testing_`, on their thread when
+  // there is one, started with the first batch.
+  CheckThread thread_;
+  Batch taking_;
+  Batch testing_;
+  std::unique_ptr<Handoff> handoff_;
 };
 
 }  // namespace tavrolin

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/record.hpp"
@@ -408,6 +410,74 @@ TEST(ReadingChecks, TestsSwitchedOffAndLimitsLowered) {
   QcLimits lowered = kDefaultLimits;
   lowered[Reading::Temperature].step_1min = 0.05;
   EXPECT_GT(findings_of(records(300), lowered).size(), 100U);
+}
+
+// Faults over several batches of records, and days closed between them, at a batch's edge too:
+// the extremes of a day name records that other tests flag as well.
+struct ManyBatches {
+  std::vector<Cells> cells = records(1400, [](int i, Cells& c) {
+    if (i % 97 == 40) c.temperature = decimal(std::stod(c.temperature) + 15);  // spikes
+    if (i == 700) c = smooth(690);                                             // out of order
+    if (i >= 900 && i < 1000) c.pressure = "1013.0";                           // stuck
+    if (i == 1100) c.gust = "400.0";
+    if (i >= 1200 && i < 1300) c.temperature = "9.0";  // stuck, over a spike
+  });
+  struct Day {
+    int after;  // records checked before it
+    std::uint64_t min_record, max_record;
+  };
+  std::vector<Day> days = {{256, 40, 150}, {512, 300, 137}, {1230, 1210, 1250}, {1399, 950, 1100}};
+};
+
+void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
+  Record record;
+  auto day = many.days.begin();
+  for (std::size_t i = 0; i < many.cells.size(); ++i) {
+    for (; day != many.days.end() && day->after == static_cast<int>(i); ++day) {
+      checks.check_day(0, 12.5, day->min_record, 12.0, day->max_record);
+    }
+    const std::string line = line_of(many.cells[i]);
+    record.assign(line);
+    EXPECT_EQ(checks.check(record, kPath, kFirstLine + i), i);
+  }
+}
+
+std::vector<QcFinding> findings_over_many_batches(CheckThread thread) {
+  const ManyBatches many;
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, thread);
+  check_many_batches(checks, many);
+  checks.finish();
+  EXPECT_EQ(checks.records_checked(), many.cells.size());
+  EXPECT_EQ(checks.flag_of(1100, 0, Reading::Gust), Flag::Error);
+  return {checks.findings().begin(), checks.findings().end()};
+}
+
+bool same_finding(const QcFinding& a, const QcFinding& b) {
+  return std::tie(a.record, a.station, a.reading, a.value, a.test, a.limit, a.flag, a.before) ==
+         std::tie(b.record, b.station, b.reading, b.value, b.test, b.limit, b.flag, b.before);
+}
+
+TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
+  const std::vector<QcFinding> callers = findings_over_many_batches(CheckThread::Callers);
+  const std::vector<QcFinding> own = findings_over_many_batches(CheckThread::Own);
+  // 14 spikes, and the days' extremes but for the two spikes among them, whose errors stand. The
+  // stuck readings of a day's extremes were found by the day's test first, and keep it.
+  const auto count = [&](QcTest test) {
+    return std::ranges::count(callers, test, &QcFinding::test);
+  };
+  EXPECT_EQ(count(QcTest::Spike), 14);
+  EXPECT_EQ(count(QcTest::Consistency), 6);
+  const auto stuck_extreme = std::ranges::find_if(callers, [](const QcFinding& f) {
+    return f.record == 1210 && f.reading == Reading::Temperature;
+  });
+  ASSERT_NE(stuck_extreme, callers.end());
+  EXPECT_EQ(stuck_extreme->test, QcTest::Consistency);
+  EXPECT_TRUE(std::ranges::equal(callers, own, same_finding));
+}
+
+TEST(ReadingChecks, LeftUnfinishedAfterAFailedWalkItsThreadEnds) {
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, CheckThread::Own);
+  check_many_batches(checks, ManyBatches{});
 }
 
 TEST(IsoDateTime, LegalStampWithItsOffset) {
