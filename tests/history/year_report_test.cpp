@@ -81,14 +81,15 @@ class YearPage : public ::testing::Test {
   void SetUp() override {
     const MonthValues earlier_january{"-3.0", "5.0", "1.0", "40.0", "1015.0", "2"};
     const MonthValues later_january{"-1.0", "7.0", "3.0", "60.0", "1012.0", "4"};
-    for (const ComputedMonth& month :
-         {month_of({2022, 1}, earlier_january), month_of({2022, 2}, earlier_january),
-          month_of({2023, 1}, later_january), month_of({2023, 2}, later_january)}) {
-      averages_.add(month);
-    }
-    std::vector<ComputedMonth> months = {
-        month_of({2024, 1}, {"-2.0", "6.0", "2.5", "42.0", "1013.0", "5"}),
-        month_of({2024, 2}, {"0.5", "9.0", "4.8", "10.0", "", "", false}, MonthEnd::EndedEarly)};
+    // A computed month holds its checks, which are not copied: the months are made in place.
+    averages_.add(month_of({2022, 1}, earlier_january));
+    averages_.add(month_of({2022, 2}, earlier_january));
+    averages_.add(month_of({2023, 1}, later_january));
+    averages_.add(month_of({2023, 2}, later_january));
+    std::vector<ComputedMonth> months;
+    months.push_back(month_of({2024, 1}, {"-2.0", "6.0", "2.5", "42.0", "1013.0", "5"}));
+    months.push_back(
+        month_of({2024, 2}, {"0.5", "9.0", "4.8", "10.0", "", "", false}, MonthEnd::EndedEarly));
     months.push_back(ComputedMonth{{2024, 3}, MonthEnd::BadExport, std::nullopt, {}, ""});
     for (const ComputedMonth& month : months) {
       const auto m = static_cast<std::size_t>(month.month.month - 1);
