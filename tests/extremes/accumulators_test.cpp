@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,39 @@ TEST(Accumulators, RollOverCopiesDayJPlusOneAndKeepsMaximumTemperatureAndRain) {
   // The AGR station's slots were never touched.
   EXPECT_EQ(acc.day_J()[2].TempMinJ, TimedExtreme{});
   EXPECT_EQ(acc.day_J()[2].BarSeaMinJ, TimedExtreme{});
+}
+
+// The walk's runs on one thread and ahead are compared day set against day set: a set that
+// differs from another in any one of its members, value, time, record or covered hours, must not
+// compare equal, or a difference between the two readings would go unseen.
+TEST(Accumulators, DaySetsDifferingInAnyOneMemberAreNotEqual) {
+  DayJSet base;
+  for (TimedExtreme* e : {&base.TempMinJ, &base.TempMaxJ, &base.HumMinJ, &base.HumMaxJ,
+                          &base.RafMaxJ, &base.BarSeaMinJ, &base.BarSeaMaxJ}) {
+    *e = TimedExtreme{1.5, "10:00", 7};
+  }
+  base.PluieJour = 2.0;
+  base.PluieJour_record = 9;
+  base.coverage = {1, 2, 3, 4, 5, 6};
+  std::vector<std::function<void(DayJSet&)>> changes = {
+      [](DayJSet& d) { d.PluieJour = 3.0; },      [](DayJSet& d) { d.PluieJour_record = 10; },
+      [](DayJSet& d) { d.coverage.TempMin = 0; }, [](DayJSet& d) { d.coverage.TempMax = 0; },
+      [](DayJSet& d) { d.coverage.Pluie = 0; },   [](DayJSet& d) { d.coverage.Hum = 0; },
+      [](DayJSet& d) { d.coverage.Raf = 0; },     [](DayJSet& d) { d.coverage.BarSea = 0; },
+  };
+  for (TimedExtreme DayJSet::*member :
+       {&DayJSet::TempMinJ, &DayJSet::TempMaxJ, &DayJSet::HumMinJ, &DayJSet::HumMaxJ,
+        &DayJSet::RafMaxJ, &DayJSet::BarSeaMinJ, &DayJSet::BarSeaMaxJ}) {
+    changes.emplace_back([member](DayJSet& d) { (d.*member).value = 2.5; });
+    changes.emplace_back([member](DayJSet& d) { (d.*member).time = "10:05"; });
+    changes.emplace_back([member](DayJSet& d) { (d.*member).record = 8; });
+  }
+  EXPECT_TRUE(base == base);
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    DayJSet changed = base;
+    changes[c](changed);
+    EXPECT_FALSE(changed == base) << "change " << c;
+  }
 }
 
 }  // namespace
