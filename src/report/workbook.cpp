@@ -78,8 +78,22 @@ lxw_datetime date_of(std::string_view text) {
           0,
           0};
 }
-lxw_datetime time_of(std::string_view text) {
-  return {0, 0, 0, parse_integer(text.substr(0, 2)), parse_integer(text.substr(3, 2)), 0};
+// A time is the record's own "hh:nn", copied from its export: one that is no clock time (any
+// bytes may stand there) is written as the text it is.
+std::optional<lxw_datetime> time_of(std::string_view text) {
+  const auto two_digits = [&](std::size_t at, int most) -> std::optional<int> {
+    if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') {
+      return std::nullopt;
+    }
+    const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    if (value > most) return std::nullopt;
+    return value;
+  };
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  const std::optional<int> hour = two_digits(0, 23);
+  const std::optional<int> minute = two_digits(3, 59);
+  if (!hour || !minute) return std::nullopt;
+  return lxw_datetime{0, 0, 0, *hour, *minute, 0};
 }
 
 // A sheet written a row at a time, as constant_memory mode needs. It keeps the first error of the
@@ -139,8 +153,9 @@ class Sheet {
         return xlsx_.worksheet_write_datetime(sheet_, row_, column_, &date, formats_.date);
       }
       case CellType::Time: {
-        lxw_datetime time = time_of(text);
-        return xlsx_.worksheet_write_datetime(sheet_, row_, column_, &time, formats_.time);
+        std::optional<lxw_datetime> time = time_of(text);
+        if (!time) break;
+        return xlsx_.worksheet_write_datetime(sheet_, row_, column_, &*time, formats_.time);
       }
       case CellType::Number:
         return xlsx_.worksheet_write_number(

@@ -72,5 +72,17 @@ TEST(Workbook, FilesTheLibraryCannotMakeAreToldNamingTheWorkbook) {
   }
 }
 
+// The time of an extreme is copied from its record, whatever bytes stand there: one that is no
+// clock time goes into the workbook as the text it is, and ends nothing.
+TEST(Workbook, ATimeThatIsNoClockTimeIsWrittenAsText) {
+  const MonthReport report = february_of({{"-3.5 \xcd\xce:30", "4.0 25:00", "0.0", "80 15:00",
+                                           "12 10:00", "1001.0 03:00", "1010.0 22:00"}});
+  const std::vector<StationFigures> figures = month_figures(report.stations, report.days);
+  test::TempDir folder;
+  const std::string path = (folder.path() / "Tavrolin_2024-02.xlsx").string();
+  EXPECT_NO_THROW(write_workbook(report, figures, path, "shown.xlsx"));
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
 }  // namespace
 }  // namespace tavrolin::report_test
