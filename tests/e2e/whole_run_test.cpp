@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/installed.hpp"
+#include "summary/test_tables.hpp"
 #include "support/export_text.hpp"
 #include "support/files.hpp"
 
@@ -157,20 +158,8 @@ const std::vector<std::string> kAllColumns = {
 };
 
 // The gust and its time gone: the station keeps 9 of its 11 columns.
-const std::vector<std::string> kWithoutGust = {
-    "          ;ISS Jardin;      ;      ;      ;      ;      ;      ;      ;      ;"
-    "BAR Salon;      ;      ;      ;",
-    "----------;------;------;------;------;------;------;------;------;------;------;------;"
-    "------;------;",
-    "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Pluie;BarMer; Heure;"
-    "BarMer; Heure;",
-    "          ; Min  ; Temp ; Max  ; Temp ; Min  ; Hum  ; Max  ; Hum  ; Jour ; Min  ;BarMer;"
-    " Max  ;BarMer;",
-    "          ;deg C.;  Min ;deg C.;  Max ;  %   ; Min  ;  %   ; Max  ;  mm  ; hPa  ; Min  ;"
-    " hPa  ; Max  ;",
-    "----------;------;------;------;------;------;------;------;------;------;------;------;"
-    "------;------;",
-};
+const std::vector<std::string> kWithoutGust =
+    summary_test::header_lines_without_gust("ISS Jardin", "BAR Salon");
 
 std::vector<std::string> operator+(std::vector<std::string> head,
                                    const std::vector<std::string>& tail) {

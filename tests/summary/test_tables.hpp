@@ -69,11 +69,13 @@ inline std::vector<std::pair<std::string, std::vector<DayJSet>>> worked_example_
   };
 }
 
-// The summary of those two days, line by line without line ends.
-inline std::vector<std::string> worked_example_file_lines() {
+// The six header lines of a summary of one ISS station without its gust columns (left out when
+// the gust is missing all month) and one BAR station, named `iss` and `bar`.
+inline std::vector<std::string> header_lines_without_gust(const std::string& iss,
+                                                          const std::string& bar) {
   return {
-      "          ;ISS Nord;      ;      ;      ;      ;      ;      ;      ;      ;BAR Abri;      ;"
-      "      ;      ;",
+      "          ;" + iss + ";      ;      ;      ;      ;      ;      ;      ;      ;" + bar +
+          ";      ;      ;      ;",
       "----------;------;------;------;------;------;------;------;------;------;------;------;"
       "------;------;",
       "   Date   ; Temp ; Heure; Temp ; Heure; Hum  ; Heure; Hum  ; Heure; Pluie;BarMer; Heure;"
@@ -84,11 +86,18 @@ inline std::vector<std::string> worked_example_file_lines() {
       " hPa  ; Max  ;",
       "----------;------;------;------;------;------;------;------;------;------;------;------;"
       "------;------;",
-      "14/03/2024; -2.4 ; 06:45; 11.8 ; 14:20; 52.0 ; 14:35; 97.0 ; 05:10; 0.8  ;1008.6; 03:50;"
-      "1014.1; 23:40;",
-      "15/03/2024; 0.3  ; 05:55; 9.6  ; 13:05; 61.0 ; 13:40; 95.0 ; 06:20; 0.0  ;1011.9; 00:10;"
-      "1016.4; 22:45;",
   };
+}
+
+// The summary of those two days, line by line without line ends.
+inline std::vector<std::string> worked_example_file_lines() {
+  std::vector<std::string> lines = header_lines_without_gust("ISS Nord", "BAR Abri");
+  lines.insert(lines.end(),
+               {"14/03/2024; -2.4 ; 06:45; 11.8 ; 14:20; 52.0 ; 14:35; 97.0 ; 05:10; 0.8  ;1008.6; "
+                "03:50;1014.1; 23:40;",
+                "15/03/2024; 0.3  ; 05:55; 9.6  ; 13:05; 61.0 ; 13:40; 95.0 ; 06:20; 0.0  ;1011.9; "
+                "00:10;1016.4; 22:45;"});
+  return lines;
 }
 
 }  // namespace tavrolin::summary_test
