@@ -1,16 +1,13 @@
 #include "export/last_line.hpp"
 
 #include <algorithm>
-#include <functional>
+
+#include "export/line_rules.hpp"
 
 namespace tavrolin {
 
 void LastRecordCells::before_losing(const char* begin, std::size_t size) {
-  const std::less<const char*> before;
-  if (counted_ || line_.empty() || before(line_.data(), begin) ||
-      !before(line_.data(), begin + size)) {
-    return;
-  }
+  if (counted_ || !lies_in(line_, begin, size)) return;
   cells_ = cell_count(line_);
   counted_ = true;
 }

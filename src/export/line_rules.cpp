@@ -13,9 +13,14 @@ RunError read_failed(const std::system_error& error, const std::string& path, lo
   return RunError("read error: " + error.code().message(), path, line);
 }
 
-bool HeldLine::in(const char* begin, std::size_t size) const {
+bool lies_in(std::string_view text, const char* begin, std::size_t size) {
+  // std::less orders any two pointers, those of different buffers too.
   const std::less<const char*> before;
-  return !line_.empty() && !before(line_.data(), begin) && before(line_.data(), begin + size);
+  return !text.empty() && !before(text.data(), begin) && before(text.data(), begin + size);
+}
+
+bool HeldLine::in(const char* begin, std::size_t size) const {
+  return lies_in(line_, begin, size);
 }
 
 void HeldLine::keep_out_of(const char* begin, std::size_t size) {

@@ -44,6 +44,10 @@ RunError line_too_long(const std::string& path, long line);
 // The error of a read that failed before line `line` of `path` was whole.
 RunError read_failed(const std::system_error& error, const std::string& path, long line);
 
+// Whether the bytes of `text`, when it has any, lie in [begin, begin + size): a line is known by
+// where it stands, in a buffer or a chunk about to be overwritten or freed.
+bool lies_in(std::string_view text, const char* begin, std::size_t size);
+
 // A line kept readable: a view while its bytes stay where they are, copied into room of its own
 // just before they are overwritten or freed. Moves keep the view valid; copies would not.
 class HeldLine {

@@ -1,13 +1,13 @@
 #include "history/station_averages.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "history/year_figures.hpp"
 #include "report/daily_values.hpp"
 #include "report/units.hpp"
+#include "report/whole_number.hpp"
 
 namespace tavrolin {
 
@@ -24,14 +24,6 @@ std::string signed_text(std::string text) {
   return text;
 }
 
-// The nearest double to a number of tenths, read from its text without the locale.
-double number_of(const WholeNumber& tenths) {
-  const std::string text = tenths.tenths_text();
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 }  // namespace
 
 std::string average_label(const StationAverage& average) {
@@ -45,7 +37,8 @@ std::string departure_text(FigureId id, const std::string& value, const StationA
   if (id == FigureId::RainTotal) {
     if (average.tenths <= WholeNumber()) return {};
     // A share to the whole percent: the nearest doubles of the two totals give it exactly.
-    const double share = 100 * number_of(*tenths) / number_of(average.tenths);
+    const double share =
+        100 * nearest_double(tenths->tenths_text()) / nearest_double(average.tenths.tenths_text());
     return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
   }
   if (id == FigureId::RainDays1mm) {

@@ -1,19 +1,17 @@
 #include "report/charts.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "report/quality.hpp"
 #include "report/units.hpp"
+#include "report/whole_number.hpp"
 
 namespace tavrolin {
 
 double value_of(const DailyValue& v) {
-  double value = 0;
-  std::from_chars(v.text.data(), v.text.data() + v.text.size(), value);
-  return value;
+  return nearest_double(v.text);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "report/whole_number.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tavrolin {
 
@@ -130,6 +131,13 @@ std::strong_ordering operator<=>(const WholeNumber& a, const WholeNumber& b) {
     return a.negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
   const std::strong_ordering magnitudes = compare_magnitudes(a.digits_, b.digits_);
   return a.negative_ ? 0 <=> magnitudes : magnitudes;
+}
+
+double nearest_double(std::string_view decimal_text) {
+  double value = 0;
+  // from_chars reads the "." whatever the locale.
+  std::from_chars(decimal_text.data(), decimal_text.data() + decimal_text.size(), value);
+  return value;
 }
 
 }  // namespace tavrolin

@@ -40,4 +40,9 @@ class WholeNumber {
   std::string digits_;
 };
 
+// The nearest double to a decimal text as the summary and the tables write it ("-12.3", a value of
+// any magnitude in full), read without the locale: for the charts and the workbook, which draw
+// and store doubles. 0 for a text that is no number.
+double nearest_double(std::string_view decimal_text);
+
 }  // namespace tavrolin

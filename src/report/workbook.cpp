@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -16,6 +15,7 @@
 #include "base/integer.hpp"
 #include "base/run_error.hpp"
 #include "report/tables.hpp"
+#include "report/whole_number.hpp"
 #include "report/xlsx_library.hpp"
 
 namespace tavrolin {
@@ -60,13 +60,6 @@ std::string cell_text(std::string_view text) {
     if (++characters > kMostCharacters) return std::string(text.substr(0, at));
   }
   return std::string(text);
-}
-
-double number_of(std::string_view text) {
-  double number = 0;
-  // from_chars reads the "." whatever the locale.
-  std::from_chars(text.data(), text.data() + text.size(), number);
-  return number;
 }
 
 // "yyyy-mm-dd" or "hh:nn" as libxlsxwriter's date and time; a time alone has no date.
@@ -159,7 +152,7 @@ class Sheet {
       }
       case CellType::Number:
         return xlsx_.worksheet_write_number(
-            sheet_, row_, column_, number_of(text),
+            sheet_, row_, column_, nearest_double(text),
             text.find('.') == std::string_view::npos ? formats_.whole : formats_.decimal);
       case CellType::Boolean:
         return xlsx_.worksheet_write_boolean(sheet_, row_, column_, text == "true" ? 1 : 0,
