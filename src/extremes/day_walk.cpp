@@ -77,7 +77,7 @@ class DayWalk {
     current_ = &files_.reference;
     current_->skip_lines(7);
     // Every cell that some phase reads is read ahead.
-    current_->read_ahead(accumulators_.columns_read(),
+    current_->read_ahead(all_columns_,
                          files_.reference_ahead.value_or(current_->read_ahead_settings()));
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
@@ -289,7 +289,7 @@ class DayWalk {
   std::vector<std::size_t> lead_in_columns_;  // the minimum temperature alone
   std::vector<std::size_t> day_columns_;      // and the humidity, gust and pressure
   std::vector<std::size_t> night_columns_;    // and the rain
-  std::vector<std::size_t> all_columns_;      // every reading, for the checks
+  std::vector<std::size_t> all_columns_;      // every reading: read ahead, and for the checks
   const std::vector<std::size_t>* selected_ = nullptr;
   std::int64_t TS24h00UTC_ = 0;
 };
