@@ -23,6 +23,7 @@ constexpr double kTolerance = 1e-9;
 // Records handed to the tests at a time: few enough that a batch stays in the cache of the
 // processor that tests it, enough that the hand-over costs next to nothing.
 constexpr std::size_t kBatchRecords = 256;
+constexpr unsigned kMostTesters = 2;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -42,11 +43,6 @@ double reading_or_none(const Record::FoundReadings& found, const Record& record,
 
 bool last_sunday_of(const CivilDateTime& day, int month) {
   return day.month == month && day.day + 7 > 31 && weekday_of(day.year, day.month, day.day) == 0;
-}
-
-// The last Sunday of October, whose legal hour 02:00-02:59 the logger stamps twice.
-bool clocks_go_back(const CivilDateTime& day) {
-  return last_sunday_of(day, 10);
 }
 
 int hour_of(std::int64_t legal_minutes) {
@@ -89,16 +85,19 @@ std::string iso_date_time(const RecordPlace& place) {
   return text;
 }
 
-CheckThread check_thread_that_pays() {
-  return usable_processors() >= 2 ? CheckThread::Own : CheckThread::Callers;
+CheckThreads check_threads_that_pay() {
+  // The walk keeps a processor, the reading ahead shares the rest; two testers keep up with the
+  // walk, where one alone held it back by half on a month of one-minute records of 20 stations.
+  const unsigned processors = usable_processors();
+  return {processors < 2 ? 0U : std::min(processors - 1, kMostTesters)};
 }
 
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
-                             QcSwitches tests, CheckThread thread)
+                             QcSwitches tests, CheckThreads threads)
     : limits_(std::move(limits)),
       tests_(tests),
       series_(stations.nbstations() * kReadingCount),
-      thread_(thread) {
+      own_threads_(threads.count > 0) {
   for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
     for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
       const QuantityLimits& limits = limits_[n][reading];
@@ -113,10 +112,22 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
                         .one_minute = step_limits(limits, 1)});
     });
   }
+  share_slots(std::max(threads.count, 1U));
+}
+
+// Each tester a run of slots of about the same length, the first testing the records' order too.
+void ReadingChecks::share_slots(unsigned count) {
+  const std::size_t shares = std::max<std::size_t>(1, std::min<std::size_t>(count, slots_.size()));
+  for (std::size_t t = 0; t < shares; ++t) {
+    Tester& tester = testers_.emplace_back();
+    tester.first_slot = slots_.size() * t / shares;
+    tester.end_slot = slots_.size() * (t + 1) / shares;
+    tester.tests_records = t == 0;
+  }
 }
 
 ReadingChecks::~ReadingChecks() {
-  end_thread();
+  end_threads();
 }
 
 RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
@@ -128,10 +139,25 @@ RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
   const std::string_view stamp = record.DateHeure();
   const auto read = read_date_time(stamp.substr(0, kDateTimeField.length));
   if (read && stamp.size() >= kDateTimeField.length) {
-    place.legal_minutes = seconds_since_1970(*read) / 60;
-    place.offset = static_cast<std::int8_t>(offsets_.offset(record.DateLue()));
+    const DayOfStamps& day = day_of(field_of(stamp, kDateField));
+    place.legal_minutes = day.day * kMinutesPerDay + read->hour * 60 + read->minute;
+    place.offset = day.offset;
   }
   return place;
+}
+
+// The date of a stamp read_date_time took: its day, offset and clock changes.
+const DayOfStamps& ReadingChecks::day_of(std::string_view date) {
+  if (day_.known && date == std::string_view(day_.date.data(), day_.date.size())) return day_;
+  const LegalDate legal = legal_date(date);
+  const CivilDateTime civil = civil_from_days(legal.day);
+  date.copy(day_.date.data(), day_.date.size());
+  day_.known = true;
+  day_.day = legal.day;
+  day_.offset = static_cast<std::int8_t>(legal.offset);
+  day_.clocks_go_forward = last_sunday_of(civil, 3);
+  day_.clocks_go_back = last_sunday_of(civil, 10);
+  return day_;
 }
 
 // The summary decides the offset per whole day; the logger's clock changes at 01 UTC. The checks
@@ -139,11 +165,11 @@ RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
 // from 02:00 to 03:00 on the last Sunday of March, back from 03:00 to 02:00 on the last Sunday
 // of October, the repeated hour being winter time once the stamps have gone back.
 int ReadingChecks::logger_offset(const RecordPlace& place) const {
-  const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
-  const CivilDateTime date = civil_from_days(day);
   const int hour = hour_of(place.legal_minutes);
-  if (last_sunday_of(date, 3)) return hour < 2 ? 1 : 2;
-  if (last_sunday_of(date, 10)) return hour < 2 || (hour == 2 && repeated_hour_day_ != day) ? 2 : 1;
+  if (day_.clocks_go_forward) return hour < 2 ? 1 : 2;
+  if (day_.clocks_go_back) {
+    return hour < 2 || (hour == 2 && repeated_hour_day_ != day_.day) ? 2 : 1;
+  }
   return place.offset;
 }
 
@@ -155,8 +181,8 @@ bool ReadingChecks::out_of_order(const RecordPlace& place) {
   const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
   const bool repeated_hour = day == floor_div(before->legal_minutes, kMinutesPerDay) &&
                              hour_of(place.legal_minutes) == 2 &&
-                             hour_of(before->legal_minutes) == 2 &&
-                             clocks_go_back(civil_from_days(day)) && repeated_hour_day_ != day;
+                             hour_of(before->legal_minutes) == 2 && day_.clocks_go_back &&
+                             repeated_hour_day_ != day;
   if (repeated_hour) {
     repeated_hour_day_ = day;
     return false;
@@ -182,121 +208,147 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
   return number;
 }
 
-// The batch taken goes to the tests: to their thread once it has taken the one before, else
-// tested here.
+bool ReadingChecks::Handoff::has_room() const {
+  return handed - *std::ranges::min_element(tested) < kBatchesHanded;
+}
+
+// The batch taken goes to the testers: to their threads once there is room for it, else tested
+// here.
 void ReadingChecks::hand_over() {
-  if (thread_ == CheckThread::Callers) {
-    test_batch(taking_);
+  if (!own_threads_) {
+    test_batch(taking_, testers_.front());
   } else {
     if (!handoff_) {
       handoff_ = std::make_unique<Handoff>();
-      handoff_->thread = std::thread([this] { run_tests(); });
+      handoff_->tested.assign(testers_.size(), 0);
+      for (std::size_t t = 0; t < testers_.size(); ++t) {
+        handoff_->threads.emplace_back([this, t] { run_tester(t); });
+      }
     }
     std::unique_lock lock(handoff_->mutex);
-    handoff_->changed.wait(lock, [&] { return !handoff_->full || handoff_->failure; });
+    handoff_->changed.wait(lock, [&] { return handoff_->has_room() || handoff_->failure; });
     if (handoff_->failure) std::rethrow_exception(handoff_->failure);
-    std::swap(taking_, handoff_->waiting);
-    handoff_->full = true;
+    std::swap(taking_, handoff_->batches[handoff_->handed % kBatchesHanded]);
+    ++handoff_->handed;
     handoff_->changed.notify_all();
   }
   taking_.clear();
   taking_.first = places_.size();
 }
 
-void ReadingChecks::run_tests() {
+void ReadingChecks::run_tester(std::size_t t) {
+  Handoff& handoff = *handoff_;
   try {
-    for (;;) {
+    for (std::uint64_t tested = 0;; ++tested) {
       {
-        std::unique_lock lock(handoff_->mutex);
-        handoff_->changed.wait(lock, [&] { return handoff_->full || handoff_->ended; });
-        if (!handoff_->full) return;
-        std::swap(testing_, handoff_->waiting);
-        handoff_->full = false;
-        handoff_->changed.notify_all();
+        std::unique_lock lock(handoff.mutex);
+        handoff.tested[t] = tested;
+        handoff.changed.notify_all();
+        handoff.changed.wait(lock, [&] { return handoff.handed > tested || handoff.ended; });
+        if (handoff.handed == tested) return;
       }
-      test_batch(testing_);
-      testing_.clear();
+      // The walk's thread leaves a batch alone until every tester is done with it.
+      test_batch(handoff.batches[tested % kBatchesHanded], testers_[t]);
     }
   } catch (...) {
-    const std::scoped_lock lock(handoff_->mutex);
-    handoff_->failure = std::current_exception();
-    handoff_->changed.notify_all();
+    const std::scoped_lock lock(handoff.mutex);
+    if (!handoff.failure) handoff.failure = std::current_exception();
+    handoff.changed.notify_all();
   }
 }
 
 // Once every batch has been tested; after a failure, at once.
-void ReadingChecks::end_thread() {
-  if (!handoff_ || !handoff_->thread.joinable()) return;
+void ReadingChecks::end_threads() {
+  if (!handoff_) return;
   {
     const std::scoped_lock lock(handoff_->mutex);
     handoff_->ended = true;
     handoff_->changed.notify_all();
   }
-  handoff_->thread.join();
+  for (std::thread& thread : handoff_->threads) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
-void ReadingChecks::test_batch(const Batch& batch) {
+void ReadingChecks::test_batch(const Batch& batch, Tester& tester) const {
+  if (tester.tests_records) {
+    for (std::size_t r = 0; r < batch.records.size(); ++r) {
+      if (!batch.records[r].disordered) continue;
+      QcFinding finding;
+      finding.record = batch.first + r;
+      finding.station = kNoStation;
+      finding.test = QcTest::TimeOrder;
+      finding.flag = Flag::Suspect;
+      finding.before = finding.record - 1;
+      tester.findings.push_back(finding);
+    }
+  }
+  for (std::size_t s = tester.first_slot; s < tester.end_slot; ++s) {
+    test_slot(batch, s, tester.findings);
+  }
+}
+
+// One slot's readings through the batch, in record order. A temperature's slot takes its
+// station's days as they come between the records.
+void ReadingChecks::test_slot(const Batch& batch, std::size_t s,
+                              std::vector<QcFinding>& found) const {
+  const Slot& slot = slots_[s];
+  const bool tests_days = slot.reading == Reading::Temperature;
   auto day = batch.days.begin();
   const auto test_days_before = [&](std::size_t r) {
     for (; day != batch.days.end() && day->before == r; ++day) {
-      if (!tests_[QcTest::Consistency] || std::isnan(day->min.value) ||
-          std::isnan(day->max.value) || day->min.value <= day->max.value) {
-        continue;
-      }
-      add(day->station, Reading::Temperature, day->min, QcTest::Consistency, day->max.value,
-          Flag::Suspect);
-      add(day->station, Reading::Temperature, day->max, QcTest::Consistency, day->min.value,
-          Flag::Suspect);
+      if (day->station == slot.station) test_days_of(slot.station, *day, found);
     }
   };
-  for (std::size_t r = 0; r < batch.records.size(); ++r) {
-    test_days_before(r);
-    test_record(batch.first + r, batch.records[r], batch.values.data() + r * slots_.size());
+  const std::size_t stride = slots_.size();
+  const double* value = batch.values.data() + s;
+  for (std::size_t r = 0; r < batch.records.size(); ++r, value += stride) {
+    if (tests_days) test_days_before(r);
+    if (std::isnan(*value)) continue;
+    const Batch::Taken& taken = batch.records[r];
+    check_reading(slot, {*value, taken.utc, batch.first + r}, taken.in_series, found);
   }
-  test_days_before(batch.records.size());
+  if (tests_days) test_days_before(batch.records.size());
 }
 
-void ReadingChecks::test_record(std::uint64_t number, const Batch::Taken& taken,
-                                const double* values) {
-  if (taken.disordered) {
-    QcFinding finding;
-    finding.record = number;
-    finding.station = kNoStation;
-    finding.test = QcTest::TimeOrder;
-    finding.flag = Flag::Suspect;
-    finding.before = number - 1;
-    findings_.push_back(finding);
+void ReadingChecks::test_days_of(std::size_t station, const Batch::Day& day,
+                                 std::vector<QcFinding>& found) const {
+  if (!tests_[QcTest::Consistency] || std::isnan(day.min.value) || std::isnan(day.max.value) ||
+      day.min.value <= day.max.value) {
+    return;
   }
-  for (std::size_t s = 0; s < slots_.size(); ++s) {
-    if (std::isnan(values[s])) continue;
-    check_reading(slots_[s], {values[s], taken.utc, number}, taken.in_series);
-  }
+  add(found, station, Reading::Temperature, day.min, QcTest::Consistency, day.max.value,
+      Flag::Suspect);
+  add(found, station, Reading::Temperature, day.max, QcTest::Consistency, day.min.value,
+      Flag::Suspect);
 }
 
-void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series) {
+void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series,
+                                  std::vector<QcFinding>& found) const {
   const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
   if (point.value < limits.minimum || point.value > limits.maximum) {
     if (tests_[QcTest::Range]) {
       const double bound = point.value < limits.minimum ? limits.minimum : limits.maximum;
-      add(slot.station, slot.reading, point, QcTest::Range, bound, Flag::Error);
+      add(found, slot.station, slot.reading, point, QcTest::Range, bound, Flag::Error);
     }
     return;
   }
   if (!in_series) return;
   Series& s = *slot.series;
   if (slot.reading == Reading::Rain) {
-    rain_counter(s, limits, slot.station, point);
+    rain_counter(s, limits, slot.station, point, found);
     return;
   }
-  if (slot.step) step_and_spike(slot, point);
-  if (slot.persistence) persistence(s, limits, slot.station, slot.reading, point);
+  if (slot.step) step_and_spike(slot, point, found);
+  if (slot.persistence) persistence(s, limits, slot.station, slot.reading, point, found);
 }
 
 // The step test flags the later reading of a step; a reading that departs from both its
 // neighbours in opposite directions is a spike instead, and the step back to the next reading
 // is then no fault of that one. A reading is settled once the next one has come.
-void ReadingChecks::step_and_spike(const Slot& slot, const Point& point) {
+void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
+                                   std::vector<QcFinding>& found) const {
   Series& s = *slot.series;
   const std::size_t station = slot.station;
   const Reading reading = slot.reading;
@@ -314,7 +366,7 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point) {
     const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&
                        (step.change > 0) != (into.change > 0);
     if (spike) {
-      add(station, reading, *s.pending, QcTest::Spike, into.suspect_limit, Flag::Error);
+      add(found, station, reading, *s.pending, QcTest::Spike, into.suspect_limit, Flag::Error);
       s.pending_step.flag = Flag::None;
       step = {};  // the step back
     } else if (tests_[QcTest::Step] && exceeds(step.change, limit.error)) {
@@ -325,14 +377,16 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point) {
       step.flag_limit = limit.suspect;
     }
   }
-  settle_pending(s, station, reading);
+  settle_pending(s, station, reading, found);
   s.pending = point;
   s.pending_step = step;
 }
 
-void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading reading) {
+void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading reading,
+                                   std::vector<QcFinding>& found) {
   if (s.pending && s.pending_step.flag != Flag::None) {
-    add(station, reading, *s.pending, QcTest::Step, s.pending_step.flag_limit, s.pending_step.flag);
+    add(found, station, reading, *s.pending, QcTest::Step, s.pending_step.flag_limit,
+        s.pending_step.flag);
   }
   s.pending_step.flag = Flag::None;
 }
@@ -350,7 +404,8 @@ void ReadingChecks::start_window(Series& s, const Point& point) {
 // after a gap too long for the step test, starts the next one. Once the window is long enough its
 // readings are flagged, and each later one as it comes.
 void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
-                                Reading reading, const Point& point) {
+                                Reading reading, const Point& point,
+                                std::vector<QcFinding>& found) const {
   if (point.value <= limits.persistence_above || point.value >= limits.persistence_below) {
     s.window_count = 0;
     s.window.clear();
@@ -371,7 +426,8 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
   s.window_last = point.utc;
   ++s.window_count;
   if (s.window_flagged) {
-    add(station, reading, point, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
+    add(found, station, reading, point, QcTest::Persistence, limits.persistence_range,
+        Flag::Suspect);
     return;
   }
   s.window.push_back(point);
@@ -379,10 +435,11 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
       static_cast<double>(point.utc - s.window_start) >= limits.persistence_minutes &&
       static_cast<double>(s.window_count) >= limits.persistence_readings;
   if (!long_enough) return;
-  add(station, reading, s.window_first, QcTest::Persistence, limits.persistence_range,
+  add(found, station, reading, s.window_first, QcTest::Persistence, limits.persistence_range,
       Flag::Suspect);
   for (const Point& held : s.window) {
-    add(station, reading, held, QcTest::Persistence, limits.persistence_range, Flag::Suspect);
+    add(found, station, reading, held, QcTest::Persistence, limits.persistence_range,
+        Flag::Suspect);
   }
   s.window.clear();
   s.window_flagged = true;
@@ -391,7 +448,7 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
 // The counter rises through the rain day and restarts at 06 UTC: a rise faster than the limit
 // is an error, a fall within the day a counter reset or fault.
 void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::size_t station,
-                                 const Point& point) {
+                                 const Point& point, std::vector<QcFinding>& found) const {
   if (!s.rain_before || point.utc < s.rain_before->utc) {
     s.rain_before = point;
     return;
@@ -405,11 +462,11 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
   const double allowed = limits.rise_per_minute *
                          static_cast<double>(std::max<std::int64_t>(1, point.utc - before.utc));
   if (tests_[QcTest::RainRise] && point.value - since > allowed + kTolerance) {
-    add(station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
+    add(found, station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
     return;  // the next reading is compared with the last sound one
   }
   if (tests_[QcTest::RainFall] && same_day && point.value < before.value - kTolerance) {
-    add(station, Reading::Rain, point, QcTest::RainFall, before.value, Flag::Suspect);
+    add(found, station, Reading::Rain, point, QcTest::RainFall, before.value, Flag::Suspect);
   }
   s.rain_before = point;
 }
@@ -420,8 +477,8 @@ void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64
       {taking_.records.size(), station, {min_value, 0, min_record}, {max_value, 0, max_record}});
 }
 
-void ReadingChecks::add(std::size_t station, Reading reading, const Point& point, QcTest test,
-                        double limit, Flag flag) {
+void ReadingChecks::add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
+                        const Point& point, QcTest test, double limit, Flag flag) {
   QcFinding finding;
   finding.record = point.record;
   finding.station = station;
@@ -430,15 +487,20 @@ void ReadingChecks::add(std::size_t station, Reading reading, const Point& point
   finding.test = test;
   finding.limit = limit;
   finding.flag = flag;
-  findings_.push_back(finding);
+  found.push_back(finding);
 }
 
 void ReadingChecks::finish() {
   hand_over();
-  end_thread();
+  end_threads();
   if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);
+  for (Tester& tester : testers_) {
+    findings_.insert(findings_.end(), tester.findings.begin(), tester.findings.end());
+    tester.findings = {};
+  }
   for (std::size_t i = 0; i < series_.size(); ++i) {
-    settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount));
+    settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount),
+                   findings_);
   }
   // Stable: of two findings as bad, the first test that found it stays.
   std::ranges::stable_sort(findings_, {}, finding_key);

@@ -6,8 +6,10 @@
 // extremes go through the consistency test. Nothing is changed or removed: the findings say
 // which reading failed which test, where it stands and against which limit. The walk's thread
 // only takes each record's stamp and readings down, in batches; the tests run on a thread of
-// their own when there is a processor for it, in the same order either way.
+// their own when there are processors for them, each thread a run of the stations' readings, with
+// the same findings either way.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -66,16 +68,30 @@ struct QcFinding {
   bool about_record() const { return station == kNoStation; }
 };
 
-// Where the tests run: on a thread of their own, or on the caller's, as on one processor, where a
-// second thread would only take turns with the walk.
-enum class CheckThread { Own, Callers };
-CheckThread check_thread_that_pays();
+// How many threads of their own the tests run on, each taking a share of the stations' readings;
+// none runs them on the caller's thread, as on one processor, where a second thread would only
+// take turns with the walk.
+struct CheckThreads {
+  unsigned count = 0;
+};
+CheckThreads check_threads_that_pay();
+
+// What the checks take from the date of a day's stamps, worked out once for the day.
+struct DayOfStamps {
+  std::array<char, 10> date{};  // "dd/mm/yyyy"
+  bool known = false;
+  std::int64_t day = 0;            // since 01/01/1970
+  std::int8_t offset = 0;          // hours, legal time's
+  bool clocks_go_forward = false;  // the last Sunday of March
+  bool clocks_go_back = false;     // the last Sunday of October, whose legal hour 02:00-02:59
+                                   // the logger stamps twice
+};
 
 class ReadingChecks {
  public:
   // `limits` holds one entry per station of the table.
   ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests,
-                CheckThread thread = check_thread_that_pays());
+                CheckThreads threads = check_threads_that_pay());
   // Moved only before the first check or after finish(): the tests' thread works on this one.
   ReadingChecks(ReadingChecks&&) = default;
   ReadingChecks& operator=(ReadingChecks&&) = default;
@@ -178,35 +194,55 @@ class ReadingChecks {
       days.clear();
     }
   };
-  // The batches handed from the walk's thread to the tests' thread, one waiting at a time.
+  // One thread's share of the tests: a run of the slots, and what it found. Each reading is
+  // tested by one tester alone, in the order of its records, so that the findings of a reading
+  // come in the same order however the slots are shared.
+  struct Tester {
+    std::size_t first_slot = 0, end_slot = 0;
+    bool tests_records = false;  // the time order: the first tester's
+    std::vector<QcFinding> findings;
+  };
+  // The batches handed from the walk's thread to the testers, a few at a time: a tester may fall
+  // behind for a while, as when the walk's records go by fast, without holding the walk up.
+  static constexpr std::size_t kBatchesHanded = 4;
   struct Handoff {
     std::mutex mutex;
     std::condition_variable changed;
-    Batch waiting;
-    bool full = false;
-    bool ended = false;          // no more batches
-    std::exception_ptr failure;  // what ended the tests' thread
-    std::thread thread;          // last: started once everything else is in place
+    std::array<Batch, kBatchesHanded> batches;  // batch n in batches[n % kBatchesHanded]
+    std::uint64_t handed = 0;                   // batches handed over so far
+    std::vector<std::uint64_t> tested;          // by tester, the batches it is done with
+    bool ended = false;                         // no more batches
+    std::exception_ptr failure;                 // what ended a tester's thread
+    std::vector<std::thread> threads;           // last: started once everything else is in place
+
+    // Whether every tester is done with the batch that the next one takes the place of.
+    bool has_room() const;
   };
 
   RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
+  void share_slots(unsigned count);
+  const DayOfStamps& day_of(std::string_view date);
   void hand_over();
-  void run_tests();
-  void test_batch(const Batch& batch);
-  void test_record(std::uint64_t number, const Batch::Taken& taken, const double* values);
-  void end_thread();
+  void run_tester(std::size_t t);
+  void end_threads();
+  void test_batch(const Batch& batch, Tester& tester) const;
+  void test_slot(const Batch& batch, std::size_t slot, std::vector<QcFinding>& found) const;
   bool out_of_order(const RecordPlace& place);
   int logger_offset(const RecordPlace& place) const;
-  void check_reading(const Slot& slot, const Point& point, bool in_series);
-  void step_and_spike(const Slot& slot, const Point& point);
-  void settle_pending(Series& series, std::size_t station, Reading reading);
+  void check_reading(const Slot& slot, const Point& point, bool in_series,
+                     std::vector<QcFinding>& found) const;
+  void step_and_spike(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
+  static void settle_pending(Series& series, std::size_t station, Reading reading,
+                             std::vector<QcFinding>& found);
   void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
-                   Reading reading, const Point& point);
+                   Reading reading, const Point& point, std::vector<QcFinding>& found) const;
   static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
-                    const Point& point);
-  void add(std::size_t station, Reading reading, const Point& point, QcTest test, double limit,
-           Flag flag);
+                    const Point& point, std::vector<QcFinding>& found) const;
+  void test_days_of(std::size_t station, const Batch::Day& day,
+                    std::vector<QcFinding>& found) const;
+  static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
+                  const Point& point, QcTest test, double limit, Flag flag);
   Series& series(std::size_t station, Reading reading) {
     return series_[station * kReadingCount + static_cast<std::size_t>(reading)];
   }
@@ -217,18 +253,19 @@ class ReadingChecks {
   std::vector<Series> series_;  // by station, then Reading
   std::vector<RecordPlace> places_;
   std::vector<std::string> files_;
-  std::vector<QcFinding> findings_;
+  std::vector<QcFinding> findings_;  // after finish()
   // After finish(): the station, quantity and instant of each reading flagged for persistence.
   std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
-  LegalTimeOffsets offsets_;
+  // The day of the stamps of the records last checked: a day's records share their date.
+  DayOfStamps day_;
   // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
   std::optional<RecordPlace> last_stamped_;
   std::int64_t repeated_hour_day_ = INT64_MIN;
-  // The walk's thread fills `taking_`; the tests work through `testing_`, on their thread when
-  // there is one, started with the first batch.
-  CheckThread thread_;
+  // The walk's thread fills `taking_`; the testers work through the batch handed over, on their
+  // threads when there are any, started with the first batch.
+  std::vector<Tester> testers_;
+  bool own_threads_ = false;
   Batch taking_;
-  Batch testing_;
   std::unique_ptr<Handoff> handoff_;
 };
 

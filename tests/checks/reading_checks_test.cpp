@@ -442,9 +442,9 @@ void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
   }
 }
 
-std::vector<QcFinding> findings_over_many_batches(CheckThread thread) {
+std::vector<QcFinding> findings_over_many_batches(CheckThreads threads) {
   const ManyBatches many;
-  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, thread);
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, threads);
   check_many_batches(checks, many);
   checks.finish();
   EXPECT_EQ(checks.records_checked(), many.cells.size());
@@ -457,9 +457,8 @@ bool same_finding(const QcFinding& a, const QcFinding& b) {
          std::tie(b.record, b.station, b.reading, b.value, b.test, b.limit, b.flag, b.before);
 }
 
-TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
-  const std::vector<QcFinding> callers = findings_over_many_batches(CheckThread::Callers);
-  const std::vector<QcFinding> own = findings_over_many_batches(CheckThread::Own);
+TEST(ReadingChecks, EveryShareOfTheTestsAmongThreadsFindsWhatTheCallersThreadFinds) {
+  const std::vector<QcFinding> callers = findings_over_many_batches(CheckThreads{0});
   // 14 spikes, and the days' extremes but for the two spikes among them, whose errors stand. The
   // stuck readings of a day's extremes were found by the day's test first, and keep it.
   const auto count = [&](QcTest test) {
@@ -472,11 +471,16 @@ TEST(ReadingChecks, TheTestsThreadFindsWhatTheCallersThreadFinds) {
   });
   ASSERT_NE(stuck_extreme, callers.end());
   EXPECT_EQ(stuck_extreme->test, QcTest::Consistency);
-  EXPECT_TRUE(std::ranges::equal(callers, own, same_finding));
+  // One thread, the station's temperature apart from its other readings, one slot a thread, and
+  // more threads than slots.
+  for (const unsigned threads : {1U, 2U, 3U, 5U, 8U}) {
+    const std::vector<QcFinding> own = findings_over_many_batches(CheckThreads{threads});
+    EXPECT_TRUE(std::ranges::equal(callers, own, same_finding)) << threads << " threads";
+  }
 }
 
 TEST(ReadingChecks, LeftUnfinishedAfterAFailedWalkItsThreadEnds) {
-  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, CheckThread::Own);
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, CheckThreads{3});
   check_many_batches(checks, ManyBatches{});
 }
 
