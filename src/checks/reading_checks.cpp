@@ -22,7 +22,10 @@ constexpr std::int64_t kRainDayStart = 360;
 constexpr double kTolerance = 1e-9;
 // Records handed to the tests at a time: few enough that a batch stays in the cache of the
 // processor that tests it, enough that the hand-over costs next to nothing.
-constexpr std::size_t kBatchRecords = 256;
+// Readings a batch holds, its records as many as their readings leave room for: about 256 KiB, a
+// few batches staying in the cache of the processors that test them, whatever the width of the
+// export.
+constexpr std::size_t kBatchReadings = 32 * 1024;
 constexpr unsigned kMostTesters = 2;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -113,6 +116,8 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
     });
   }
   share_slots(std::max(threads.count, 1U));
+  batch_records_ =
+      std::max<std::size_t>(1, kBatchReadings / std::max<std::size_t>(1, slots_.size()));
 }
 
 // Each tester a run of slots of about the same length, the first testing the records' order too.
@@ -199,17 +204,46 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
   places_.push_back(place);
   // A record out of order, or without a stamp, is no neighbour of the readings around it.
   taking_.records.push_back({place.utc_minutes(), place.stamped() && !disordered, disordered});
-  const Record::FoundReadings found = record.found_readings();
-  const std::size_t taken = taking_.values.size();
-  taking_.values.resize(taken + slots_.size());
-  double* values = taking_.values.data() + taken;
-  for (const Slot& slot : slots_) *values++ = reading_or_none(found, record, slot.column);
-  if (taking_.records.size() == kBatchRecords) hand_over();
+  // Sized once: the batch's rows are written in place, never cleared.
+  if (taking_.values.empty()) taking_.values.resize(batch_records_ * slots_.size());
+  take_readings(record, taking_.values.data() + (taking_.records.size() - 1) * slots_.size());
+  if (taking_.records.size() == batch_records_) hand_over();
   return number;
 }
 
-bool ReadingChecks::Handoff::has_room() const {
-  return handed - *std::ranges::min_element(tested) < kBatchesHanded;
+// The readings of the record's slots. Read ahead in the order of the slots, as the walk reads
+// every reading, they are taken in one copy, and only a cell the reading ahead left to the
+// record is read on its own.
+void ReadingChecks::take_readings(const Record& record, double* values) {
+  const Record::FoundReadings found = record.found_readings();
+  if (read_ahead_in_slot_order(found)) {
+    std::copy_n(found.by_slot, slots_.size(), values);
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+      if (!Record::read_at_cut(values[s]))
+        values[s] = reading_or_none(found, record, slots_[s].column);
+    }
+    return;
+  }
+  for (const Slot& slot : slots_) *values++ = reading_or_none(found, record, slot.column);
+}
+
+// Worked out again only when the reading ahead starts over with another list of its cells.
+bool ReadingChecks::read_ahead_in_slot_order(const Record::FoundReadings& found) {
+  if (found.by_slot == nullptr) return false;
+  if (found.slot_of_cell != ahead_order_.slot_of_cell ||
+      found.slotted_cells != ahead_order_.slotted_cells) {
+    std::size_t s = 0;
+    const bool same = std::ranges::all_of(slots_, [&](const Slot& slot) {
+      return slot.column < found.slotted_cells &&
+             found.slot_of_cell[slot.column] == static_cast<std::int32_t>(s++);
+    });
+    ahead_order_ = {found.slot_of_cell, found.slotted_cells, same};
+  }
+  return ahead_order_.same;
+}
+
+std::uint64_t ReadingChecks::Handoff::waiting() const {
+  return handed - *std::ranges::min_element(tested);
 }
 
 // The batch taken goes to the testers: to their threads once there is room for it, else tested
@@ -225,12 +259,20 @@ void ReadingChecks::hand_over() {
         handoff_->threads.emplace_back([this, t] { run_tester(t); });
       }
     }
-    std::unique_lock lock(handoff_->mutex);
-    handoff_->changed.wait(lock, [&] { return handoff_->has_room() || handoff_->failure; });
-    if (handoff_->failure) std::rethrow_exception(handoff_->failure);
-    std::swap(taking_, handoff_->batches[handoff_->handed % kBatchesHanded]);
-    ++handoff_->handed;
-    handoff_->changed.notify_all();
+    Handoff& handoff = *handoff_;
+    std::unique_lock lock(handoff.mutex);
+    if (handoff.waiting() == kBatchesHanded) {
+      handoff.walk_waits = true;
+      handoff.to_walk.wait(lock,
+                           [&] { return handoff.waiting() < kBatchesHanded || handoff.failure; });
+      handoff.walk_waits = false;
+    }
+    if (handoff.failure) std::rethrow_exception(handoff.failure);
+    std::swap(taking_, handoff.batches[handoff.handed % kBatchesHanded]);
+    ++handoff.handed;
+    // Waking a tester costs the walk a system call: the testers are woken once a few batches
+    // wait, which they then work through in one go, and always before the walk waits for room.
+    if (handoff.waiting() >= kBatchesWaking) handoff.to_testers.notify_all();
   }
   taking_.clear();
   taking_.first = places_.size();
@@ -243,8 +285,8 @@ void ReadingChecks::run_tester(std::size_t t) {
       {
         std::unique_lock lock(handoff.mutex);
         handoff.tested[t] = tested;
-        handoff.changed.notify_all();
-        handoff.changed.wait(lock, [&] { return handoff.handed > tested || handoff.ended; });
+        if (handoff.walk_waits) handoff.to_walk.notify_one();
+        handoff.to_testers.wait(lock, [&] { return handoff.handed > tested || handoff.ended; });
         if (handoff.handed == tested) return;
       }
       // The walk's thread leaves a batch alone until every tester is done with it.
@@ -253,7 +295,7 @@ void ReadingChecks::run_tester(std::size_t t) {
   } catch (...) {
     const std::scoped_lock lock(handoff.mutex);
     if (!handoff.failure) handoff.failure = std::current_exception();
-    handoff.changed.notify_all();
+    handoff.to_walk.notify_one();
   }
 }
 
@@ -263,7 +305,7 @@ void ReadingChecks::end_threads() {
   {
     const std::scoped_lock lock(handoff_->mutex);
     handoff_->ended = true;
-    handoff_->changed.notify_all();
+    handoff_->to_testers.notify_all();
   }
   for (std::thread& thread : handoff_->threads) {
     if (thread.joinable()) thread.join();

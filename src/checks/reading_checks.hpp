@@ -190,7 +190,6 @@ class ReadingChecks {
 
     void clear() {
       records.clear();
-      values.clear();
       days.clear();
     }
   };
@@ -204,10 +203,13 @@ class ReadingChecks {
   };
   // The batches handed from the walk's thread to the testers, a few at a time: a tester may fall
   // behind for a while, as when the walk's records go by fast, without holding the walk up.
-  static constexpr std::size_t kBatchesHanded = 4;
+  static constexpr std::size_t kBatchesHanded = 8;
+  static constexpr std::size_t kBatchesWaking = 4;
   struct Handoff {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable to_testers;  // a batch handed over, or the end
+    std::condition_variable to_walk;     // room for a batch, or a failure
+    bool walk_waits = false;
     std::array<Batch, kBatchesHanded> batches;  // batch n in batches[n % kBatchesHanded]
     std::uint64_t handed = 0;                   // batches handed over so far
     std::vector<std::uint64_t> tested;          // by tester, the batches it is done with
@@ -215,11 +217,13 @@ class ReadingChecks {
     std::exception_ptr failure;                 // what ended a tester's thread
     std::vector<std::thread> threads;           // last: started once everything else is in place
 
-    // Whether every tester is done with the batch that the next one takes the place of.
-    bool has_room() const;
+    // Batches handed over that a tester is not done with yet.
+    std::uint64_t waiting() const;
   };
 
   RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
+  void take_readings(const Record& record, double* values);
+  bool read_ahead_in_slot_order(const Record::FoundReadings& found);
   void share_slots(unsigned count);
   const DayOfStamps& day_of(std::string_view date);
   void hand_over();
@@ -265,7 +269,15 @@ class ReadingChecks {
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;
   bool own_threads_ = false;
+  std::size_t batch_records_ = 1;
   Batch taking_;
+  // Whether the readings ahead, in the order of this list of cells, are in the order of the slots.
+  struct AheadOrder {
+    const std::int32_t* slot_of_cell = nullptr;
+    std::size_t slotted_cells = 0;
+    bool same = false;
+  };
+  AheadOrder ahead_order_;
   std::unique_ptr<Handoff> handoff_;
 };
 
