@@ -1,10 +1,13 @@
 #include "report/report_files.hpp"
 
+#include <future>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
 #include "report/tables.hpp"
@@ -47,6 +50,13 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
       qc_table_(paths.qc_table, calls, std::string(kWhat)),
       workbook_(paths.workbook, calls, std::string(kWhat)) {
+  // The workbook, the longest of the files to make, is made beside the others when there is a
+  // processor for it: libxlsxwriter writes its file itself, so the system calls made through
+  // `calls` all stay on this thread. The future waits for it, whatever ends the others.
+  const std::string workbook_path = workbook_.path_to_reopen();
+  std::future<void> workbook =
+      std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
+                 [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
   // The page as one text: HTML keeps its own line ends.
   page_.write_text(texts.page);
   page_.start_writeback();
@@ -56,7 +66,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
   qc_table_.start_writeback();
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
-  write_workbook(report, texts.figures, workbook_.path_to_reopen(), paths.workbook);
+  workbook.get();
   workbook_.start_writeback();
 }
 
