@@ -24,6 +24,7 @@ class OperatingSystem final : public SystemCalls {
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
   int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
   int lstat(const char* path, struct stat* status) override { return ::lstat(path, status); }
+  int access(const char* path, int mode) override { return ::access(path, mode); }
   int fcntl(int fd, int command, int argument) override { return ::fcntl(fd, command, argument); }
   int fsync(int fd) override { return ::fsync(fd); }
   int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) override {

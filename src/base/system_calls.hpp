@@ -29,6 +29,7 @@ class SystemCalls {
   virtual int fstat(int fd, struct stat* status) = 0;
   virtual int stat(const char* path, struct stat* status) = 0;
   virtual int lstat(const char* path, struct stat* status) = 0;
+  virtual int access(const char* path, int mode) = 0;
   // The commands that take an int (F_SETFL) are given `argument`; the others (F_GETFL) pass it
   // over.
   virtual int fcntl(int fd, int command, int argument) = 0;

@@ -271,7 +271,7 @@ std::string SummaryWriter::path_to_reopen() {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
   if (!temp_path_.empty()) return temp_path_;
   std::string by_proc = proc_link_of(fd_);
-  if (::access(by_proc.c_str(), W_OK) == 0) return by_proc;
+  if (calls_.access(by_proc.c_str(), W_OK) == 0) return by_proc;
   give_name();
   return temp_path_;
 }

@@ -43,6 +43,7 @@ class ScriptedTerminal final : public SystemCalls {
   int fstat(int, struct stat*) override { return unsupported(); }
   int stat(const char*, struct stat*) override { return unsupported(); }
   int lstat(const char*, struct stat*) override { return unsupported(); }
+  int access(const char*, int) override { return unsupported(); }
   int fcntl(int, int, int) override { return unsupported(); }
   DIR* opendir(const char*) override {
     unsupported();

@@ -37,15 +37,16 @@ enum class Call {
   Fcntl,
   Opendir,
   Readdir,
-  Closedir
+  Closedir,
+  Access
 };
-inline constexpr std::size_t kCallKinds = 21;
+inline constexpr std::size_t kCallKinds = 22;
 
 inline std::string_view call_name(Call kind) {
   constexpr std::array<std::string_view, kCallKinds> names = {
-      "open",   "write",  "read",   "fsync",  "sync_file_range", "close",     "flock",
-      "linkat", "rename", "unlink", "isatty", "tcgetattr",       "tcsetattr", "pread",
-      "fstat",  "stat",   "lstat",  "fcntl",  "opendir",         "readdir",   "closedir"};
+      "open",   "write",  "read",    "fsync",     "sync_file_range", "close", "flock", "linkat",
+      "rename", "unlink", "isatty",  "tcgetattr", "tcsetattr",       "pread", "fstat", "stat",
+      "lstat",  "fcntl",  "opendir", "readdir",   "closedir",        "access"};
   return names[static_cast<std::size_t>(kind)];
 }
 
@@ -99,6 +100,9 @@ class FaultyCalls : public SystemCalls {
   }
   int lstat(const char* path, struct stat* status) override {
     return fails(Call::Lstat) ? -1 : real_.lstat(path, status);
+  }
+  int access(const char* path, int mode) override {
+    return fails(Call::Access) ? -1 : real_.access(path, mode);
   }
   int fcntl(int fd, int command, int argument) override {
     return fails(Call::Fcntl) ? -1 : real_.fcntl(fd, command, argument);
