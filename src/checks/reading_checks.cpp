@@ -217,10 +217,20 @@ std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
 void ReadingChecks::take_readings(const Record& record, double* values) {
   const Record::FoundReadings found = record.found_readings();
   if (read_ahead_in_slot_order(found)) {
-    std::copy_n(found.by_slot, slots_.size(), values);
-    for (std::size_t s = 0; s < slots_.size(); ++s) {
-      if (!Record::read_at_cut(values[s]))
+    // Copied and tested in one pass over the readings ahead: testing the copy instead, just
+    // stored, would wait on the stores of the copy.
+    const std::size_t count = slots_.size();
+    bool all_read = true;
+    for (std::size_t s = 0; s < count; ++s) {
+      const double reading = found.by_slot[s];
+      values[s] = reading;
+      all_read &= Record::read_at_cut(reading);
+    }
+    if (all_read) return;
+    for (std::size_t s = 0; s < count; ++s) {
+      if (!Record::read_at_cut(values[s])) {
         values[s] = reading_or_none(found, record, slots_[s].column);
+      }
     }
     return;
   }
