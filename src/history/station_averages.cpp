@@ -1,12 +1,7 @@
 #include "history/station_averages.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
-#include "history/year_figures.hpp"
-#include "report/daily_values.hpp"
-#include "report/units.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {
@@ -19,33 +14,7 @@ std::optional<std::size_t> averaged_index(FigureId id) {
   return static_cast<std::size_t>(found - kAveragedFigures.begin());
 }
 
-std::string signed_text(std::string text) {
-  if (!text.starts_with('-') && text != "0.0" && text != "0") text.insert(0, "+");
-  return text;
-}
-
 }  // namespace
-
-std::string average_label(const StationAverage& average) {
-  return "station average, " + std::to_string(average.years) + " years (" +
-         std::to_string(average.first_year) + "\u2013" + std::to_string(average.last_year) + ")";
-}
-
-std::string departure_text(FigureId id, const std::string& value, const StationAverage& average) {
-  const std::optional<WholeNumber> tenths = figure_tenths(value);
-  if (!tenths) return {};
-  if (id == FigureId::RainTotal) {
-    if (average.tenths <= WholeNumber()) return {};
-    // A share to the whole percent: the nearest doubles of the two totals give it exactly.
-    const double share =
-        100 * nearest_double(tenths->tenths_text()) / nearest_double(average.tenths.tenths_text());
-    return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
-  }
-  if (id == FigureId::RainDays1mm) {
-    return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kDays);
-  }
-  return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kCelsius);
-}
 
 void StationAverages::add(const ComputedMonth& month) {
   if (!month.report) return;
