@@ -54,4 +54,29 @@ std::optional<StationAverage> StationAverages::average(const std::string& statio
   return average;
 }
 
+std::vector<FigureAverage> StationAverages::averages_of(const std::string& station_id,
+                                                        StationKind kind, int month,
+                                                        int year) const {
+  std::vector<FigureAverage> found;
+  for (const FigureId id : kAveragedFigures) {
+    if (const std::optional<StationAverage> a = average(station_id, kind, month, id, year)) {
+      found.push_back({id, *a});
+    }
+  }
+  return found;
+}
+
+std::vector<std::vector<FigureAverage>> StationAverages::of_month(const MonthReport& report) const {
+  const StationTable& stations = report.stations;
+  std::vector<std::vector<FigureAverage>> by_station(stations.nbstations());
+  bool any = false;
+  for (std::size_t n = 0; n < stations.nbstations(); ++n) {
+    by_station[n] =
+        averages_of(stations.TabIdStations[n], stations.kinds[n], report.month, report.year);
+    any = any || !by_station[n].empty();
+  }
+  if (!any) by_station.clear();
+  return by_station;
+}
+
 }  // namespace tavrolin

@@ -35,6 +35,15 @@ class StationAverages {
   std::optional<StationAverage> average(const std::string& station_id, StationKind kind, int month,
                                         FigureId id, int year) const;
 
+  // The averages of kAveragedFigures, in that order, that the station has for its calendar
+  // `month` over the years before `year`.
+  std::vector<FigureAverage> averages_of(const std::string& station_id, StationKind kind, int month,
+                                         int year) const;
+
+  // Each station's averages of the report's calendar month over the years before the report's,
+  // by station of its table; empty when no station has any.
+  std::vector<std::vector<FigureAverage>> of_month(const MonthReport& report) const;
+
  private:
   using Key = std::pair<std::string, int>;  // identifier, kind
   // By station, calendar month - 1 and figure of kAveragedFigures: each year's value.

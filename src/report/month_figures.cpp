@@ -259,6 +259,13 @@ long long divide_rounded(long long numerator, long long denominator) {
   return numerator < 0 ? -magnitude : magnitude;
 }
 
+const Figure* figure_of(const std::vector<Figure>& figures, FigureId id) {
+  for (const Figure& f : figures) {
+    if (f.id == id) return &f;
+  }
+  return nullptr;
+}
+
 std::string_view figure_name(FigureId id) {
   return kFigureNames[static_cast<std::size_t>(id)];
 }

@@ -80,6 +80,9 @@ struct Figure {
   Flag qc() const { return checks.empty() ? Flag::None : checks.front().flag; }
 };
 
+// The figure `id` among `figures`; nullptr when it is not there.
+const Figure* figure_of(const std::vector<Figure>& figures, FigureId id);
+
 // Puts a figure's checks worst first, then by date and time.
 void order_checks(std::vector<FigureCheck>& checks);
 
