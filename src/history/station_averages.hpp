@@ -27,7 +27,8 @@ inline constexpr std::array kAveragedFigures = {FigureId::TempMinMean, FigureId:
 
 class StationAverages {
  public:
-  // A computed month: its valid figures of kAveragedFigures are kept.
+  // A computed month: its valid figures of kAveragedFigures are kept when it was computed whole
+  // (its exports neither bad nor ended early, and every day of it summarised).
   void add(const ComputedMonth& month);
 
   // The average of the figure over the years before `year` for the station's calendar `month`:
