@@ -20,6 +20,7 @@
 namespace tavrolin {
 namespace {
 
+using test::fields_of;
 using test::read_file;
 using test::write_file;
 
@@ -31,15 +32,6 @@ constexpr std::string_view kMonthArgument = "2024-03";
 // The averaged figures of the month table, as the page names their rows.
 const std::vector<std::string> kAveraged = {"temp_min_mean", "temp_max_mean", "temp_mean",
                                             "rain_total", "rain_days_1mm"};
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, ',')) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
-  return fields;
-}
 
 // A table value in tenths: "-2.1" is -21, a count "7" is 70.
 long long tenths_of(const std::string& value) {
@@ -144,14 +136,7 @@ struct MonthRun {
 class MonthAverages : public ::testing::Test {
  protected:
   static std::string export_text(int year, int month) {
-    samplegen::Options options;
-    options.year = year;
-    options.month = month;
-    options.interval_seconds = kInterval;
-    options.stations = samplegen::station_mix(2, 1, 1);
-    std::ostringstream text;
-    samplegen::write_export(text, options);
-    return text.str();
+    return test::RunFolder::export_text(year, month, kInterval);
   }
   void write(const test::RunFolder& folder, int year, int month, const std::string& text) const {
     write_file(folder.path_of(test::RunFolder::export_name(year, month)), text);
@@ -193,27 +178,13 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
   ASSERT_EQ(without.files.size(), 6U);
   EXPECT_EQ(without.files.at(kPage).find("class=\"averages\""), std::string::npos);
 
-  const std::string outage_2022 = [&] {
-    // Days 10 to 16 left out: the means of 2022 are not valid, nor its totals.
-    std::string kept;
-    std::istringstream in(export_text(2022, kMonth));
-    for (std::string line; std::getline(in, line);) {
-      const bool dated = line.size() > 2 && line[2] == '/' && line[0] >= '0' && line[0] <= '9';
-      const int day = dated ? std::stoi(line.substr(0, 2)) : 0;
-      if (!dated || day < 10 || day > 16) kept += line + "\n";
-    }
-    return kept;
-  }();
+  // Days 10 to 16 left out: the means of 2022 are not valid, nor its totals.
+  const std::string outage_2022 = test::without_days(export_text(2022, kMonth), 10, 16);
   const std::string bad_2022 =
       test::with_cell(export_text(2022, kMonth), "10/03/2022 12:00", 1, "12,4x");
-  samplegen::Options cut;
-  cut.year = 2022;
-  cut.month = kMonth;
-  cut.interval_seconds = kInterval;
-  cut.stations = samplegen::station_mix(2, 1, 1);
-  cut.end_utc = samplegen::month_start_utc(2022, kMonth) + 11 * 86400;
-  std::ostringstream cut_text;
-  samplegen::write_export(cut_text, cut);
+  // Ending on the 12th: the days it has give valid means, which do not stand for the month.
+  const std::string cut_2022 = test::RunFolder::export_text(
+      2022, kMonth, kInterval, samplegen::month_start_utc(2022, kMonth) + 11 * 86400);
 
   struct Case {
     std::string name;
@@ -226,7 +197,7 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
            Case{"one earlier year", {2023}, "", 0},
            Case{"an earlier month not valid", {2021, 2022, 2023}, outage_2022, 2},
            Case{"a bad earlier export", {2021, 2022, 2023}, bad_2022, 2},
-           Case{"an earlier export cut short", {2021, 2022, 2023}, cut_text.str(), 2},
+           Case{"an earlier export cut short", {2021, 2022, 2023}, cut_2022, 2},
        }) {
     SCOPED_TRACE(c.name);
     test::RunFolder folder;
