@@ -1,12 +1,7 @@
 #include "history/station_averages.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
-#include "history/year_figures.hpp"
-#include "report/daily_values.hpp"
-#include "report/units.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {
@@ -19,36 +14,12 @@ std::optional<std::size_t> averaged_index(FigureId id) {
   return static_cast<std::size_t>(found - kAveragedFigures.begin());
 }
 
-std::string signed_text(std::string text) {
-  if (!text.starts_with('-') && text != "0.0" && text != "0") text.insert(0, "+");
-  return text;
-}
-
 }  // namespace
 
-std::string average_label(const StationAverage& average) {
-  return "station average, " + std::to_string(average.years) + " years (" +
-         std::to_string(average.first_year) + "\u2013" + std::to_string(average.last_year) + ")";
-}
-
-std::string departure_text(FigureId id, const std::string& value, const StationAverage& average) {
-  const std::optional<WholeNumber> tenths = figure_tenths(value);
-  if (!tenths) return {};
-  if (id == FigureId::RainTotal) {
-    if (average.tenths <= WholeNumber()) return {};
-    // A share to the whole percent: the nearest doubles of the two totals give it exactly.
-    const double share =
-        100 * nearest_double(tenths->tenths_text()) / nearest_double(average.tenths.tenths_text());
-    return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
-  }
-  if (id == FigureId::RainDays1mm) {
-    return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kDays);
-  }
-  return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kCelsius);
-}
-
 void StationAverages::add(const ComputedMonth& month) {
-  if (!month.report) return;
+  // A month that is not there whole judges its figures on the days it has, which do not stand
+  // for the calendar month: it does not count.
+  if (!month.report || month.end != MonthEnd::Complete || !month.report->whole_month()) return;
   const StationTable& stations = month.report->stations;
   const auto m = static_cast<std::size_t>(month.month.month - 1);
   for (const StationFigures& station : month.figures) {
@@ -83,6 +54,31 @@ std::optional<StationAverage> StationAverages::average(const std::string& statio
   if (average.years < kFewestAverageYears) return std::nullopt;
   average.tenths = sum.divided_rounded(static_cast<unsigned long long>(average.years));
   return average;
+}
+
+std::vector<FigureAverage> StationAverages::averages_of(const std::string& station_id,
+                                                        StationKind kind, int month,
+                                                        int year) const {
+  std::vector<FigureAverage> found;
+  for (const FigureId id : kAveragedFigures) {
+    if (const std::optional<StationAverage> a = average(station_id, kind, month, id, year)) {
+      found.push_back({id, *a});
+    }
+  }
+  return found;
+}
+
+std::vector<std::vector<FigureAverage>> StationAverages::of_month(const MonthReport& report) const {
+  const StationTable& stations = report.stations;
+  std::vector<std::vector<FigureAverage>> by_station(stations.nbstations());
+  bool any = false;
+  for (std::size_t n = 0; n < stations.nbstations(); ++n) {
+    by_station[n] =
+        averages_of(stations.TabIdStations[n], stations.kinds[n], report.month, report.year);
+    any = any || !by_station[n].empty();
+  }
+  if (!any) by_station.clear();
+  return by_station;
 }
 
 }  // namespace tavrolin

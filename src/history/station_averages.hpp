@@ -1,9 +1,8 @@
 #pragma once
 
-// The station's own averages of each calendar month over the years before the one shown, and the
-// month's departure from them: mean Tn, Tx and (Tn + Tx) / 2, rain, and days of rain of 1 mm or
-// more, each over the years whose month gave that figure valid. Shown from two years on; never
-// called a normal, which takes thirty.
+// The station's own averages of each calendar month over the years before the one shown: mean Tn,
+// Tx and (Tn + Tx) / 2, rain, and days of rain of 1 mm or more, each over the years whose month
+// gave that figure valid. Shown from two years on; never called a normal, which takes thirty.
 
 #include <array>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "history/months.hpp"
+#include "report/averages.hpp"
 #include "report/month_figures.hpp"
 #include "report/whole_number.hpp"
 
@@ -25,29 +25,25 @@ inline constexpr std::array kAveragedFigures = {FigureId::TempMinMean, FigureId:
                                                 FigureId::TempMean, FigureId::RainTotal,
                                                 FigureId::RainDays1mm};
 
-struct StationAverage {
-  WholeNumber tenths;  // the mean of the years' values, rounded half away from zero
-  int years = 0;
-  int first_year = 0;
-  int last_year = 0;
-};
-
-// "station average, 3 years (2021–2023)"
-std::string average_label(const StationAverage& average);
-
-// The month's departure from the average: "+1.2 °C" for a temperature, "85 %" of the average for
-// the rain, "+2" days for a count; empty without a value or with an average of no rain.
-std::string departure_text(FigureId id, const std::string& value, const StationAverage& average);
-
 class StationAverages {
  public:
-  // A computed month: its valid figures of kAveragedFigures are kept.
+  // A computed month: its valid figures of kAveragedFigures are kept when it was computed whole
+  // (its exports neither bad nor ended early, and every day of it summarised).
   void add(const ComputedMonth& month);
 
   // The average of the figure over the years before `year` for the station's calendar `month`:
   // nullopt with fewer than kFewestAverageYears years.
   std::optional<StationAverage> average(const std::string& station_id, StationKind kind, int month,
                                         FigureId id, int year) const;
+
+  // The averages of kAveragedFigures, in that order, that the station has for its calendar
+  // `month` over the years before `year`.
+  std::vector<FigureAverage> averages_of(const std::string& station_id, StationKind kind, int month,
+                                         int year) const;
+
+  // Each station's averages of the report's calendar month over the years before the report's,
+  // by station of its table; empty when no station has any.
+  std::vector<std::vector<FigureAverage>> of_month(const MonthReport& report) const;
 
  private:
   using Key = std::pair<std::string, int>;  // identifier, kind

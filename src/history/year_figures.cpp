@@ -80,20 +80,6 @@ YearRule year_rule_of(FigureId id) {
   }
 }
 
-std::optional<WholeNumber> figure_tenths(const std::string& value) {
-  std::string_view digits = value;
-  if (digits.starts_with('-')) digits.remove_prefix(1);
-  const std::size_t point = digits.find('.');
-  const bool plain =
-      !digits.empty() && point != 0 &&
-      (point == std::string_view::npos || point + 2 == digits.size()) &&
-      std::ranges::all_of(digits, [&](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
-      std::ranges::count(digits, '.') <= 1;
-  if (!plain) return std::nullopt;
-  // A count has no decimal: its tenths end in a zero.
-  return WholeNumber::of_tenths_text(point == std::string_view::npos ? value + ".0" : value);
-}
-
 Figure year_figure(FigureId id, FigureRule rule, std::span<const std::optional<Figure>> months,
                    std::span<const int> days_in_months) {
   Figure figure;

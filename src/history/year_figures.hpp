@@ -28,9 +28,6 @@ enum class YearRule { Mean, Sum, Highest, Lowest };
 
 YearRule year_rule_of(FigureId id);
 
-// A figure's value in tenths: "-2.1" gives -21, a count "12" gives 120. Nullopt when empty.
-std::optional<WholeNumber> figure_tenths(const std::string& value);
-
 // The year's figure of `id` from its months' figures, one entry per month judged (nullopt: the
 // month gave none), `days_in_months` the days of each.
 Figure year_figure(FigureId id, FigureRule rule, std::span<const std::optional<Figure>> months,

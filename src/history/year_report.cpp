@@ -40,13 +40,6 @@ std::string short_month(int month) {
   return std::string(month_name(month).substr(0, 3));
 }
 
-const Figure* figure_of(const std::vector<Figure>& figures, FigureId id) {
-  for (const Figure& f : figures) {
-    if (f.id == id) return &f;
-  }
-  return nullptr;
-}
-
 // A figure's months as a chart's series: a month that is not valid is drawn as a hollow mark,
 // as a partial day is on the month's chart.
 Series monthly_series(const StationYear& station, FigureId id, Quantity quantity, int months) {
@@ -232,38 +225,21 @@ void write_months_table(HtmlWriter& html, const YearFigures& year, const YearSta
   html.raw("</tbody>\n</table></div>\n");
 }
 
-void write_averages_table(HtmlWriter& html, const YearFigures& year, const StationYear& station,
-                          const StationAverages& averages) {
+void write_station_averages(HtmlWriter& html, const YearFigures& year, const StationYear& station,
+                            const StationAverages& averages) {
   const StationTable& stations = year.stations();
-  std::string rows;
-  HtmlWriter body;
+  std::vector<AverageRow> rows;
   for (int m = 1; m <= year.last_month(); ++m) {
-    for (const FigureId id : kAveragedFigures) {
-      const std::optional<StationAverage> average =
-          averages.average(stations.TabIdStations[station.station], stations.kinds[station.station],
-                           m, id, year.year());
-      if (!average) continue;
-      const Figure* f = figure_of(station.months[static_cast<std::size_t>(m - 1)], id);
-      const std::string value = f != nullptr ? f->value : std::string();
-      body.raw("<tr data-month=\"").number(m).raw("\" data-figure=\"").text(figure_name(id));
-      body.raw("\"><th scope=\"row\">").text(month_name(m)).raw("</th><td>");
-      body.text(figure_label(id).label).raw("</td><td class=\"number\">").text(value);
-      body.raw("</td><td class=\"number\">").text(average->tenths.tenths_text());
-      body.raw("</td><td>").text(average_label(*average)).raw("</td><td class=\"number\">");
-      body.text(departure_text(id, value, *average)).raw("</td></tr>\n");
+    for (const FigureAverage& average :
+         averages.averages_of(stations.TabIdStations[station.station],
+                              stations.kinds[station.station], m, year.year())) {
+      const Figure* f = figure_of(station.months[static_cast<std::size_t>(m - 1)], average.id);
+      rows.push_back({m, average.id, f != nullptr ? f->value : std::string(), average.average});
     }
   }
-  if (body.size() == 0) return;
-  html.raw(
-      "<div class=\"scroll\"><table class=\"averages\">\n<caption>Against the station's own "
-      "averages<span class=\"note\">The mean of the same calendar month over the earlier "
-      "years whose figure is valid; fewer than 30 years make no normal.</span></caption>\n");
-  html.raw(
-      "<thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Figure</th><th scope=\"col\" "
-      "class=\"number\">Value</th><th scope=\"col\" class=\"number\">Average</th><th "
-      "scope=\"col\">Over</th><th scope=\"col\" class=\"number\">Departure</th></tr></thead>"
-      "\n<tbody>\n");
-  html.raw(body.take()).raw("</tbody>\n</table></div>\n");
+  write_averages_table(html, rows, AverageRows::ByMonth,
+                       "The mean of the same calendar month over the earlier years whose figure "
+                       "is valid; fewer than 30 years make no normal.");
 }
 
 std::string state_sentence(const YearFigures& year, const YearState& state) {
@@ -336,7 +312,7 @@ std::string year_page(const YearFigures& year, const std::vector<StationFigures>
     }
     write_months_table(html, year, state, months, station);
     write_figures_table(html, station, "The year's figures", year_verdict_text);
-    write_averages_table(html, year, months, averages);
+    write_station_averages(html, year, months, averages);
     html.raw("</section>\n");
   }
   html.raw("</main>\n<footer>\n<section class=\"notes\">\n<h3>How to read it</h3>\n<p>");

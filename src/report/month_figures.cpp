@@ -259,6 +259,13 @@ long long divide_rounded(long long numerator, long long denominator) {
   return numerator < 0 ? -magnitude : magnitude;
 }
 
+const Figure* figure_of(const std::vector<Figure>& figures, FigureId id) {
+  for (const Figure& f : figures) {
+    if (f.id == id) return &f;
+  }
+  return nullptr;
+}
+
 std::string_view figure_name(FigureId id) {
   return kFigureNames[static_cast<std::size_t>(id)];
 }
@@ -289,6 +296,20 @@ std::vector<StationFigures> month_figures(const StationTable& stations,
     for (Figure& f : result.back().figures) order_checks(f.checks);
   }
   return result;
+}
+
+std::optional<WholeNumber> figure_tenths(const std::string& value) {
+  std::string_view digits = value;
+  if (digits.starts_with('-')) digits.remove_prefix(1);
+  const std::size_t point = digits.find('.');
+  const bool plain =
+      !digits.empty() && point != 0 &&
+      (point == std::string_view::npos || point + 2 == digits.size()) &&
+      std::ranges::all_of(digits, [&](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+      std::ranges::count(digits, '.') <= 1;
+  if (!plain) return std::nullopt;
+  // A count has no decimal: its tenths end in a zero.
+  return WholeNumber::of_tenths_text(point == std::string_view::npos ? value + ".0" : value);
 }
 
 }  // namespace tavrolin

@@ -5,6 +5,7 @@
 // count only with none missing. Each figure also names the daily values flagged by the checks
 // that it was set by or counts.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "export/station_table.hpp"
 #include "report/daily_values.hpp"
+#include "report/whole_number.hpp"
 
 namespace tavrolin {
 
@@ -78,6 +80,9 @@ struct Figure {
   Flag qc() const { return checks.empty() ? Flag::None : checks.front().flag; }
 };
 
+// The figure `id` among `figures`; nullptr when it is not there.
+const Figure* figure_of(const std::vector<Figure>& figures, FigureId id);
+
 // Puts a figure's checks worst first, then by date and time.
 void order_checks(std::vector<FigureCheck>& checks);
 
@@ -90,6 +95,10 @@ struct StationFigures {
 // the month, N being all the days summarised).
 std::vector<StationFigures> month_figures(const StationTable& stations,
                                           std::span<const ReportDay> days);
+
+// A figure's value in tenths: "-2.1" gives -21, a count "12" gives 120. Nullopt when empty or
+// not of the tables' own form.
+std::optional<WholeNumber> figure_tenths(const std::string& value);
 
 // Whole numbers rounded half away from zero; `denominator` is positive.
 long long divide_rounded(long long numerator, long long denominator);

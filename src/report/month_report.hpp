@@ -11,6 +11,7 @@
 #include "checks/reading_checks.hpp"
 #include "config/station_info.hpp"
 #include "export/station_table.hpp"
+#include "report/averages.hpp"
 #include "report/daily_values.hpp"
 #include "report/month_figures.hpp"
 
@@ -28,6 +29,9 @@ struct MonthReport {
   std::optional<ReadingChecks> checks;
   // By station of the table, what the configuration file says of it; empty without a file.
   std::vector<StationInfo> station_info;
+  // By station of the table, its own averages of this calendar month over earlier years, as the
+  // history gives them; empty when no station has any.
+  std::vector<std::vector<FigureAverage>> averages;
 
   int days_summarised() const { return static_cast<int>(days.size()); }
   // All the month's days are summarised.

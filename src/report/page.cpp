@@ -337,6 +337,36 @@ void write_figures_table(HtmlWriter& html, const StationFigures& station, std::s
   html.raw("</tbody>\n</table></div>\n");
 }
 
+void write_averages_table(HtmlWriter& html, std::span<const AverageRow> rows, AverageRows kind,
+                          std::string_view note) {
+  if (rows.empty()) return;
+  const bool by_month = kind == AverageRows::ByMonth;
+  html.raw("<div class=\"scroll\"><table class=\"averages\">\n<caption>");
+  html.raw("Against the station's own averages<span class=\"note\">").raw(note);
+  html.raw("</span></caption>\n<thead><tr>");
+  if (by_month) html.raw("<th scope=\"col\">Month</th>");
+  html.raw(
+      "<th scope=\"col\">Figure</th><th scope=\"col\" class=\"number\">Value</th><th "
+      "scope=\"col\" class=\"number\">Average</th><th scope=\"col\">Over</th><th scope=\"col\" "
+      "class=\"number\">Departure</th></tr></thead>\n<tbody>\n");
+  for (const AverageRow& row : rows) {
+    html.raw("<tr");
+    if (by_month) html.raw(" data-month=\"").number(row.month).raw("\"");
+    html.raw(" data-figure=\"").text(figure_name(row.id)).raw("\">");
+    if (by_month) {
+      html.raw("<th scope=\"row\">").text(month_name(row.month)).raw("</th><td>");
+      html.text(figure_label(row.id).label).raw("</td>");
+    } else {
+      html.raw("<th scope=\"row\">").text(figure_label(row.id).label).raw("</th>");
+    }
+    html.raw("<td class=\"number\">").text(row.value).raw("</td><td class=\"number\">");
+    html.text(row.average.tenths.tenths_text()).raw("</td><td>");
+    html.text(average_label(row.average)).raw("</td><td class=\"number\">");
+    html.text(departure_text(row.id, row.value, row.average)).raw("</td></tr>\n");
+  }
+  html.raw("</tbody>\n</table></div>\n");
+}
+
 std::string check_text(const Figure& f) {
   if (f.checks.empty()) return {};
   std::string text = "check: " + figure_subject(f.id);
@@ -417,6 +447,20 @@ void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size
   html.raw("</tbody>\n</table></div>\n");
 }
 
+// The station's figures against its own averages of the calendar month, when it has any.
+void write_month_averages(HtmlWriter& html, const MonthReport& report,
+                          const StationFigures& station) {
+  if (station.station >= report.averages.size()) return;
+  std::vector<AverageRow> rows;
+  for (const FigureAverage& average : report.averages[station.station]) {
+    const Figure* f = figure_of(station.figures, average.id);
+    rows.push_back({0, average.id, f != nullptr ? f->value : std::string(), average.average});
+  }
+  write_averages_table(html, rows, AverageRows::OfTheMonth,
+                       "The mean of this calendar month over the earlier years whose figure is "
+                       "valid.");
+}
+
 void write_station_section(HtmlWriter& html, const MonthReport& report,
                            const StationFigures& station) {
   const std::size_t n = station.station;
@@ -432,6 +476,7 @@ void write_station_section(HtmlWriter& html, const MonthReport& report,
   }
   write_figures_table(html, station, "Monthly figures", verdict_text);
   write_figure_checks(html, station);
+  write_month_averages(html, report, station);
   write_coverage_table(html, report, n);
   html.raw("</section>\n");
 }

@@ -7,10 +7,12 @@
 // that failed a check.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/averages.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
@@ -68,5 +70,23 @@ std::string verdict_text(const Figure& f);
 // The table of a station's figures with their values, units, dates, times and verdicts.
 void write_figures_table(HtmlWriter& html, const StationFigures& station, std::string_view caption,
                          const FigureVerdict& verdict);
+
+// A row of the table of a station's figures against its own averages.
+struct AverageRow {
+  int month = 0;  // 1-12: the calendar month, on the year's page
+  FigureId id = FigureId::TempMinMean;
+  std::string value;  // the month's figure; empty when it has none
+  StationAverage average;
+};
+
+// Whether the rows of the averages' table name their month first (the year's page) or are all of
+// the one month of the page.
+enum class AverageRows { ByMonth, OfTheMonth };
+
+// The table of a station's figures against its own averages, each with the average's label and
+// the departure from it, under a caption whose note is `note` (markup, the page's own literal);
+// nothing without a row.
+void write_averages_table(HtmlWriter& html, std::span<const AverageRow> rows, AverageRows kind,
+                          std::string_view note);
 
 }  // namespace tavrolin

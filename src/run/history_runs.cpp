@@ -13,6 +13,7 @@
 
 #include "base/calendar.hpp"
 #include "history/history_run.hpp"
+#include "history/station_averages.hpp"
 #include "run/month_walk.hpp"
 #include "run/reference_period.hpp"
 
@@ -101,6 +102,16 @@ Progress progress_on(Console& console) {
   };
 }
 
+// Each month as a run of it whole in `folder` computes it.
+MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
+                            SystemCalls& calls) {
+  return [&folder, &config, &calls](YearMonth month) {
+    return computed_month(
+        make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
+        calls);
+  };
+}
+
 int no_export(const std::string& folder, const std::string& what, Console& console) {
   console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
   return kExitFailure;
@@ -133,11 +144,7 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     months = computable(exports);
     if (months.empty()) return no_export(*options.dir, "with the month before it", console);
   }
-  const MonthSource source = [&](YearMonth month) {
-    return computed_month(
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        calls);
-  };
+  const MonthSource source = whole_months_in(folder, config, calls);
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, month_workers(),
                               console.err(), progress, calls};
@@ -152,6 +159,35 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     for (const std::string& path : outcome.written) console.out() << "wrote " << path << '\n';
   }
   return status_of(outcome.worst);
+}
+
+std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
+                                                               const std::string& folder,
+                                                               const RunConfig& config,
+                                                               SystemCalls& calls) {
+  // Whatever ends the listing or a month's computation ends only the averages or that month:
+  // the month's own run goes on as without them.
+  try {
+    std::vector<YearMonth> months;
+    for (const YearMonth month : computable(months_with_exports(folder, calls))) {
+      if (month.month == report.month && month.year < report.year) months.push_back(month);
+    }
+    if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
+    const MonthSource whole = whole_months_in(folder, config, calls);
+    const MonthSource quiet = [&whole](YearMonth month) {
+      try {
+        return whole(month);
+      } catch (const std::exception&) {
+        return ComputedMonth{month, MonthEnd::BadExport, std::nullopt, {}, {}};
+      }
+    };
+    StationAverages averages;
+    compute_months(months, month_workers(), quiet,
+                   [&averages](const ComputedMonth& month) { averages.add(month); });
+    return averages.of_month(report);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace tavrolin

@@ -1,9 +1,15 @@
 #pragma once
 
 // --year and --records: the months of the folder that have exports, each computed as --month
-// computes it, handed to the history, and the run's status and progress line.
+// computes it, handed to the history, and the run's status and progress line; and the same for
+// the station's averages on a month's page.
+
+#include <string>
+#include <vector>
 
 #include "config/run_config.hpp"
+#include "report/averages.hpp"
+#include "report/month_report.hpp"
 #include "run/options.hpp"
 #include "run/run.hpp"
 
@@ -14,5 +20,16 @@ namespace tavrolin {
 // early, else 0.
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
                 Console& console, SystemCalls& calls);
+
+// The station's own averages of the report's calendar month, for its page, by station of its
+// table: the same month of each earlier year whose export and the one before it are in `folder`,
+// computed as --month computes it (the months on worker threads) and taken as --year takes them.
+// An earlier month that cannot be computed counts for nothing, and so does every one when the
+// folder cannot be listed: nothing of the month's own run is told, written or changed. Empty
+// when no station has an average.
+std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
+                                                               const std::string& folder,
+                                                               const RunConfig& config,
+                                                               SystemCalls& calls);
 
 }  // namespace tavrolin

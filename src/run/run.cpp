@@ -103,14 +103,17 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period, const
   return in_place;
 }
 
-// The report's texts, made on a thread of their own: syncing the summary meanwhile mostly waits
-// for the disk, and on more than one processor the two go on side by side. Made on the caller's
-// thread when no thread can be had.
-std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk) {
+// The report's texts, with the station's averages of the month over the earlier years, made on a
+// thread of their own: syncing the summary meanwhile mostly waits for the disk, and on more than
+// one processor the two go on side by side. Made on the caller's thread when no thread can be had.
+std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk,
+                                                 const ReferencePeriod& period,
+                                                 const RunConfig& config, SystemCalls& calls) {
   month.complete = walk.complete;
   month.ended_early = walk.ended_early;
-  return std::async(std::launch::async | std::launch::deferred, [&month] {
+  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &config, &calls] {
     settle_checks(month);
+    month.averages = earlier_years_averages(month, period.BasePath, config, calls);
     return report_texts(month);
   });
 }
@@ -161,7 +164,7 @@ Written summarise(const ReferencePeriod& period, MonthExports& exports, bool wit
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
-  if (month) texts = report_texts_made_aside(*month, walk);
+  if (month) texts = report_texts_made_aside(*month, walk, period, config, calls);
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};

@@ -21,8 +21,10 @@
 namespace tavrolin {
 namespace {
 
+using test::fields_of;
 using test::read_file;
 using test::with_cell;
+using test::without_days;
 using test::write_file;
 
 const LocalClock kLater{2030, 1, 1, 10};
@@ -37,16 +39,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The fields of a line of our tables, which hold no quoted comma.
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, ',')) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
-  return fields;
-}
-
 std::string two_digits(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
 }
@@ -55,14 +47,7 @@ class HistoryRun : public ::testing::Test {
  protected:
   // The export of the month as the generator writes it, one record every `interval` seconds.
   static std::string export_text(int year, int month, int interval = 1800) {
-    samplegen::Options options;
-    options.year = year;
-    options.month = month;
-    options.interval_seconds = interval;
-    options.stations = samplegen::station_mix(2, 1, 1);
-    std::ostringstream text;
-    samplegen::write_export(text, options);
-    return text.str();
+    return test::RunFolder::export_text(year, month, interval);
   }
   void write(int year, int month, const std::string& text) const {
     write_file(folder_.path_of(test::RunFolder::export_name(year, month)), text);
@@ -91,17 +76,6 @@ class HistoryRun : public ::testing::Test {
 
   test::RunFolder folder_;
 };
-
-// Records of days `first` to `last` left out, as in an outage of the logger.
-std::string without_days(const std::string& text, int first, int last) {
-  std::string kept;
-  for (const std::string& line : lines_of(text)) {
-    const bool dated = line.size() > 2 && line[2] == '/' && line[0] >= '0' && line[0] <= '9';
-    const int day = dated ? std::stoi(line.substr(0, 2)) : 0;
-    if (!dated || day < first || day > last) kept += line + "\r\n";
-  }
-  return kept;
-}
 
 TEST_F(HistoryRun, EachMonthOfTheYearTableIsThatMonthsReportByteForByte) {
   write_months({2022, 12}, {2024, 1});

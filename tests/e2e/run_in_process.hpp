@@ -35,6 +35,13 @@ class RunFolder {
   // before `end_utc` when given.
   void write_export(int year, int month, int interval_seconds = 600,
                     std::optional<std::int64_t> end_utc = std::nullopt) const {
+    write_file(path_of(export_name(year, month)),
+               export_text(year, month, interval_seconds, end_utc));
+  }
+
+  // The text of that export.
+  static std::string export_text(int year, int month, int interval_seconds = 600,
+                                 std::optional<std::int64_t> end_utc = std::nullopt) {
     samplegen::Options options;
     options.end_utc = end_utc;
     options.year = year;
@@ -43,7 +50,7 @@ class RunFolder {
     options.stations = samplegen::station_mix(2, 1, 1);
     std::ostringstream text;
     samplegen::write_export(text, options);
-    write_file(path_of(export_name(year, month)), text.str());
+    return text.str();
   }
 
   static std::string export_name(int year, int month) {

@@ -159,5 +159,23 @@ TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
       "");
 }
 
+// A month cut short judges its figures on the days it has: valid as they may be, they do not
+// stand for the calendar month, whether its export ended early or its last day was not read.
+TEST(StationAverages, OnlyAMonthComputedWholeCounts) {
+  StationAverages averages;
+  averages.add(month_of({2020, 3}, {}, "6.0"));
+  averages.add(month_of({2021, 3}, {}, "8.0"));
+  ComputedMonth ended_early = month_of({2022, 3}, {}, "20.0");
+  ended_early.end = MonthEnd::EndedEarly;
+  averages.add(ended_early);
+  ComputedMonth without_its_last_day = month_of({2023, 3}, {value(200)}, "20.0");
+  without_its_last_day.report->days_in_month = 2;
+  averages.add(without_its_last_day);
+  const auto average = averages.average("A1", StationKind::ISS, 3, FigureId::TempMean, 2024);
+  ASSERT_TRUE(average.has_value());
+  EXPECT_EQ(average->tenths, WholeNumber(70));
+  EXPECT_EQ(average_label(*average), "station average, 2 years (2020\u20132021)");
+}
+
 }  // namespace
 }  // namespace tavrolin

@@ -187,22 +187,6 @@ TEST(YearFigure, KeepsTheChecksOfTheMonthsItIsMadeOf) {
   EXPECT_EQ(mean.qc(), Flag::Error);
 }
 
-TEST(FigureTenths, ReadsTheTablesValues) {
-  EXPECT_EQ(figure_tenths("12.3"), WholeNumber(123));
-  EXPECT_EQ(figure_tenths("-0.4"), WholeNumber(-4));
-  EXPECT_EQ(figure_tenths("7"), WholeNumber(70));
-  // Whatever its magnitude.
-  EXPECT_EQ(figure_tenths("10000000000000000000000000.0"),
-            WholeNumber::of_tenths_text("10000000000000000000000000.0"));
-  EXPECT_EQ(figure_tenths(""), std::nullopt);
-  EXPECT_EQ(figure_tenths("-"), std::nullopt);
-  EXPECT_EQ(figure_tenths("1x"), std::nullopt);
-  // Only the tables' own form: one decimal after a digit.
-  for (const char* other : {"1.25", ".5", "-.5", "1.", "1..", "1.2.3"}) {
-    EXPECT_EQ(figure_tenths(other), std::nullopt) << other;
-  }
-}
-
 // Stations are matched across months by identifier and kind; a month not judged is left out.
 TEST(YearFigures, MatchesStationsAcrossMonthsAndJudgesTheMonthsSoFar) {
   StationTable january;

@@ -386,5 +386,21 @@ TEST(MonthFigures, AFigureNamesTheFlaggedValuesItWasSetByOrCounts) {
   }
 }
 
+TEST(FigureTenths, ReadsTheTablesValues) {
+  EXPECT_EQ(figure_tenths("12.3"), WholeNumber(123));
+  EXPECT_EQ(figure_tenths("-0.4"), WholeNumber(-4));
+  EXPECT_EQ(figure_tenths("7"), WholeNumber(70));
+  // Whatever its magnitude.
+  EXPECT_EQ(figure_tenths("10000000000000000000000000.0"),
+            WholeNumber::of_tenths_text("10000000000000000000000000.0"));
+  EXPECT_EQ(figure_tenths(""), std::nullopt);
+  EXPECT_EQ(figure_tenths("-"), std::nullopt);
+  EXPECT_EQ(figure_tenths("1x"), std::nullopt);
+  // Only the tables' own form: one decimal after a digit.
+  for (const char* other : {"1.25", ".5", "-.5", "1.", "1..", "1.2.3"}) {
+    EXPECT_EQ(figure_tenths(other), std::nullopt) << other;
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin::report_test

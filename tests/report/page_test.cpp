@@ -105,6 +105,41 @@ TEST(ReportPage, EveryTableHasACaptionAndEveryHeaderCellAScope) {
   EXPECT_EQ(count(std::regex("<th[ >]")), count(std::regex("<th scope=\"(col|row)\"")));
 }
 
+// The history's averages of a station stand under its own figures, one row per figure with the
+// month's value, the average, the years it is over and the departure; a station without any, and
+// a month without any, show no table of them.
+TEST(ReportPage, AStationsAveragesStandUnderItsFigures) {
+  const DayText day{"1.0", "5.0", "0.2", "60", "12", "1010.0", "1015.0"};
+  MonthReport report = february({day, day}, true);
+  const std::string without = page_of(report);
+  report.averages = {{{FigureId::TempMean, {WholeNumber(20), 3, 2021, 2023}},
+                      {FigureId::RainTotal, {WholeNumber(8), 3, 2021, 2023}}},
+                     {},
+                     {}};
+  const std::string page = page_of(report);
+  EXPECT_EQ(without.find("class=\"averages\""), std::string::npos);
+  const std::size_t iss = page.find("<section class=\"station\" id=\"station-1\">");
+  const std::size_t bar = page.find("<section class=\"station\" id=\"station-3\">");
+  const std::size_t table = page.find("<table class=\"averages\">");
+  ASSERT_NE(bar, std::string::npos);
+  EXPECT_LT(page.find("<table class=\"figures\" data-station=\"1\">", iss), table);
+  EXPECT_LT(table, page.find("<table class=\"completeness\" data-station=\"1\">", iss));
+  EXPECT_EQ(page.find("<table class=\"averages\">", table + 1), std::string::npos);
+  const std::string averages = page.substr(table, page.find("</table>", table) - table);
+  const std::string over = "<td>station average, 3 years (2021\u20132023)</td>";
+  EXPECT_NE(averages.find("<tr data-figure=\"temp_mean\"><th scope=\"row\">Mean of (Tn + Tx) / "
+                          "2</th><td class=\"number\">3.0</td><td class=\"number\">2.0</td>" +
+                          over + "<td class=\"number\">+1.0 \u00b0C</td></tr>"),
+            std::string::npos)
+      << averages;
+  EXPECT_NE(averages.find("<td class=\"number\">0.4</td><td class=\"number\">0.8</td>" + over +
+                          "<td class=\"number\">50 % of the average</td></tr>"),
+            std::string::npos)
+      << averages;
+  EXPECT_EQ(averages.find("normal"), std::string::npos);
+  EXPECT_EQ(averages.find("data-month"), std::string::npos);
+}
+
 const Figure& figure_of(const std::vector<StationFigures>& figures, std::size_t station,
                         FigureId id) {
   for (const Figure& f : figures.at(station).figures) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace tavrolin::test {
 
 std::string join_cells(const std::vector<std::string>& cells) {
@@ -17,6 +19,18 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string without_days(const std::string& text, int first, int last) {
+  std::string kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool dated = line.size() > 2 && line[2] == '/' && line[0] >= '0' && line[0] <= '9';
+    const int day = dated ? std::stoi(line.substr(0, 2)) : 0;
+    if (!dated || day < first || day > last) kept += line + "\r\n";
+  }
+  return kept;
 }
 
 std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,

@@ -19,6 +19,10 @@ std::string join_cells(const std::vector<std::string>& cells);
 std::string with_cell(std::string text, std::string_view stamp, std::size_t cell,
                       std::string_view value);
 
+// The text with the records of days `first` to `last` of its month left out, as in an outage of
+// the logger, each line kept ending with CR LF.
+std::string without_days(const std::string& text, int first, int last);
+
 // Each line followed by CR LF.
 std::string crlf_lines(const std::vector<std::string>& lines);
 

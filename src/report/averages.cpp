@@ -1,0 +1,40 @@
+#include "report/averages.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "report/units.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+std::string signed_text(std::string text) {
+  if (!text.starts_with('-') && text != "0.0" && text != "0") text.insert(0, "+");
+  return text;
+}
+
+}  // namespace
+
+std::string average_label(const StationAverage& average) {
+  return "station average, " + std::to_string(average.years) + " years (" +
+         std::to_string(average.first_year) + "\u2013" + std::to_string(average.last_year) + ")";
+}
+
+std::string departure_text(FigureId id, const std::string& value, const StationAverage& average) {
+  const std::optional<WholeNumber> tenths = figure_tenths(value);
+  if (!tenths) return {};
+  if (id == FigureId::RainTotal) {
+    if (average.tenths <= WholeNumber()) return {};
+    // A share to the whole percent: the nearest doubles of the two totals give it exactly.
+    const double share =
+        100 * nearest_double(tenths->tenths_text()) / nearest_double(average.tenths.tenths_text());
+    return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
+  }
+  if (id == FigureId::RainDays1mm) {
+    return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kDays);
+  }
+  return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kCelsius);
+}
+
+}  // namespace tavrolin
