@@ -25,7 +25,7 @@ constexpr double kTolerance = 1e-9;
 // Readings a batch holds, its records as many as their readings leave room for: about 256 KiB, a
 // few batches staying in the cache of the processors that test them, whatever the width of the
 // export.
-constexpr std::size_t kBatchReadings = 32 * 1024;
+constexpr std::size_t kBatchReadings = std::size_t{32} * 1024;
 constexpr unsigned kMostTesters = 2;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -145,7 +145,7 @@ RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
   const auto read = read_date_time(stamp.substr(0, kDateTimeField.length));
   if (read && stamp.size() >= kDateTimeField.length) {
     const DayOfStamps& day = day_of(field_of(stamp, kDateField));
-    place.legal_minutes = day.day * kMinutesPerDay + read->hour * 60 + read->minute;
+    place.legal_minutes = day.day * kMinutesPerDay + std::int64_t{read->hour} * 60 + read->minute;
     place.offset = day.offset;
   }
   return place;
@@ -457,7 +457,7 @@ void ReadingChecks::start_window(Series& s, const Point& point) {
 // readings are flagged, and each later one as it comes.
 void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
                                 Reading reading, const Point& point,
-                                std::vector<QcFinding>& found) const {
+                                std::vector<QcFinding>& found) {
   if (point.value <= limits.persistence_above || point.value >= limits.persistence_below) {
     s.window_count = 0;
     s.window.clear();

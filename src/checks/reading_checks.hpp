@@ -238,8 +238,8 @@ class ReadingChecks {
   void step_and_spike(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
   static void settle_pending(Series& series, std::size_t station, Reading reading,
                              std::vector<QcFinding>& found);
-  void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
-                   Reading reading, const Point& point, std::vector<QcFinding>& found) const;
+  static void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
+                          Reading reading, const Point& point, std::vector<QcFinding>& found);
   static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
                     const Point& point, std::vector<QcFinding>& found) const;
