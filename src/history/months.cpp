@@ -1,5 +1,6 @@
 #include "history/months.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -7,8 +8,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include "export/chunk_pipeline.hpp"
 
 namespace tavrolin {
 
@@ -102,8 +101,14 @@ void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource
 
 }  // namespace
 
-unsigned month_workers() {
-  return usable_processors();
+MonthThreads month_threads(unsigned processors, std::size_t months) {
+  MonthThreads threads;
+  threads.months_at_once =
+      static_cast<unsigned>(std::clamp<std::size_t>(months, 1, std::max(processors, 1U)));
+  const unsigned share = processors / threads.months_at_once;
+  if (share >= 2) threads.checks = CheckThread::Own;
+  if (share >= 3) threads.most_read_ahead = share - 2;
+  return threads;
 }
 
 void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "checks/reading_checks.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 
@@ -33,8 +34,19 @@ using MonthSource = std::function<ComputedMonth(YearMonth)>;
 // Receives each computed month, in the order of the list, on the caller's thread.
 using MonthSink = std::function<void(ComputedMonth&)>;
 
-// The worker threads for months, at most one per processor the process may run on.
-unsigned month_workers();
+// How the months share the processors: how many are computed at once, whether the checks of
+// each have a thread of their own, and how many workers may read each of its exports ahead.
+struct MonthThreads {
+  unsigned months_at_once = 1;
+  CheckThread checks = CheckThread::Callers;
+  unsigned most_read_ahead = 0;  // each export takes as many as pay for it, up to this
+};
+
+// For `months` months on `processors` processors: one month at a time per processor, and each
+// month's share of them for the threads beside its walk, its checks' first, then its readers
+// ahead. Months side by side fill the processors with their walks: a second thread for each
+// would only take turns with the other months' walks and add the hand-overs between them.
+MonthThreads month_threads(unsigned processors, std::size_t months);
 
 // Computes every month of `months` through `source` on up to `workers` threads (on the caller's
 // thread when no thread can be had, or with one worker) and hands each to `sink` in the list's

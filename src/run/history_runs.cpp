@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "history/history_run.hpp"
 #include "run/month_walk.hpp"
 #include "run/reference_period.hpp"
@@ -133,13 +134,14 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     months = computable(exports);
     if (months.empty()) return no_export(*options.dir, "with the month before it", console);
   }
+  const MonthThreads threads = month_threads(usable_processors(), months.size());
   const MonthSource source = [&](YearMonth month) {
     return computed_month(
         make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        calls);
+        threads, calls);
   };
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, month_workers(),
+  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
                               console.err(), progress, calls};
   HistoryOutcome outcome;
   if (options.year) {

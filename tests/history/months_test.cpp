@@ -1,5 +1,6 @@
 // Many months on worker threads: handed on in the list's order whatever order they finish in,
-// never more computed ahead than there are workers, a failure thrown once every worker stopped.
+// never more computed ahead than there are workers, a failure thrown once every worker stopped;
+// the processors shared out between the months and the threads beside their walks.
 #include "history/months.hpp"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,32 @@ TEST(ComputeMonths, AFailureEndsTheRunAndIsThrownOnce) {
                      [&](ComputedMonth&) { ++handed; }),
                  std::runtime_error);
     EXPECT_LE(handed, 4);
+  }
+}
+
+// Never more threads than processors while there are months for them, a month's walk counted.
+TEST(MonthThreads, ShareTheProcessorsOutWithoutOversubscribingThem) {
+  struct Case {
+    unsigned processors;
+    std::size_t months;
+    unsigned at_once;
+    CheckThread checks;
+    unsigned read_ahead;
+  };
+  const Case cases[] = {
+      {4, 60, 4, CheckThread::Callers, 0},  // the months fill the processors
+      {4, 4, 4, CheckThread::Callers, 0},  {4, 3, 3, CheckThread::Callers, 0},
+      {4, 2, 2, CheckThread::Own, 0},  // a processor left for each month's checks
+      {4, 1, 1, CheckThread::Own, 2},  // and two for its readers ahead
+      {15, 5, 5, CheckThread::Own, 1},     {15, 60, 15, CheckThread::Callers, 0},
+      {1, 12, 1, CheckThread::Callers, 0}, {2, 0, 1, CheckThread::Own, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.processors << " processors, " << c.months << " months");
+    const MonthThreads threads = month_threads(c.processors, c.months);
+    EXPECT_EQ(threads.months_at_once, c.at_once);
+    EXPECT_EQ(threads.checks, c.checks);
+    EXPECT_EQ(threads.most_read_ahead, c.read_ahead);
   }
 }
 
