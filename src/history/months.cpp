@@ -13,20 +13,26 @@ namespace tavrolin {
 
 namespace {
 
+// Months computed ahead of the one handed on next, for each worker. With one, a worker that
+// finished a month before the month ahead of it waited for that one, and the workers, which
+// start together and take about as long for each month, often waited so for each other: over
+// five years of months on four processors the run took a tenth longer than with two.
+constexpr std::size_t kMonthsAheadPerWorker = 2;
+
 // The months' shared state: which month a worker takes next, the results not handed on yet, and
-// the first failure. Each worker takes a month only while fewer than `workers` results wait,
-// so that a slow first month does not let the others pile up.
+// the first failure. Each worker takes a month only while fewer than kMonthsAheadPerWorker
+// results a worker wait, so that a slow first month does not let the others pile up.
 class MonthQueue {
  public:
   MonthQueue(std::span<const YearMonth> months, unsigned workers)
-      : months_(months), workers_(workers), results_(months.size()) {}
+      : months_(months), ahead_(workers * kMonthsAheadPerWorker), results_(months.size()) {}
 
   // The index of the month to compute next, or nullopt when there is none left or a failure
   // stopped the run.
   std::optional<std::size_t> take() {
     std::unique_lock lock(mutex_);
-    changed_.wait(
-        lock, [&] { return stopped_ || next_ >= months_.size() || next_ < handed_ + workers_; });
+    changed_.wait(lock,
+                  [&] { return stopped_ || next_ >= months_.size() || next_ < handed_ + ahead_; });
     if (stopped_ || next_ >= months_.size()) return std::nullopt;
     return next_++;
   }
@@ -71,7 +77,7 @@ class MonthQueue {
 
  private:
   std::span<const YearMonth> months_;
-  std::size_t workers_;
+  std::size_t ahead_;  // the most months computed beyond the one handed on next
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<ComputedMonth>> results_;

@@ -50,8 +50,9 @@ MonthThreads month_threads(unsigned processors, std::size_t months);
 
 // Computes every month of `months` through `source` on up to `workers` threads (on the caller's
 // thread when no thread can be had, or with one worker) and hands each to `sink` in the list's
-// order as soon as it and those before it are done: at most `workers` months are held at once
-// beyond the one being handed on. An exception thrown by `source` or `sink` ends the run of the
+// order as soon as it and those before it are done: at most twice `workers` months are held at
+// once beyond the one being handed on, so that a worker goes on past a month that is slower
+// than those after it. An exception thrown by `source` or `sink` ends the run of the
 // months and is thrown again here once every worker has stopped.
 void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
                     const MonthSink& sink);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -50,8 +52,38 @@ TEST(ComputeMonths, HandsTheMonthsOnInOrderWithAtMostTheWorkersAhead) {
       EXPECT_EQ(order[i].year, months[i].year);
       EXPECT_EQ(order[i].month, months[i].month);
     }
-    EXPECT_LE(most_ahead, static_cast<int>(std::min<std::size_t>(workers, months.size())) + 1);
+    EXPECT_LE(most_ahead, 2 * static_cast<int>(std::min<std::size_t>(workers, months.size())) + 1);
   }
+}
+
+// A worker that finished goes on past a first month slower than the later ones.
+TEST(ComputeMonths, ASlowMonthDoesNotHoldTheOtherWorkersBack) {
+  const std::vector<YearMonth> months = months_of(6);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int later_done = 0;
+  bool first_waited_in_vain = false;
+  std::vector<YearMonth> order;
+  compute_months(
+      months, 2,
+      [&](YearMonth month) {
+        std::unique_lock lock(mutex);
+        if (month.month == 1) {
+          // Never waits the whole time once the other worker goes on.
+          first_waited_in_vain =
+              !changed.wait_for(lock, std::chrono::seconds(5), [&] { return later_done >= 3; });
+        } else {
+          ++later_done;
+          changed.notify_all();
+        }
+        ComputedMonth computed;
+        computed.month = month;
+        return computed;
+      },
+      [&](ComputedMonth& computed) { order.push_back(computed.month); });
+  EXPECT_FALSE(first_waited_in_vain);
+  ASSERT_EQ(order.size(), months.size());
+  for (std::size_t i = 0; i < months.size(); ++i) EXPECT_EQ(order[i].month, months[i].month);
 }
 
 TEST(ComputeMonths, AFailureEndsTheRunAndIsThrownOnce) {
