@@ -111,9 +111,9 @@ MonthThreads month_threads(unsigned processors, std::size_t months) {
   MonthThreads threads;
   threads.months_at_once =
       static_cast<unsigned>(std::clamp<std::size_t>(months, 1, std::max(processors, 1U)));
-  const unsigned share = processors / threads.months_at_once;
-  if (share >= 2) threads.checks = CheckThread::Own;
-  if (share >= 3) threads.most_read_ahead = share - 2;
+  const unsigned at_once = threads.months_at_once;
+  if (processors > at_once) threads.checks = CheckThread::Own;
+  if (processors > 2 * at_once) threads.most_read_ahead = (processors - 2 * at_once) / at_once;
   return threads;
 }
 

@@ -42,10 +42,12 @@ struct MonthThreads {
   unsigned most_read_ahead = 0;  // each export takes as many as pay for it, up to this
 };
 
-// For `months` months on `processors` processors: one month at a time per processor, and each
-// month's share of them for the threads beside its walk, its checks' first, then its readers
-// ahead. Months side by side fill the processors with their walks: a second thread for each
-// would only take turns with the other months' walks and add the hand-overs between them.
+// For `months` months on `processors` processors: one month at a time per processor; the
+// months' checks on threads of their own while a processor is left beside the walks, and
+// readers ahead for each month's share of those left beside the walks and the checks. When
+// the walks fill the processors, a second thread for each month would only take turns with the
+// other months' walks and add the hand-overs between them; with one processor spare, the
+// checks' threads keep it busy, which pays more than their turns cost.
 MonthThreads month_threads(unsigned processors, std::size_t months);
 
 // Computes every month of `months` through `source` on up to `workers` threads (on the caller's

@@ -115,12 +115,18 @@ TEST(MonthThreads, ShareTheProcessorsOutWithoutOversubscribingThem) {
     unsigned read_ahead;
   };
   const Case cases[] = {
-      {4, 60, 4, CheckThread::Callers, 0},  // the months fill the processors
-      {4, 4, 4, CheckThread::Callers, 0},  {4, 3, 3, CheckThread::Callers, 0},
-      {4, 2, 2, CheckThread::Own, 0},  // a processor left for each month's checks
-      {4, 1, 1, CheckThread::Own, 2},  // and two for its readers ahead
-      {15, 5, 5, CheckThread::Own, 1},     {15, 60, 15, CheckThread::Callers, 0},
-      {1, 12, 1, CheckThread::Callers, 0}, {2, 0, 1, CheckThread::Own, 0},
+      // The walks fill the processors.
+      {4, 60, 4, CheckThread::Callers, 0},
+      {4, 4, 4, CheckThread::Callers, 0},
+      {15, 60, 15, CheckThread::Callers, 0},
+      {1, 12, 1, CheckThread::Callers, 0},
+      // A processor left for the checks, then the readers ahead of each month.
+      {4, 3, 3, CheckThread::Own, 0},
+      {4, 2, 2, CheckThread::Own, 0},
+      {4, 1, 1, CheckThread::Own, 2},
+      {15, 5, 5, CheckThread::Own, 1},
+      {15, 2, 2, CheckThread::Own, 5},
+      {2, 0, 1, CheckThread::Own, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.processors << " processors, " << c.months << " months");
