@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t kMonthsAheadPerWorker = 2;
 
 // The months' shared state: which month a worker takes next, the results not handed on yet, and
-// the first failure. Each worker takes a month only while fewer than kMonthsAheadPerWorker
-// results a worker wait, so that a slow first month does not let the others pile up.
+// the first failure. A worker takes a month only while fewer than kMonthsAheadPerWorker results
+// for each worker wait, so that a slow first month does not let the others pile up.
 class MonthQueue {
  public:
   MonthQueue(std::span<const YearMonth> months, unsigned workers)
