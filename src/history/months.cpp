@@ -1,5 +1,6 @@
 #include "history/months.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -8,26 +9,30 @@
 #include <thread>
 #include <utility>
 
-#include "export/chunk_pipeline.hpp"
-
 namespace tavrolin {
 
 namespace {
 
+// Months computed ahead of the one handed on next, for each worker. With one, a worker that
+// finished a month before the month ahead of it waited for that one, and the workers, which
+// start together and take about as long for each month, often waited so for each other: over
+// five years of months on four processors the run took a tenth longer than with two.
+constexpr std::size_t kMonthsAheadPerWorker = 2;
+
 // The months' shared state: which month a worker takes next, the results not handed on yet, and
-// the first failure. Each worker takes a month only while fewer than `workers` results wait,
-// so that a slow first month does not let the others pile up.
+// the first failure. A worker takes a month only while fewer than kMonthsAheadPerWorker results
+// for each worker wait, so that a slow first month does not let the others pile up.
 class MonthQueue {
  public:
   MonthQueue(std::span<const YearMonth> months, unsigned workers)
-      : months_(months), workers_(workers), results_(months.size()) {}
+      : months_(months), ahead_(workers * kMonthsAheadPerWorker), results_(months.size()) {}
 
   // The index of the month to compute next, or nullopt when there is none left or a failure
   // stopped the run.
   std::optional<std::size_t> take() {
     std::unique_lock lock(mutex_);
-    changed_.wait(
-        lock, [&] { return stopped_ || next_ >= months_.size() || next_ < handed_ + workers_; });
+    changed_.wait(lock,
+                  [&] { return stopped_ || next_ >= months_.size() || next_ < handed_ + ahead_; });
     if (stopped_ || next_ >= months_.size()) return std::nullopt;
     return next_++;
   }
@@ -72,7 +77,7 @@ class MonthQueue {
 
  private:
   std::span<const YearMonth> months_;
-  std::size_t workers_;
+  std::size_t ahead_;  // the most months computed beyond the one handed on next
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<ComputedMonth>> results_;
@@ -102,8 +107,14 @@ void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource
 
 }  // namespace
 
-unsigned month_workers() {
-  return usable_processors();
+MonthThreads month_threads(unsigned processors, std::size_t months) {
+  MonthThreads threads;
+  threads.months_at_once =
+      static_cast<unsigned>(std::clamp<std::size_t>(months, 1, std::max(processors, 1U)));
+  const unsigned at_once = threads.months_at_once;
+  if (processors > at_once) threads.checks = {1};
+  if (processors > 2 * at_once) threads.most_read_ahead = (processors - 2 * at_once) / at_once;
+  return threads;
 }
 
 void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,

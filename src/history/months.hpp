@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "checks/reading_checks.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 
@@ -33,13 +34,27 @@ using MonthSource = std::function<ComputedMonth(YearMonth)>;
 // Receives each computed month, in the order of the list, on the caller's thread.
 using MonthSink = std::function<void(ComputedMonth&)>;
 
-// The worker threads for months, at most one per processor the process may run on.
-unsigned month_workers();
+// How the months share the processors: how many are computed at once, whether the checks of
+// each have a thread of their own, and how many workers may read each of its exports ahead.
+struct MonthThreads {
+  unsigned months_at_once = 1;
+  CheckThreads checks;           // none: on the walk's thread
+  unsigned most_read_ahead = 0;  // each export takes as many as pay for it, up to this
+};
+
+// For `months` months on `processors` processors: one month at a time per processor; the
+// months' checks on threads of their own while a processor is left beside the walks, and
+// readers ahead for each month's share of those left beside the walks and the checks. When
+// the walks fill the processors, a second thread for each month would only take turns with the
+// other months' walks and add the hand-overs between them; with one processor spare, the
+// checks' threads keep it busy, which pays more than their turns cost.
+MonthThreads month_threads(unsigned processors, std::size_t months);
 
 // Computes every month of `months` through `source` on up to `workers` threads (on the caller's
 // thread when no thread can be had, or with one worker) and hands each to `sink` in the list's
-// order as soon as it and those before it are done: at most `workers` months are held at once
-// beyond the one being handed on. An exception thrown by `source` or `sink` ends the run of the
+// order as soon as it and those before it are done: at most twice `workers` months are held at
+// once beyond the one being handed on, so that a worker goes on past a month that is slower
+// than those after it. An exception thrown by `source` or `sink` ends the run of the
 // months and is thrown again here once every worker has stopped.
 void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
                     const MonthSink& sink);

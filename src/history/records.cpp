@@ -77,14 +77,11 @@ std::string_view unit_of_record(RecordId id) {
   }
 }
 
-// Keeps `candidate` in both scopes when it beats what they hold: strictly, so that the earlier
-// of two equal values stands.
-void offer(RecordScope& scope, RecordId id, bool highest, const StationRecord& candidate) {
-  std::optional<StationRecord>& held = scope.records[static_cast<std::size_t>(id)];
-  if (held && (highest ? candidate.tenths <= held->tenths : candidate.tenths >= held->tenths)) {
-    return;
-  }
-  held = candidate;
+// Whether a value of `tenths` would stand as the scope's record: it beats what the scope holds
+// strictly, so that the earlier of two equal values stands.
+bool would_stand(const RecordScope& scope, RecordId id, bool highest, const WholeNumber& tenths) {
+  const std::optional<StationRecord>& held = scope.records[static_cast<std::size_t>(id)];
+  return !held || (highest ? tenths > held->tenths : tenths < held->tenths);
 }
 
 void widen_period(RecordScope& scope, int year) {
@@ -127,14 +124,27 @@ namespace {
 
 using Scopes = std::array<RecordScope*, 2>;  // all time and the calendar month
 
+// Keeps the candidate of `tenths`, made by `make` only when it stands in a scope, in each scope
+// where it stands: most values beat no record, and their texts are never copied.
+template <typename Make>
+void offer(Scopes scopes, RecordId id, bool highest, const WholeNumber& tenths, const Make& make) {
+  std::optional<StationRecord> candidate;
+  for (RecordScope* scope : scopes) {
+    if (!would_stand(*scope, id, highest, tenths)) continue;
+    if (!candidate) candidate = make();
+    scope->records[static_cast<std::size_t>(id)] = *candidate;
+  }
+}
+
 void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& report, std::size_t n) {
   for (const DailyRecord& daily : kDailyRecords) {
     if (!gives(kind, daily.quantity)) continue;
     for (const ReportDay& day : report.days) {
       const DailyValue& v = day.value(n, daily.quantity);
       if (!counts_for_records(v)) continue;
-      const StationRecord candidate{*v.tenths, v.text, iso_date(day.date), v.time};
-      for (RecordScope* scope : scopes) offer(*scope, daily.id, daily.highest, candidate);
+      offer(scopes, daily.id, daily.highest, *v.tenths, [&] {
+        return StationRecord{*v.tenths, v.text, iso_date(day.date), v.time};
+      });
     }
   }
 }
@@ -144,8 +154,9 @@ void add_monthly_records(Scopes scopes, YearMonth month, const std::vector<Figur
     for (const Figure& f : figures) {
       const std::optional<WholeNumber> tenths = figure_tenths(f.value);
       if (f.id != monthly.figure || !f.valid || !tenths) continue;
-      const StationRecord candidate{*tenths, f.value, month_text(month.year, month.month), {}};
-      for (RecordScope* scope : scopes) offer(*scope, monthly.id, monthly.highest, candidate);
+      offer(scopes, monthly.id, monthly.highest, *tenths, [&] {
+        return StationRecord{*tenths, f.value, month_text(month.year, month.month), {}};
+      });
     }
   }
 }

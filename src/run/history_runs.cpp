@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "export/chunk_pipeline.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "run/month_walk.hpp"
@@ -104,11 +105,11 @@ Progress progress_on(Console& console) {
 
 // Each month as a run of it whole in `folder` computes it.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            SystemCalls& calls) {
-  return [&folder, &config, &calls](YearMonth month) {
+                            const MonthThreads& threads, SystemCalls& calls) {
+  return [&folder, &config, threads, &calls](YearMonth month) {
     return computed_month(
         make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        calls);
+        threads, calls);
   };
 }
 
@@ -144,9 +145,10 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     months = computable(exports);
     if (months.empty()) return no_export(*options.dir, "with the month before it", console);
   }
-  const MonthSource source = whole_months_in(folder, config, calls);
+  const MonthThreads threads = month_threads(usable_processors(), months.size());
+  const MonthSource source = whole_months_in(folder, config, threads, calls);
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, month_workers(),
+  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
                               console.err(), progress, calls};
   HistoryOutcome outcome;
   if (options.year) {
@@ -173,7 +175,8 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       if (month.month == report.month && month.year < report.year) months.push_back(month);
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
-    const MonthSource whole = whole_months_in(folder, config, calls);
+    const MonthThreads threads = month_threads(usable_processors(), months.size());
+    const MonthSource whole = whole_months_in(folder, config, threads, calls);
     const MonthSource quiet = [&whole](YearMonth month) {
       try {
         return whole(month);
@@ -182,7 +185,7 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       }
     };
     StationAverages averages;
-    compute_months(months, month_workers(), quiet,
+    compute_months(months, threads.months_at_once, quiet,
                    [&averages](const ComputedMonth& month) { averages.add(month); });
     return averages.of_month(report);
   } catch (const std::exception&) {

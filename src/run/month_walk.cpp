@@ -1,6 +1,6 @@
 #include "run/month_walk.hpp"
 
-#include <optional>
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,10 +16,11 @@ namespace tavrolin {
 
 namespace {
 
-// Settings of their own when the exports are not to be read ahead; else each export chooses.
-std::optional<ReadAheadSettings> ahead(ReadAhead read_ahead) {
-  if (read_ahead == ReadAhead::Never) return ReadAheadSettings{};
-  return std::nullopt;
+// As many workers as pay for the export, up to `most`.
+ReadAheadSettings ahead(const ExportFile& file, unsigned most) {
+  ReadAheadSettings settings = file.read_ahead_settings();
+  settings.workers = std::min(settings.workers, most);
+  return settings;
 }
 
 // The line of an export that did not open, GNU style with the system's message.
@@ -37,23 +38,23 @@ MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls)
 
 WalkResult walk_month(const ReferencePeriod& period, MonthExports& exports,
                       const StationTable& stations, const DaySink& sink, bool count_coverage,
-                      ReadAhead read_ahead, ReadingChecks* checks) {
+                      unsigned most_read_ahead, ReadingChecks* checks) {
   return walk_days(
       stations,
       {exports.previous, exports.reference, exports.next.is_open() ? &exports.next : nullptr,
-       ahead(read_ahead), ahead(read_ahead)},
+       ahead(exports.reference, most_read_ahead), ahead(exports.previous, most_read_ahead)},
       {period.AnRef, period.MoisRef}, period.NbJourLect, sink, count_coverage, checks);
 }
 
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
-                               const RunConfig& config) {
+                               const RunConfig& config, CheckThreads check_threads) {
   MonthReport month;
   month.year = period.AnRef;
   month.month = period.MoisRef;
   month.days_in_month = period.NbJourMoisPrec;
   month.stations = shown_stations(stations);
   month.station_info = config.info_of(stations);
-  month.checks.emplace(stations, config.limits_of(stations), config.tests);
+  month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
   return month;
 }
 
@@ -80,7 +81,7 @@ void tell_cut_short(const MonthExports& exports, std::ostream& err) {
 }
 
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             SystemCalls& calls) {
+                             const MonthThreads& threads, SystemCalls& calls) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
@@ -95,13 +96,13 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     }
     const StationTable stations = read_station_line(exports.previous);
     // The checks decide which values count for the records: an error never becomes one.
-    MonthReport report = month_report_frame(period, stations, config);
+    MonthReport report = month_report_frame(period, stations, config, threads.checks);
     const WalkResult walk = walk_month(
         period, exports, stations,
         [&](std::string_view date, std::span<const DayJSet> day) {
           report.days.push_back(report_day_of(date, day));
         },
-        true, ReadAhead::Never, &*report.checks);
+        true, threads.most_read_ahead, &*report.checks);
     tell_cut_short(exports, err);
     const bool waits_for_next =
         walk.lacked_next && !exports.next.is_open() && walk.days_closed + 1 == period.NbJourLect;

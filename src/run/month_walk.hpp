@@ -4,6 +4,7 @@
 // only hands the month's days to the history, and the stderr lines that tell how its exports
 // ended.
 
+#include <climits>
 #include <initializer_list>
 #include <iosfwd>
 
@@ -26,22 +27,23 @@ struct MonthExports {
   ExportFile next;
 };
 
-// How the exports are read: ahead on other threads when the file is large enough to pay, as each
-// export tells, or all on the walk's thread, as the months of the history are, which run side by
-// side already.
-enum class ReadAhead { WhenItPays, Never };
+// How many workers may read each export ahead on other threads: each takes as many as pay for
+// its size on this machine, up to this; months of the history that run side by side share the
+// processors (MonthThreads).
+inline constexpr unsigned kAsManyAsPay = UINT_MAX;
 
 // Walks days 1 to NbJourLect of the period's month, handing each finished day to `sink`, and each
 // record to the checks when there are any.
 WalkResult walk_month(const ReferencePeriod& period, MonthExports& exports,
                       const StationTable& stations, const DaySink& sink, bool count_coverage,
-                      ReadAhead read_ahead, ReadingChecks* checks);
+                      unsigned most_read_ahead, ReadingChecks* checks);
 
 // The report's frame of the period's month: the month, its stations as the report shows them
-// and what `config` says of them, and the checks of their readings with its limits and tests.
-// The walk adds the days.
+// and what `config` says of them, and the checks of their readings with its limits and tests,
+// run on `check_thread`. The walk adds the days.
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
-                               const RunConfig& config);
+                               const RunConfig& config,
+                               CheckThreads check_threads = check_threads_that_pay());
 
 // The line that tells where the input ran out, without its end: when the last day of the month
 // needed the next-month export and that file exists but did not open, it is the one to blame.
@@ -53,8 +55,9 @@ void tell_cut_short(const MonthExports& exports, std::ostream& err);
 
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // an export that is not there or bad ends the month only, told in its diagnostics. A last day
-// that waits for the next month's export, not there yet, is left out without a word.
+// that waits for the next month's export, not there yet, is left out without a word. The month's
+// checks and readers ahead take the threads `threads` gives it.
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             SystemCalls& calls);
+                             const MonthThreads& threads, SystemCalls& calls);
 
 }  // namespace tavrolin

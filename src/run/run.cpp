@@ -154,7 +154,7 @@ Written summarise(const ReferencePeriod& period, MonthExports& exports, bool wit
         table.add_day(DateCour, day);
         if (month) month->days.push_back(report_day_of(DateCour, day));
       },
-      with_report, ReadAhead::WhenItPays, month ? &*month->checks : nullptr);
+      with_report, kAsManyAsPay, month ? &*month->checks : nullptr);
   if (const std::optional<long> kept = fuller_summary_in_place(period, walk, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     tell_cut_short(exports, console.err());
