@@ -411,8 +411,11 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
   if (tested) {
     step.change = point.value - s.pending->value;
     const std::int64_t gap = point.utc - s.pending->utc;
-    const StepLimits limit =
-        gap <= 1 ? slot.one_minute : step_limits(*slot.limits, static_cast<double>(gap));
+    if (gap > 1 && gap != s.gap) {
+      s.gap = gap;
+      s.gap_limits = step_limits(*slot.limits, static_cast<double>(gap));
+    }
+    const StepLimits limit = gap <= 1 ? slot.one_minute : s.gap_limits;
     step.suspect_limit = limit.suspect;
     const Step& into = s.pending_step;
     const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&

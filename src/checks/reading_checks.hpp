@@ -157,6 +157,10 @@ class ReadingChecks {
     bool window_flagged = false;
     // The rain counter: the last sound reading, which the next one is compared with.
     std::optional<Point> rain_before;
+    // The step limits of the last gap over a minute: records five or ten minutes apart keep one
+    // gap, whose limits are then worked out once.
+    std::int64_t gap = 0;
+    StepLimits gap_limits;
   };
 
   // A reading cell of a station, in the order the tests take them.
