@@ -20,11 +20,9 @@ constexpr std::int64_t kMinutesPerDay = 1440;
 constexpr std::int64_t kRainDayStart = 360;
 // Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
 constexpr double kTolerance = 1e-9;
-// Records handed to the tests at a time: few enough that a batch stays in the cache of the
-// processor that tests it, enough that the hand-over costs next to nothing.
-// Readings a batch holds, its records as many as their readings leave room for: about 256 KiB, a
-// few batches staying in the cache of the processors that test them, whatever the width of the
-// export.
+// Readings handed to the tests at a time, the records as many as their readings leave room for:
+// about 256 KiB, whatever the width of the export, so that a few batches stay in the cache of the
+// processors that test them and the hand-over costs next to nothing.
 constexpr std::size_t kBatchReadings = std::size_t{32} * 1024;
 constexpr unsigned kMostTesters = 2;
 
@@ -115,14 +113,16 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
                         .one_minute = step_limits(limits, 1)});
     });
   }
-  share_slots(std::max(threads.count, 1U));
+  share_slots(threads.count);
   batch_records_ =
       std::max<std::size_t>(1, kBatchReadings / std::max<std::size_t>(1, slots_.size()));
 }
 
-// Each tester a run of slots of about the same length, the first testing the records' order too.
+// Each tester a run of slots of about the same length, the first testing the records' order too;
+// one tester, on the caller's thread, when the tests have no thread of their own.
 void ReadingChecks::share_slots(unsigned count) {
-  const std::size_t shares = std::max<std::size_t>(1, std::min<std::size_t>(count, slots_.size()));
+  const std::size_t shares =
+      std::clamp<std::size_t>(count, 1, std::max<std::size_t>(1, slots_.size()));
   for (std::size_t t = 0; t < shares; ++t) {
     Tester& tester = testers_.emplace_back();
     tester.first_slot = slots_.size() * t / shares;
@@ -151,12 +151,12 @@ RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
   return place;
 }
 
-// The date of a stamp read_date_time took: its day, offset and clock changes.
+// The date of a stamp read_date_time took: its day and offset, as the legal-time offsets keep
+// them for the date last asked, and its clock changes, worked out again only for another day.
 const DayOfStamps& ReadingChecks::day_of(std::string_view date) {
-  if (day_.known && date == std::string_view(day_.date.data(), day_.date.size())) return day_;
-  const LegalDate legal = legal_date(date);
+  const LegalDate& legal = offsets_.date(date);
+  if (day_.known && day_.day == legal.day) return day_;
   const CivilDateTime civil = civil_from_days(legal.day);
-  date.copy(day_.date.data(), day_.date.size());
   day_.known = true;
   day_.day = legal.day;
   day_.offset = static_cast<std::int8_t>(legal.offset);

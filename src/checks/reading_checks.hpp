@@ -78,7 +78,6 @@ CheckThreads check_threads_that_pay();
 
 // What the checks take from the date of a day's stamps, worked out once for the day.
 struct DayOfStamps {
-  std::array<char, 10> date{};  // "dd/mm/yyyy"
   bool known = false;
   std::int64_t day = 0;            // since 01/01/1970
   std::int8_t offset = 0;          // hours, legal time's
@@ -265,6 +264,7 @@ class ReadingChecks {
   // After finish(): the station, quantity and instant of each reading flagged for persistence.
   std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
   // The day of the stamps of the records last checked: a day's records share their date.
+  LegalTimeOffsets offsets_;
   DayOfStamps day_;
   // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
   std::optional<RecordPlace> last_stamped_;

@@ -40,7 +40,7 @@ WalkResult walk_month(const ReferencePeriod& period, MonthExports& exports,
 
 // The report's frame of the period's month: the month, its stations as the report shows them
 // and what `config` says of them, and the checks of their readings with its limits and tests,
-// run on `check_thread`. The walk adds the days.
+// run on `check_threads`. The walk adds the days.
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
                                const RunConfig& config,
                                CheckThreads check_threads = check_threads_that_pay());
