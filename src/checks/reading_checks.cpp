@@ -353,12 +353,12 @@ void ReadingChecks::test_slot(const Batch& batch, std::size_t s,
     }
   };
   const std::size_t stride = slots_.size();
-  const double* value = batch.values.data() + s;
-  for (std::size_t r = 0; r < batch.records.size(); ++r, value += stride) {
+  for (std::size_t r = 0; r < batch.records.size(); ++r) {
     if (tests_days) test_days_before(r);
-    if (std::isnan(*value)) continue;
+    const double value = batch.values[r * stride + s];
+    if (std::isnan(value)) continue;
     const Batch::Taken& taken = batch.records[r];
-    check_reading(slot, {*value, taken.utc, batch.first + r}, taken.in_series, found);
+    check_reading(slot, {value, taken.utc, batch.first + r}, taken.in_series, found);
   }
   if (tests_days) test_days_before(batch.records.size());
 }

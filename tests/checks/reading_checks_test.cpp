@@ -479,6 +479,18 @@ TEST(ReadingChecks, EveryShareOfTheTestsAmongThreadsFindsWhatTheCallersThreadFin
   }
 }
 
+// A walk that ends before its first record still hands its days over, in a batch of no readings.
+TEST(ReadingChecks, ADayWithoutRecordsFindsNothingOnAnyThread) {
+  for (const unsigned threads : {0U, 3U}) {
+    ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {},
+                         CheckThreads{threads});
+    checks.check_day(0, 10.0, 0, 12.0, 0);
+    checks.finish();
+    EXPECT_EQ(checks.records_checked(), 0U) << threads << " threads";
+    EXPECT_TRUE(checks.findings().empty()) << threads << " threads";
+  }
+}
+
 TEST(ReadingChecks, LeftUnfinishedAfterAFailedWalkItsThreadEnds) {
   ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, CheckThreads{3});
   check_many_batches(checks, ManyBatches{});
