@@ -234,12 +234,14 @@ void write_station_averages(HtmlWriter& html, const YearFigures& year, const Sta
          averages.averages_of(stations.TabIdStations[station.station],
                               stations.kinds[station.station], m, year.year())) {
       const Figure* f = figure_of(station.months[static_cast<std::size_t>(m - 1)], average.id);
-      rows.push_back({m, average.id, f != nullptr ? f->value : std::string(), average.average});
+      rows.push_back({m, average.id, f != nullptr ? f->value : std::string(),
+                      f != nullptr && f->valid, average.average});
     }
   }
   write_averages_table(html, rows, AverageRows::ByMonth,
                        "The mean of the same calendar month over the earlier years whose figure "
-                       "is valid; fewer than 30 years make no normal.");
+                       "is valid; a month's figure that is not valid shows no departure; fewer "
+                       "than 30 years make no normal.");
 }
 
 std::string state_sentence(const YearFigures& year, const YearState& state) {

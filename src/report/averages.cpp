@@ -21,9 +21,11 @@ std::string average_label(const StationAverage& average) {
          std::to_string(average.first_year) + "\u2013" + std::to_string(average.last_year) + ")";
 }
 
-std::string departure_text(FigureId id, const std::string& value, const StationAverage& average) {
+std::string departure_text(FigureId id, const std::string& value, bool valid,
+                           const StationAverage& average) {
   const std::optional<WholeNumber> tenths = figure_tenths(value);
   if (!tenths) return {};
+  if (!valid) return "not valid";
   if (id == FigureId::RainTotal) {
     if (average.tenths <= WholeNumber()) return {};
     // A share to the whole percent: the nearest doubles of the two totals give it exactly.

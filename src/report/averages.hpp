@@ -29,7 +29,9 @@ struct FigureAverage {
 std::string average_label(const StationAverage& average);
 
 // The month's departure from the average: "+1.2 °C" for a temperature, "85 % of the average" for
-// the rain, "+2.0 days" for a count; empty without a value or with an average of no rain.
-std::string departure_text(FigureId id, const std::string& value, const StationAverage& average);
+// the rain, "+2.0 days" for a count; "not valid" for a value that is not, whose missing days would
+// be set against whole months; empty without a value or with an average of no rain.
+std::string departure_text(FigureId id, const std::string& value, bool valid,
+                           const StationAverage& average);
 
 }  // namespace tavrolin

@@ -352,7 +352,9 @@ void write_averages_table(HtmlWriter& html, std::span<const AverageRow> rows, Av
   for (const AverageRow& row : rows) {
     html.raw("<tr");
     if (by_month) html.raw(" data-month=\"").number(row.month).raw("\"");
-    html.raw(" data-figure=\"").text(figure_name(row.id)).raw("\">");
+    html.raw(" data-figure=\"").text(figure_name(row.id)).raw("\"");
+    if (!row.valid && !row.value.empty()) html.raw(" class=\"invalid\"");
+    html.raw(">");
     if (by_month) {
       html.raw("<th scope=\"row\">").text(month_name(row.month)).raw("</th><td>");
       html.text(figure_label(row.id).label).raw("</td>");
@@ -362,7 +364,7 @@ void write_averages_table(HtmlWriter& html, std::span<const AverageRow> rows, Av
     html.raw("<td class=\"number\">").text(row.value).raw("</td><td class=\"number\">");
     html.text(row.average.tenths.tenths_text()).raw("</td><td>");
     html.text(average_label(row.average)).raw("</td><td class=\"number\">");
-    html.text(departure_text(row.id, row.value, row.average)).raw("</td></tr>\n");
+    html.text(departure_text(row.id, row.value, row.valid, row.average)).raw("</td></tr>\n");
   }
   html.raw("</tbody>\n</table></div>\n");
 }
@@ -454,11 +456,12 @@ void write_month_averages(HtmlWriter& html, const MonthReport& report,
   std::vector<AverageRow> rows;
   for (const FigureAverage& average : report.averages[station.station]) {
     const Figure* f = figure_of(station.figures, average.id);
-    rows.push_back({0, average.id, f != nullptr ? f->value : std::string(), average.average});
+    rows.push_back({0, average.id, f != nullptr ? f->value : std::string(),
+                    f != nullptr && f->valid, average.average});
   }
   write_averages_table(html, rows, AverageRows::OfTheMonth,
                        "The mean of this calendar month over the earlier years whose figure is "
-                       "valid.");
+                       "valid; a figure of this month that is not valid shows no departure.");
 }
 
 void write_station_section(HtmlWriter& html, const MonthReport& report,

@@ -75,7 +75,8 @@ void write_figures_table(HtmlWriter& html, const StationFigures& station, std::s
 struct AverageRow {
   int month = 0;  // 1-12: the calendar month, on the year's page
   FigureId id = FigureId::TempMinMean;
-  std::string value;  // the month's figure; empty when it has none
+  std::string value;   // the month's figure; empty when it has none
+  bool valid = false;  // the month's figure's verdict
   StationAverage average;
 };
 
@@ -84,8 +85,8 @@ struct AverageRow {
 enum class AverageRows { ByMonth, OfTheMonth };
 
 // The table of a station's figures against its own averages, each with the average's label and
-// the departure from it, under a caption whose note is `note` (markup, the page's own literal);
-// nothing without a row.
+// the departure from it (none from a value that is not valid, whose row is marked), under a caption
+// whose note is `note` (markup, the page's own literal); nothing without a row.
 void write_averages_table(HtmlWriter& html, std::span<const AverageRow> rows, AverageRows kind,
                           std::string_view note);
 

@@ -110,7 +110,7 @@ std::string averages_row(const std::string& page, const std::string& station,
   const std::size_t end = page.find("</section>", section);
   const std::size_t table = page.find("<table class=\"averages\">", section);
   if (table == std::string::npos || table > end) return {};
-  const std::size_t row = page.find("<tr data-figure=\"" + figure + "\">", table);
+  const std::size_t row = page.find("<tr data-figure=\"" + figure + "\"", table);
   if (row == std::string::npos || row > end) return {};
   return page.substr(row, page.find("</tr>", row) - row);
 }
@@ -162,10 +162,12 @@ class MonthAverages : public ::testing::Test {
     return run;
   }
 
-  // The run of the month with no earlier year in its folder.
-  MonthRun alone() const {
+  // The run of the month with no earlier year in its folder, its own export `month_export` when
+  // that is not empty.
+  MonthRun alone(const std::string& month_export = {}) const {
     test::RunFolder folder;
     write_year(folder, kYear);
+    if (!month_export.empty()) write(folder, kYear, kMonth, month_export);
     return month_run(folder);
   }
 };
@@ -185,21 +187,28 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
   // Ending on the 12th: the days it has give valid means, which do not stand for the month.
   const std::string cut_2022 = test::RunFolder::export_text(
       2022, kMonth, kInterval, samplegen::month_start_utc(2022, kMonth) + 11 * 86400);
+  // The month itself missing days 10 to 16: its means and totals are not valid and show no
+  // departure.
+  const std::string outage_2024 = test::without_days(export_text(kYear, kMonth), 10, 16);
 
   struct Case {
     std::string name;
     std::vector<int> earlier_years;
     std::string export_of_2022;  // in place of the generated one when not empty
     int years_of_the_means;      // how many years the temperatures' averages are over
+    std::string export_of_2024;  // the month's own, in place of the generated one when not empty
   };
   for (const Case& c : {
-           Case{"three earlier years", {2021, 2022, 2023}, "", 3},
-           Case{"one earlier year", {2023}, "", 0},
-           Case{"an earlier month not valid", {2021, 2022, 2023}, outage_2022, 2},
-           Case{"a bad earlier export", {2021, 2022, 2023}, bad_2022, 2},
-           Case{"an earlier export cut short", {2021, 2022, 2023}, cut_2022, 2},
+           Case{"three earlier years", {2021, 2022, 2023}, "", 3, ""},
+           Case{"one earlier year", {2023}, "", 0, ""},
+           Case{"an earlier month not valid", {2021, 2022, 2023}, outage_2022, 2, ""},
+           Case{"a bad earlier export", {2021, 2022, 2023}, bad_2022, 2, ""},
+           Case{"an earlier export cut short", {2021, 2022, 2023}, cut_2022, 2, ""},
+           Case{"the month not valid", {2021, 2022, 2023}, "", 3, outage_2024},
        }) {
     SCOPED_TRACE(c.name);
+    const MonthRun own = c.export_of_2024.empty() ? MonthRun{} : alone(c.export_of_2024);
+    const MonthRun& without_averages = c.export_of_2024.empty() ? without : own;
     test::RunFolder folder;
     for (const int year : c.earlier_years) write_year(folder, year);
     if (!c.export_of_2022.empty()) write(folder, 2022, kMonth, c.export_of_2022);
@@ -215,13 +224,14 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
       }
     }
     write_year(folder, kYear);
+    if (!c.export_of_2024.empty()) write(folder, kYear, kMonth, c.export_of_2024);
 
     const MonthRun with = month_run(folder);
-    EXPECT_EQ(with.status, without.status);
-    EXPECT_EQ(with.out, without.out);
-    EXPECT_EQ(with.err, without.err);
-    ASSERT_EQ(with.files.size(), without.files.size());
-    for (const auto& [name, bytes] : without.files) {
+    EXPECT_EQ(with.status, without_averages.status);
+    EXPECT_EQ(with.out, without_averages.out);
+    EXPECT_EQ(with.err, without_averages.err);
+    ASSERT_EQ(with.files.size(), without_averages.files.size());
+    for (const auto& [name, bytes] : without_averages.files) {
       if (name == kPage && c.years_of_the_means != 0) continue;
       EXPECT_EQ(with.files.at(name), bytes) << name;
     }
@@ -232,6 +242,7 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
     if (c.years_of_the_means == 0) continue;
 
     int rows_shown = 0;
+    int rows_not_valid = 0;
     for (const TableRow& row : month_table_rows(with.files.at("Tavrolin_2024-03.month.csv"))) {
       const std::string shown = averages_row(page, row.station, row.figure);
       const auto earlier = valid.find({row.station, row.figure});
@@ -242,9 +253,13 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
         continue;
       }
       const Expected e = expected_of(row.figure, row.value, earlier->second);
+      // A value that is not valid keeps its row, marked, and shows no departure.
+      const std::string departure = row.valid ? e.departure : "not valid";
+      EXPECT_EQ(shown.find("class=\"invalid\"") != std::string::npos, !row.valid) << shown;
+      rows_not_valid += row.valid ? 0 : 1;
       EXPECT_NE(shown.find("<td class=\"number\">" + row.value + "</td><td class=\"number\">" +
                            e.average + "</td><td>" + e.label + "</td><td class=\"number\">" +
-                           e.departure + "</td>"),
+                           departure + "</td>"),
                 std::string::npos)
           << shown;
       if (row.figure == "temp_mean") {
@@ -255,6 +270,9 @@ TEST_F(MonthAverages, AreThoseOfTheEarlierYearsValidFiguresAndChangeNothingElse)
     }
     // Every averaged figure of both ISS stations: a year that does not count for one leaves two.
     EXPECT_EQ(rows_shown, 2 * 5);
+    if (!c.export_of_2024.empty()) {
+      EXPECT_GT(rows_not_valid, 0);
+    }
   }
 }
 

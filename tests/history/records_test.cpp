@@ -148,15 +148,15 @@ TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
   ASSERT_TRUE(at(2023).has_value());
   EXPECT_EQ(at(2023)->tenths, WholeNumber(68));  // (6.0 + 7.5) / 2, half away from zero
   EXPECT_EQ(average_label(*at(2023)), "station average, 2 years (2020\u20132022)");
-  EXPECT_EQ(departure_text(FigureId::TempMean, "8.0", *at(2023)), "+1.2 \u00b0C");
-  EXPECT_EQ(departure_text(FigureId::TempMean, "6.0", *at(2023)), "-0.8 \u00b0C");
+  EXPECT_EQ(departure_text(FigureId::TempMean, "8.0", true, *at(2023)), "+1.2 \u00b0C");
+  EXPECT_EQ(departure_text(FigureId::TempMean, "6.0", true, *at(2023)), "-0.8 \u00b0C");
   EXPECT_FALSE(averages.average("A1", StationKind::BAR, 3, FigureId::TempMean, 2024));
   const StationAverage rain{WholeNumber(500), 3, 2020, 2022};
-  EXPECT_EQ(departure_text(FigureId::RainTotal, "42.5", rain), "85 % of the average");
-  EXPECT_EQ(departure_text(FigureId::RainTotal, "", rain), "");
-  EXPECT_EQ(
-      departure_text(FigureId::RainTotal, "1.0", StationAverage{WholeNumber(0), 2, 2020, 2021}),
-      "");
+  EXPECT_EQ(departure_text(FigureId::RainTotal, "42.5", true, rain), "85 % of the average");
+  EXPECT_EQ(departure_text(FigureId::RainTotal, "", true, rain), "");
+  EXPECT_EQ(departure_text(FigureId::RainTotal, "1.0", true,
+                           StationAverage{WholeNumber(0), 2, 2020, 2021}),
+            "");
 }
 
 // A month cut short judges its figures on the days it has: valid as they may be, they do not

@@ -161,7 +161,7 @@ TEST_F(YearPage, ComparesTheMonthsWithTheStationsAverages) {
   EXPECT_EQ(count_of(page_, "<table class=\"averages\">"), 1U);
   const auto row = [&](int month, std::string_view figure) {
     const std::string start = "<tr data-month=\"" + std::to_string(month) + "\" data-figure=\"" +
-                              std::string(figure) + "\">";
+                              std::string(figure) + "\"";
     const std::size_t at = page_.find(start);
     return at == std::string::npos ? std::string() : page_.substr(at, page_.find("</tr>", at) - at);
   };
@@ -173,9 +173,17 @@ TEST_F(YearPage, ComparesTheMonthsWithTheStationsAverages) {
           over + "<td class=\"number\">+0.5 \u00b0C</td>");
   EXPECT_TRUE(has(row(1, "rain_total"), "<td class=\"number\">84 % of the average</td>"));
   EXPECT_TRUE(has(row(1, "temp_min_mean"), "<td class=\"number\">0.0 \u00b0C</td>"));
-  // A month not valid is still set against the average, which it does not join.
-  EXPECT_TRUE(has(row(2, "temp_mean"), "<td class=\"number\">+2.8 \u00b0C</td>"));
-  EXPECT_TRUE(has(row(2, "rain_total"), "<td class=\"number\">20 % of the average</td>"));
+  // A month not valid shows its value in a row marked so, and no departure.
+  EXPECT_TRUE(row(2, "temp_mean")
+                  .starts_with("<tr data-month=\"2\" data-figure=\"temp_mean\" "
+                               "class=\"invalid\">"))
+      << row(2, "temp_mean");
+  EXPECT_TRUE(has(row(2, "temp_mean"),
+                  "<td class=\"number\">4.8</td><td class=\"number\">2.0"
+                  "</td>" +
+                      over + "<td class=\"number\">not valid</td>"));
+  EXPECT_TRUE(has(row(2, "rain_total"), "<td class=\"number\">not valid</td>"));
+  EXPECT_FALSE(has(row(1, "temp_mean"), "invalid"));
   // A count's average keeps its tenths, and so does the departure from it; a month without the
   // figure shows the average alone.
   EXPECT_TRUE(has(row(1, "rain_days_1mm"), "<td class=\"number\">+2.0 days</td>"))

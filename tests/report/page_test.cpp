@@ -140,6 +140,45 @@ TEST(ReportPage, AStationsAveragesStandUnderItsFigures) {
   EXPECT_EQ(averages.find("data-month"), std::string::npos);
 }
 
+// A departure is taken only from a month's value that is valid: one that is not shows its value
+// and "not valid" in a row marked so; without a value the average stands alone.
+TEST(ReportPage, ADepartureIsTakenOnlyFromAValidValue) {
+  const StationAverage average{WholeNumber(20), 3, 2021, 2023};
+  const StationAverage no_rain{WholeNumber(0), 2, 2022, 2023};
+  struct Case {
+    AverageRow row;
+    bool marked;        // the row's class says it is not valid
+    std::string shown;  // the row after its figure's label
+  };
+  for (const Case& c : {
+           Case{{0, FigureId::TempMean, "3.5", true, average},
+                false,
+                "<td class=\"number\">3.5</td><td class=\"number\">2.0</td><td>station average, "
+                "3 years (2021\u20132023)</td><td class=\"number\">+1.5 \u00b0C</td>"},
+           Case{{0, FigureId::TempMean, "3.5", false, average},
+                true,
+                "<td class=\"number\">3.5</td><td class=\"number\">2.0</td><td>station average, "
+                "3 years (2021\u20132023)</td><td class=\"number\">not valid</td>"},
+           Case{{0, FigureId::RainTotal, "0.4", false, no_rain},
+                true,
+                "<td class=\"number\">0.4</td><td class=\"number\">0.0</td><td>station average, "
+                "2 years (2022\u20132023)</td><td class=\"number\">not valid</td>"},
+           Case{{0, FigureId::RainDays1mm, "", false, average},
+                false,
+                "<td class=\"number\"></td><td class=\"number\">2.0</td><td>station average, "
+                "3 years (2021\u20132023)</td><td class=\"number\"></td>"},
+       }) {
+    SCOPED_TRACE(c.shown);
+    HtmlWriter html;
+    write_averages_table(html, std::span(&c.row, 1), AverageRows::OfTheMonth, "note");
+    const std::string table = html.take();
+    const std::string label(figure_label(c.row.id).label);
+    const std::string start = "<tr data-figure=\"" + std::string(figure_name(c.row.id)) + "\"" +
+                              (c.marked ? " class=\"invalid\"" : "") + "><th scope=\"row\">";
+    EXPECT_NE(table.find(start + label + "</th>" + c.shown + "</tr>"), std::string::npos) << table;
+  }
+}
+
 const Figure& figure_of(const std::vector<StationFigures>& figures, std::size_t station,
                         FigureId id) {
   for (const Figure& f : figures.at(station).figures) {
