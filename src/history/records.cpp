@@ -143,7 +143,7 @@ void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& repor
       const DailyValue& v = day.value(n, daily.quantity);
       if (!counts_for_records(v)) continue;
       offer(scopes, daily.id, daily.highest, *v.tenths, [&] {
-        return StationRecord{*v.tenths, v.text, iso_date(day.date), v.time};
+        return StationRecord{*v.tenths, v.text, iso_date(day.date), v.time, v.datetime};
       });
     }
   }
@@ -155,7 +155,7 @@ void add_monthly_records(Scopes scopes, YearMonth month, const std::vector<Figur
       const std::optional<WholeNumber> tenths = figure_tenths(f.value);
       if (f.id != monthly.figure || !f.valid || !tenths) continue;
       offer(scopes, monthly.id, monthly.highest, *tenths, [&] {
-        return StationRecord{*tenths, f.value, month_text(month.year, month.month), {}};
+        return StationRecord{*tenths, f.value, month_text(month.year, month.month), {}, {}};
       });
     }
   }
@@ -198,6 +198,7 @@ void for_each_records_line(const Records& records,
                                                                            record->value,
                                                                            record->date,
                                                                            record->time,
+                                                                           record->datetime,
                                                                            first,
                                                                            last};
         line(csv_row(cells));
@@ -208,6 +209,17 @@ void for_each_records_line(const Records& records,
 
 namespace {
 
+// A daily extreme by its instant, "2024-07-18 23:30", so that its date and time name one day;
+// the day it counts for, when another, in its title.
+void write_instant(HtmlWriter& html, const StationRecord& record) {
+  // The ISO text's own date and time: "yyyy-mm-ddThh:nn+hh:00".
+  const std::string_view instant = record.datetime;
+  const std::string_view date = instant.substr(0, instant.find('T'));
+  html.raw("<time datetime=\"").text(instant).raw("\"");
+  if (date != record.date) html.raw(" title=\"").text("for the day of " + record.date).raw("\"");
+  html.raw(">").text(date).text(" ").text(record.time).raw("</time>");
+}
+
 void write_record_cell(HtmlWriter& html, const RecordScope& scope, std::size_t r) {
   const std::optional<StationRecord>& record = scope.records[r];
   if (!record) {
@@ -215,8 +227,12 @@ void write_record_cell(HtmlWriter& html, const RecordScope& scope, std::size_t r
     return;
   }
   html.raw("<td class=\"number\">").text(record->value).raw("<br><small class=\"date\">");
-  html.text(record->date);
-  if (!record->time.empty()) html.text(" ").text(record->time);
+  if (record->datetime.empty()) {
+    html.text(record->date);
+    if (!record->time.empty()) html.text(" ").text(record->time);
+  } else {
+    write_instant(html, *record);
+  }
   html.raw("</small></td>");
 }
 
@@ -264,7 +280,10 @@ std::string records_page(const Records& records) {
       "Recomputed from the exports on every run. A day's value counts only when it is "
       "there, not partial and not flagged as an error; a month only when its figure is "
       "valid. On a tie the earlier one stands. The period of record is the years of the "
-      "months computed.");
+      "months computed. A daily extreme shows the legal date and time it was read, which may "
+      "fall on another day than the one it counts for, days being fixed in UTC (a minimum read "
+      "after 18 UTC counts for the next day, a maximum read before 06 UTC for the day before): "
+      "its title then names that day.");
   html.raw("</p>\n</section>\n</footer>\n</body>\n</html>\n");
   return html.take();
 }

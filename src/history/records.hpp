@@ -45,17 +45,22 @@ std::string_view record_name(RecordId id);
 bool counts_for_records(const DailyValue& value);
 
 inline constexpr std::array kRecordColumns = {
-    TableColumn{"station", CellType::Text},      TableColumn{"station_id", CellType::Text},
-    TableColumn{"kind", CellType::Text},         TableColumn{"scope", CellType::Text},
-    TableColumn{"record", CellType::Text},       TableColumn{"value", CellType::Number},
-    TableColumn{"date", CellType::Text},         TableColumn{"time", CellType::Time},
-    TableColumn{"first_year", CellType::Number}, TableColumn{"last_year", CellType::Number}};
+    TableColumn{"station", CellType::Text},    TableColumn{"station_id", CellType::Text},
+    TableColumn{"kind", CellType::Text},       TableColumn{"scope", CellType::Text},
+    TableColumn{"record", CellType::Text},     TableColumn{"value", CellType::Number},
+    TableColumn{"date", CellType::Text},       TableColumn{"time", CellType::Time},
+    TableColumn{"datetime", CellType::Text},   TableColumn{"first_year", CellType::Number},
+    TableColumn{"last_year", CellType::Number}};
 
 struct StationRecord {
   WholeNumber tenths;
   std::string value;
-  std::string date;  // "yyyy-mm-dd", or "yyyy-mm" for a month
+  std::string date;  // the day it counts for, "yyyy-mm-dd", or "yyyy-mm" for a month
   std::string time;  // legal "hh:nn" of a daily extreme, else empty
+  // The instant of a daily extreme, ISO 8601 with its legal offset, else empty: a minimum after
+  // 18 UTC counts for the next day, a maximum before 06 UTC for the day before, so that `date`
+  // and `time` alone may name different days.
+  std::string datetime;
 };
 
 // One scope of a station: all time (index 0) or a calendar month (1 to 12).

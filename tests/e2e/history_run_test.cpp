@@ -210,13 +210,19 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
   const auto has = [](const std::string& table, const std::string& line) {
     return table.find("\r\n" + line + "\r\n") != std::string::npos;
   };
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"))
+  EXPECT_TRUE(
+      has(records,
+          "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
+          "2020,2024"))
       << records.substr(0, 400);
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"));
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,2020,2024"));
+  EXPECT_TRUE(
+      has(records,
+          "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
+          "2020,2024"));
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,,2020,2024"));
   EXPECT_NE(records.find("ISS 01,1001,ISS,all,month_wettest,"), std::string::npos);
   const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
-  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 19, 19), ",2022-10,,2020,2024");
+  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 20, 20), ",2022-10,,,2020,2024");
   EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
 
   write(2021, 7, july);

@@ -70,22 +70,23 @@ TEST(Records, OnlyFullValuesNotFlaggedAndValidMonthsStand) {
       month_of({2021, 7}, {value(301), value(452, 24, true), value(390, 19), value(305)}, "20.5"));
   records.add(month_of({2022, 7}, {value(299), value(301)}, "25.0", false));
   records.add(month_of({2022, 8}, {value(250), DailyValue{}}, "19.0"));
-  EXPECT_EQ(lines_of(records),
-            (std::vector<std::string>{
-                "station,station_id,kind,scope,record,value,date,time,first_year,last_year",
-                "ISS Nord,A1,ISS,all,temp_max_highest,30.5,2021-07-04,14:00,2021,2022",
-                "ISS Nord,A1,ISS,all,temp_max_lowest,25.0,2022-08-01,14:00,2021,2022",
-                "ISS Nord,A1,ISS,all,month_warmest,20.5,2021-07,,2021,2022",
-                "ISS Nord,A1,ISS,all,month_coldest,19.0,2022-08,,2021,2022",
-                "ISS Nord,A1,ISS,07,temp_max_highest,30.5,2021-07-04,14:00,2021,2022",
-                "ISS Nord,A1,ISS,07,temp_max_lowest,29.9,2022-07-01,14:00,2021,2022",
-                "ISS Nord,A1,ISS,07,month_warmest,20.5,2021-07,,2021,2022",
-                "ISS Nord,A1,ISS,07,month_coldest,20.5,2021-07,,2021,2022",
-                "ISS Nord,A1,ISS,08,temp_max_highest,25.0,2022-08-01,14:00,2022,2022",
-                "ISS Nord,A1,ISS,08,temp_max_lowest,25.0,2022-08-01,14:00,2022,2022",
-                "ISS Nord,A1,ISS,08,month_warmest,19.0,2022-08,,2022,2022",
-                "ISS Nord,A1,ISS,08,month_coldest,19.0,2022-08,,2022,2022",
-            }));
+  EXPECT_EQ(
+      lines_of(records),
+      (std::vector<std::string>{
+          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year",
+          "ISS Nord,A1,ISS,all,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022",
+          "ISS Nord,A1,ISS,all,temp_max_lowest,25.0,2022-08-01,14:00,,2021,2022",
+          "ISS Nord,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2022",
+          "ISS Nord,A1,ISS,all,month_coldest,19.0,2022-08,,,2021,2022",
+          "ISS Nord,A1,ISS,07,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022",
+          "ISS Nord,A1,ISS,07,temp_max_lowest,29.9,2022-07-01,14:00,,2021,2022",
+          "ISS Nord,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2022",
+          "ISS Nord,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2022",
+          "ISS Nord,A1,ISS,08,temp_max_highest,25.0,2022-08-01,14:00,,2022,2022",
+          "ISS Nord,A1,ISS,08,temp_max_lowest,25.0,2022-08-01,14:00,,2022,2022",
+          "ISS Nord,A1,ISS,08,month_warmest,19.0,2022-08,,,2022,2022",
+          "ISS Nord,A1,ISS,08,month_coldest,19.0,2022-08,,,2022,2022",
+      }));
 }
 
 TEST(Records, OnATieTheEarlierStands) {
@@ -93,8 +94,8 @@ TEST(Records, OnATieTheEarlierStands) {
   records.add(month_of({2021, 7}, {value(300), value(300)}, "20.0"));
   records.add(month_of({2022, 7}, {value(300)}, "20.0"));
   const std::vector<std::string> lines = lines_of(records);
-  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,all,temp_max_highest,30.0,2021-07-01,14:00,2021,2022");
-  EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,2021,2022");
+  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,all,temp_max_highest,30.0,2021-07-01,14:00,,2021,2022");
+  EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,,2021,2022");
 }
 
 // A station is its identifier and kind: a new name is the same station, another kind another
@@ -115,24 +116,57 @@ TEST(Records, AStationIsItsIdentifierAndKindAndAMonthNotReadAddsNothing) {
   ComputedMonth other_kind = month_of({2021, 10}, {value(150)}, "10.0");
   other_kind.report->stations.kinds[0] = StationKind::BAR;
   records.add(other_kind);
-  EXPECT_EQ(lines_of(records),
-            (std::vector<std::string>{
-                "station,station_id,kind,scope,record,value,date,time,first_year,last_year",
-                "ISS Nord-Est,A1,ISS,all,temp_max_highest,30.1,2021-07-01,14:00,2021,2021",
-                "ISS Nord-Est,A1,ISS,all,temp_max_lowest,28.0,2021-09-01,14:00,2021,2021",
-                "ISS Nord-Est,A1,ISS,all,month_warmest,20.5,2021-07,,2021,2021",
-                "ISS Nord-Est,A1,ISS,all,month_coldest,20.5,2021-07,,2021,2021",
-                "ISS Nord-Est,A1,ISS,07,temp_max_highest,30.1,2021-07-01,14:00,2021,2021",
-                "ISS Nord-Est,A1,ISS,07,temp_max_lowest,30.1,2021-07-01,14:00,2021,2021",
-                "ISS Nord-Est,A1,ISS,07,month_warmest,20.5,2021-07,,2021,2021",
-                "ISS Nord-Est,A1,ISS,07,month_coldest,20.5,2021-07,,2021,2021",
-                "ISS Nord-Est,A1,ISS,09,temp_max_highest,28.0,2021-09-01,14:00,2021,2021",
-                "ISS Nord-Est,A1,ISS,09,temp_max_lowest,28.0,2021-09-01,14:00,2021,2021",
-                "ISS Nord,A1,BAR,all,month_warmest,10.0,2021-10,,2021,2021",
-                "ISS Nord,A1,BAR,all,month_coldest,10.0,2021-10,,2021,2021",
-                "ISS Nord,A1,BAR,10,month_warmest,10.0,2021-10,,2021,2021",
-                "ISS Nord,A1,BAR,10,month_coldest,10.0,2021-10,,2021,2021",
-            }));
+  EXPECT_EQ(
+      lines_of(records),
+      (std::vector<std::string>{
+          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year",
+          "ISS Nord-Est,A1,ISS,all,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021",
+          "ISS Nord-Est,A1,ISS,all,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021",
+          "ISS Nord-Est,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2021",
+          "ISS Nord-Est,A1,ISS,all,month_coldest,20.5,2021-07,,,2021,2021",
+          "ISS Nord-Est,A1,ISS,07,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021",
+          "ISS Nord-Est,A1,ISS,07,temp_max_lowest,30.1,2021-07-01,14:00,,2021,2021",
+          "ISS Nord-Est,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2021",
+          "ISS Nord-Est,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2021",
+          "ISS Nord-Est,A1,ISS,09,temp_max_highest,28.0,2021-09-01,14:00,,2021,2021",
+          "ISS Nord-Est,A1,ISS,09,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021",
+          "ISS Nord,A1,BAR,all,month_warmest,10.0,2021-10,,,2021,2021",
+          "ISS Nord,A1,BAR,all,month_coldest,10.0,2021-10,,,2021,2021",
+          "ISS Nord,A1,BAR,10,month_warmest,10.0,2021-10,,,2021,2021",
+          "ISS Nord,A1,BAR,10,month_coldest,10.0,2021-10,,,2021,2021",
+      }));
+}
+
+// A daily extreme keeps the day it counts for as its date and its instant beside it; the page
+// shows the instant, so that its date and time name one day, and names the day it counts for
+// when that is another: a minimum read at 23:30 on the 18th, after 18 UTC, is the 19th's.
+TEST(Records, ADailyExtremeShowsItsInstantBesideTheDayItCountsFor) {
+  std::vector<DailyValue> maxima(19, value(250));
+  maxima[0].datetime = "2024-07-01T14:00+02:00";
+  ComputedMonth month = month_of({2024, 7}, maxima, "20.0");
+  DailyValue evening = value(52);
+  evening.time = "23:30";
+  evening.datetime = "2024-07-18T23:30+02:00";
+  month.report->days[18].values[0][static_cast<std::size_t>(Quantity::TempMin)] = evening;
+  Records records;
+  records.add(month);
+  const std::vector<std::string> lines = lines_of(records);
+  EXPECT_EQ(lines[0],
+            "station,station_id,kind,scope,record,value,date,time,datetime,first_year,"
+            "last_year");
+  EXPECT_EQ(lines[1],
+            "ISS Nord,A1,ISS,all,temp_max_highest,25.0,2024-07-01,14:00,2024-07-01T14:00+02:00,"
+            "2024,2024");
+  EXPECT_EQ(lines[4],
+            "ISS Nord,A1,ISS,all,temp_min_lowest,5.2,2024-07-19,23:30,2024-07-18T23:30+02:00,"
+            "2024,2024");
+  const std::string page = records_page(records);
+  EXPECT_NE(page.find("<time datetime=\"2024-07-18T23:30+02:00\" title=\"for the day of "
+                      "2024-07-19\">2024-07-18 23:30</time>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<time datetime=\"2024-07-01T14:00+02:00\">2024-07-01 14:00</time>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("2024-07-19 23:30"), std::string::npos);
 }
 
 TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
