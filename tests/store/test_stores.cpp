@@ -36,6 +36,7 @@ std::string server_connection_string() {
 }  // namespace
 
 std::string normalised(std::string_view cell) {
+  if (cell.find_first_of(".eE") == std::string_view::npos) return std::string(cell);
   double value = 0;
   const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
   if (error != std::errc() || end != cell.data() + cell.size()) return std::string(cell);
@@ -146,7 +147,7 @@ SampleMonth sample_month(int days, int shift) {
   }
   SampleMonth sample;
   sample.report = report_test::february_of(written);
-  sample.report.days[1].values[0][static_cast<std::size_t>(Quantity::TempMax)].datetime =
+  sample.report.days.at(1).values[0][static_cast<std::size_t>(Quantity::TempMax)].datetime =
       "2024-02-02T14:05+01:00";
   report_test::flag(sample.report.days, 2, 0, Quantity::TempMax, Flag::Suspect, QcTest::Step);
   sample.report.station_info = {{"Quarn garden", 50.8503, 4.3517, 56.5, "06451"}, {}, {}};

@@ -43,8 +43,8 @@ class TestStore {
 
 std::string engine_name(StoreEngine engine);
 
-// A number as either engine gives it back ("12", "12.0"), as the shortest text of its double; any
-// other text as it is.
+// A decimal as either engine gives it back ("12", "12.0"), as the shortest text of its double;
+// any other text, a whole number among them, as it is.
 std::string normalised(std::string_view cell);
 
 // The rows `sql` gives, each its cells joined by '|', NULL as "NULL".
@@ -68,8 +68,9 @@ struct SampleMonth {
   }
 };
 
-// February 2024 of an ISS, an AGR and a BAR station, `days` days long, its values shifted by
-// `shift` tenths, with a flagged value and the findings of a range and a time-order check.
+// February 2024 of an ISS, an AGR and a BAR station, `days` days long (two at least), its values
+// shifted by `shift` tenths, with a flagged value and the findings of a range and a time-order
+// check.
 SampleMonth sample_month(int days, int shift = 0);
 
 }  // namespace tavrolin::store_test
