@@ -12,7 +12,7 @@ namespace tavrolin {
 
 namespace {
 
-constexpr std::size_t kHashBuffer = 64 * 1024;
+constexpr std::size_t kHashBuffer = std::size_t{64} * 1024;
 
 std::int64_t modified_ns_of(const struct stat& status) {
   return std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;

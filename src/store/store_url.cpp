@@ -30,9 +30,27 @@ void hide_uri_passwords(std::string& text) {
   }
 }
 
+std::size_t after_spaces(const std::string& text, std::size_t at) {
+  while (at < text.size() && is_space(text[at])) ++at;
+  return at;
+}
+
+// Where a password's value that starts at `value` ends. In a URI's query it ends at the next '&';
+// among key=value pairs only at a space, or at its closing quote when quoted.
+std::size_t value_end(const std::string& text, std::size_t value, bool in_query) {
+  std::size_t end = value;
+  if (!in_query && end < text.size() && text[end] == '\'') {
+    for (++end; end < text.size() && text[end] != '\''; ++end) {
+      if (text[end] == '\\') ++end;
+    }
+    return std::min(end + 1, text.size());
+  }
+  while (end < text.size() && !is_space(text[end]) && !(in_query && text[end] == '&')) ++end;
+  return end;
+}
+
 // "password = secret" of a key=value string, or "password=secret" of a URI's query, with the
-// value replaced. In a URI the value ends at the next '&'; among key=value pairs only at a
-// space, or at its closing quote when quoted.
+// value replaced.
 void hide_keyword_passwords(std::string& text) {
   constexpr std::string_view kKey = "password";
   for (std::size_t at = text.find(kKey); at != std::string::npos;
@@ -40,21 +58,10 @@ void hide_keyword_passwords(std::string& text) {
     const char before = at == 0 ? ' ' : text[at - 1];
     const bool in_query = before == '?' || before == '&';
     if (!in_query && !is_space(before)) continue;
-    std::size_t value = at + kKey.size();
-    while (value < text.size() && is_space(text[value])) ++value;
+    std::size_t value = after_spaces(text, at + kKey.size());
     if (value >= text.size() || text[value] != '=') continue;
-    ++value;
-    while (value < text.size() && is_space(text[value])) ++value;
-    std::size_t end = value;
-    if (!in_query && end < text.size() && text[end] == '\'') {
-      for (++end; end < text.size() && text[end] != '\''; ++end) {
-        if (text[end] == '\\') ++end;
-      }
-      end = std::min(end + 1, text.size());
-    } else {
-      while (end < text.size() && !is_space(text[end]) && !(in_query && text[end] == '&')) ++end;
-    }
-    text.replace(value, end - value, kHidden);
+    value = after_spaces(text, value + 1);
+    text.replace(value, value_end(text, value, in_query) - value, kHidden);
   }
 }
 
