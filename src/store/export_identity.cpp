@@ -1,0 +1,59 @@
+#include "store/export_identity.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "base/sha256.hpp"
+#include "store/connection.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+constexpr std::size_t kHashBuffer = std::size_t{64} * 1024;
+
+std::int64_t modified_ns_of(const struct stat& status) {
+  return std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+std::optional<struct stat> status_of(int fd, SystemCalls& calls) {
+  struct stat status {};
+  if (retry_interrupted([&] { return calls.fstat(fd, &status); }) < 0) return std::nullopt;
+  return status;
+}
+
+// The SHA-256 of the whole file; nullopt with errno set when a read fails.
+std::optional<std::string> sha256_of(int fd, SystemCalls& calls) {
+  Sha256 hash;
+  std::array<std::byte, kHashBuffer> buffer;
+  for (off_t offset = 0;;) {
+    const ssize_t got =
+        retry_interrupted([&] { return calls.pread(fd, buffer.data(), buffer.size(), offset); });
+    if (got < 0) return std::nullopt;
+    if (got == 0) return hash.finish_hex();
+    hash.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    offset += got;
+  }
+}
+
+}  // namespace
+
+ExportIdentity identity_of(int fd, const std::string& file, SystemCalls& calls) {
+  const std::optional<struct stat> status = status_of(fd, calls);
+  std::optional<std::string> sha256;
+  if (status) sha256 = sha256_of(fd, calls);
+  if (!sha256) throw StoreError(file + ": " + std::strerror(errno));
+  return {file, status->st_size, modified_ns_of(*status), std::move(*sha256), {}, {}};
+}
+
+bool unchanged(const ExportIdentity& stored, int fd, SystemCalls& calls) {
+  const std::optional<struct stat> status = status_of(fd, calls);
+  if (!status) return false;
+  if (status->st_size == stored.size && modified_ns_of(*status) == stored.modified_ns) return true;
+  const std::optional<std::string> sha256 = sha256_of(fd, calls);
+  return sha256 && *sha256 == stored.sha256;
+}
+
+}  // namespace tavrolin
