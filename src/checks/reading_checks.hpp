@@ -79,11 +79,9 @@ CheckThreads check_threads_that_pay();
 // What the checks take from the date of a day's stamps, worked out once for the day.
 struct DayOfStamps {
   bool known = false;
-  std::int64_t day = 0;            // since 01/01/1970
-  std::int8_t offset = 0;          // hours, legal time's
-  bool clocks_go_forward = false;  // the last Sunday of March
-  bool clocks_go_back = false;     // the last Sunday of October, whose legal hour 02:00-02:59
-                                   // the logger stamps twice
+  std::int64_t day = 0;    // since 01/01/1970
+  std::int8_t offset = 0;  // hours, legal time's
+  ClockChange clock_change = ClockChange::None;
 };
 
 class ReadingChecks {

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/legal_time.hpp"
 #include "base/record_time.hpp"
 #include "export/record.hpp"
@@ -13,11 +15,14 @@ namespace tavrolin {
 
 namespace {
 
-constexpr std::int64_t kHoursPerDay = 24;
+constexpr std::int64_t kHoursPerDay = Days{1} / Hours{1};
+static_assert(kRainWindow.start == kTempMaxWindow.start,
+              "a record's hour in the rain's window is its hour in the maximum temperature's");
 
-// The bit of `hour` in the window that starts at hour `start`, both since 1970.
-HourMask bit_in_window(std::int64_t hour, std::int64_t start) {
-  const std::int64_t index = hour - start;
+// The bit of `hour`, counted since 1970, in the window of day J.
+HourMask bit_in_window(std::int64_t hour, const DayWindow& window, std::int64_t day_J) {
+  const std::int64_t index =
+      hour - std::chrono::floor<Hours>(window.start_on(day_J).time_since_epoch()).count();
   if (index < 0 || index >= kHoursPerWindow) return 0;
   return HourMask{1} << index;
 }
@@ -54,13 +59,12 @@ RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {
   const std::optional<std::int64_t> hour = utc_hour(record);
   if (!hour) return {};
   if (have_hours_ && hours_.utc_hour == *hour && hours_day_J_ == day_J) return hours_;
-  const std::int64_t midnight = day_J * kHoursPerDay;
   hours_ = {
-      .TempMinJ = bit_in_window(*hour, midnight - 6),
-      .TempMinJP1 = bit_in_window(*hour, midnight + 18),
-      .TempMaxJ = bit_in_window(*hour, midnight + 6),
-      .HumGustPressureJ = bit_in_window(*hour, midnight),
-      .HumGustPressureJP1 = bit_in_window(*hour, midnight + kHoursPerDay),
+      .TempMinJ = bit_in_window(*hour, kTempMinWindow, day_J),
+      .TempMinJP1 = bit_in_window(*hour, kTempMinWindow, day_J + 1),
+      .TempMaxJ = bit_in_window(*hour, kTempMaxWindow, day_J),
+      .HumGustPressureJ = bit_in_window(*hour, kUtcDayWindow, day_J),
+      .HumGustPressureJP1 = bit_in_window(*hour, kUtcDayWindow, day_J + 1),
       .utc_hour = *hour,
   };
   hours_day_J_ = day_J;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/day_windows.hpp"
 #include "base/record_time.hpp"
 
 namespace tavrolin {
@@ -15,7 +16,7 @@ class Record;
 // Bit h stands for hour h of a 24-hour window, counted in UTC from the window's start.
 using HourMask = std::uint32_t;
 
-inline constexpr int kHoursPerWindow = 24;
+inline constexpr int kHoursPerWindow = static_cast<int>(kWindowLength / Hours{1});
 
 // The number of hours a mask covers, 0 to 24.
 int hours_covered(HourMask hours);
@@ -23,12 +24,12 @@ int hours_covered(HourMask hours);
 // The hours of one station's windows of day J in which a record applied to the day carried a
 // reading of the quantity. Counted only when the walk is asked to (all zero otherwise).
 struct DayCoverage {
-  HourMask TempMin = 0;  // 18 UTC of the day before to 18 UTC
-  HourMask TempMax = 0;  // 06 UTC to 06 UTC of the next day
-  HourMask Pluie = 0;    // 06 UTC to 06 UTC of the next day, like the maximum temperature
-  HourMask Hum = 0;      // 00 to 24 UTC; both humidity extremes read the same cell
-  HourMask Raf = 0;      // 00 to 24 UTC
-  HourMask BarSea = 0;   // 00 to 24 UTC; both pressure extremes read the same cell
+  HourMask TempMin = 0;  // kTempMinWindow
+  HourMask TempMax = 0;  // kTempMaxWindow
+  HourMask Pluie = 0;    // kRainWindow, counted with the maximum temperature's hours
+  HourMask Hum = 0;      // kUtcDayWindow; both humidity extremes read the same cell
+  HourMask Raf = 0;      // kUtcDayWindow
+  HourMask BarSea = 0;   // kUtcDayWindow; both pressure extremes read the same cell
 
   bool operator==(const DayCoverage&) const = default;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/legal_time.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
@@ -16,23 +18,6 @@ namespace tavrolin {
 
 namespace {
 
-// Minute limits in legal minutes past the offset: one minute short of the full UTC hour, so that
-// with one-minute records the limit record is the one stamped hh:59.
-constexpr int k00UTC = 0;
-constexpr int k06UTC = 359;
-constexpr int k18UTC = 1079;
-// The previous month's limit is the full 18 hours.
-constexpr int kPrevious18UTC = 1080;
-
-// The previous month's limit: the day of the month and the minutes are compared, never the
-// month, so that a record of another month's day NbJourMois is a limit too. The offset is looked up
-// only for records of that day.
-bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
-  const int day = record.JourLu();
-  const int minutes = record.TimeLu();
-  return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kPrevious18UTC;
-}
-
 // A limit of a window: the first record at or after it reaches it. It falls on a legal date, the
 // date of day K for its 06 and 18 UTC and the date after for its 24 UTC; a record of a later date
 // is past it and one of an earlier date is not, whatever their clocks read, so that a window
@@ -41,6 +26,45 @@ struct Limit {
   std::int64_t day = 0;  // the legal date, in days since 01/01/1970
   int minutes = 0;       // on that date, legal minutes past the offset
 };
+
+// The limit at a UTC time of the window table, `at` from 00 UTC of day J, tested `early`: the
+// date it falls on and the minutes past that date's 00 UTC.
+constexpr Limit limit_at(std::int64_t day_J, Minutes at, Minutes early = Minutes{0}) {
+  const UtcMinutes limit = utc_midnight(day_J) + at - early;
+  return {day_of(limit), static_cast<int>(minute_of_day(limit).count())};
+}
+
+// The 06 and 18 UTC tests come one minute short of the full hour, so that with one-minute records
+// the limit record is the one stamped hh:59; the day's midnights and the previous month's 18 UTC
+// are tested at the full hour.
+constexpr Minutes kHourLimitEarly{1};
+
+// The window starts and ends the walk tests, of day J.
+constexpr Limit start_TempMax(std::int64_t day_J) {
+  return limit_at(day_J, kTempMaxWindow.start, kHourLimitEarly);
+}
+constexpr Limit end_TempMax(std::int64_t day_J) {
+  return limit_at(day_J, kTempMaxWindow.end(), kHourLimitEarly);
+}
+constexpr Limit end_TempMin(std::int64_t day_J) {
+  return limit_at(day_J, kTempMinWindow.end(), kHourLimitEarly);
+}
+constexpr Limit start_utc_day(std::int64_t day_J) {
+  return limit_at(day_J, kUtcDayWindow.start);
+}
+constexpr Limit end_utc_day(std::int64_t day_J) {
+  return limit_at(day_J, kUtcDayWindow.end());
+}
+
+// The previous month's limit: the start of day 1's minimum temperature, on the month's last day.
+// The day of the month and the minutes are compared, never the month, so that a record of another
+// month's day NbJourMois is a limit too. The offset is looked up only for records of that day.
+bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
+  static constexpr int kMinutes = limit_at(1, kTempMinWindow.start).minutes;
+  const int day = record.JourLu();
+  const int minutes = record.TimeLu();
+  return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kMinutes;
+}
 
 class DayWalk {
  public:
@@ -81,8 +105,8 @@ class DayWalk {
                          files_.reference_ahead.value_or(current_->read_ahead_settings()));
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
-    accumulators_.start_day_J_humidity_gust_pressure(record_within({day_1_ + 1, k00UTC}));
-    if (!phase(kFirstNight, {day_1_, k06UTC})) return ended_early(0);
+    accumulators_.start_day_J_humidity_gust_pressure(record_within(end_utc_day(day_1_)));
+    if (!phase(kFirstNight, start_TempMax(day_1_))) return ended_early(0);
     for (int K = 1; K <= NbJourLect_; ++K) {
       if (!close_day(K)) return ended_early(K - 1);
       if (checks_ != nullptr) check_day();
@@ -98,16 +122,16 @@ class DayWalk {
     const std::int64_t day = day_1_ + K - 1;
     DateCour_ = date_text(K, month_.month, month_.year);
     select_cells(kDay);
-    accumulators_.start_TempMaxJ(record_within({day + 1, k06UTC}));
-    if (!phase(kDay, {day, k18UTC})) return false;
-    accumulators_.start_TempMinJP1(record_within({day + 1, k18UTC}));
-    TS24h00UTC_ = end_of_DateCour();
+    accumulators_.start_TempMaxJ(record_within(end_TempMax(day)));
+    if (!phase(kDay, end_TempMin(day))) return false;
+    accumulators_.start_TempMinJP1(record_within(end_TempMin(day + 1)));
+    TS24h00UTC_ = last_second_of_utc_day(day);
     const bool last_day = K == NbJourLect_;
     lacking_next_ = last_day && files_.next == nullptr;
-    const bool evening_complete = evening({day + 1, k00UTC});
+    const bool evening_complete = evening(end_utc_day(day));
     select_cells(kNight);
     if (evening_complete) {
-      accumulators_.start_day_JP1_humidity_gust_pressure(record_within({day + 2, k00UTC}));
+      accumulators_.start_day_JP1_humidity_gust_pressure(record_within(end_utc_day(day + 1)));
     } else if (!last_day || files_.next == nullptr) {
       return false;
     }
@@ -116,7 +140,7 @@ class DayWalk {
     if (last_day && files_.next != nullptr && !hand_over()) return false;
     // The day's rain is the last reading the night applies: none when it applies no record.
     accumulators_.clear_PluieJour();
-    return phase(kNight, {day + 1, k06UTC});
+    return phase(kNight, end_TempMax(day));
   }
 
   void previous_month_tail() {
@@ -152,7 +176,7 @@ class DayWalk {
   // The lead-in tests each record before it applies it.
   bool lead_in() {
     if (!read_record()) return false;
-    const Limit limit{day_1_, k00UTC};
+    const Limit limit = start_utc_day(day_1_);
     while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
       if (!read_record()) return false;
@@ -262,11 +286,13 @@ class DayWalk {
     return *read >= TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * 3600;
   }
 
-  std::int64_t end_of_DateCour() const {
-    const std::string text = DateCour_ + " 23:59:59";
-    const auto seconds = seconds_since_1970(text);
-    if (!seconds) throw RunError('"' + text + "\" is not a valid date and time");
-    return *seconds;
+  // The last second of the day's UTC window, in seconds since 1970: the records' legal seconds
+  // reach it, less their offset, from the window's end.
+  static std::int64_t last_second_of_utc_day(std::int64_t day_J) {
+    using std::chrono::seconds;
+    return (std::chrono::time_point_cast<seconds>(kUtcDayWindow.end_on(day_J)) - seconds{1})
+        .time_since_epoch()
+        .count();
   }
 
   WalkFiles files_;
