@@ -133,31 +133,27 @@ ReadingChecks::~ReadingChecks() {
   end_threads();
 }
 
-RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
+RecordPlace ReadingChecks::place_of(const RecordStamp& stamp, std::string_view path,
                                     std::uint64_t line) {
   if (files_.empty() || files_.back() != path) files_.emplace_back(path);
   RecordPlace place;
   place.file = static_cast<std::uint16_t>(files_.size() - 1);
   place.line = static_cast<std::uint32_t>(line);
-  const std::string_view stamp = record.DateHeure();
-  const auto read = read_date_time(stamp.substr(0, kDateTimeField.length));
-  if (read && stamp.size() >= kDateTimeField.length) {
-    const DayOfStamps& day = day_of(field_of(stamp, kDateField));
-    place.legal_minutes = day.day * kMinutesPerDay + std::int64_t{read->hour} * 60 + read->minute;
-    place.offset = day.offset;
+  if (stamp.real) {
+    place.legal_minutes = stamp.day * kMinutesPerDay + stamp.minutes;
+    place.offset = static_cast<std::int8_t>(day_of(stamp).offset);
   }
   return place;
 }
 
-// The date of a stamp read_date_time took: its day and offset, as the legal-time offsets keep
-// them for the date last asked, and its clock changes, worked out again only for another day.
-const DayOfStamps& ReadingChecks::day_of(std::string_view date) {
-  const LegalDate& legal = offsets_.date(date);
-  if (day_.known && day_.day == legal.day) return day_;
+// The day of a real stamp: its offset and its clock change, worked out again only for another
+// day.
+const DayOfStamps& ReadingChecks::day_of(const RecordStamp& stamp) {
+  if (day_.known && day_.day == stamp.day) return day_;
   day_.known = true;
-  day_.day = legal.day;
-  day_.offset = static_cast<std::int8_t>(legal.offset);
-  day_.clock_change = clock_change_on(legal.day);
+  day_.day = stamp.day;
+  day_.offset = static_cast<std::int8_t>(stamp.offset);
+  day_.clock_change = clock_change_on(stamp.day);
   return day_;
 }
 
@@ -187,10 +183,10 @@ bool ReadingChecks::out_of_order(const RecordPlace& place) {
   return tests_[QcTest::TimeOrder];
 }
 
-std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
-                                   std::uint64_t line) {
+std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stamp,
+                                   std::string_view path, std::uint64_t line) {
   const std::uint64_t number = places_.size();
-  RecordPlace place = place_of(record, path, line);
+  RecordPlace place = place_of(stamp, path, line);
   const bool disordered = out_of_order(place);
   if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
   places_.push_back(place);

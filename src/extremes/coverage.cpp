@@ -1,15 +1,10 @@
 #include "extremes/coverage.hpp"
 
 #include <bit>
-#include <cstring>
-#include <string_view>
 
 #include "base/calendar.hpp"
 #include "base/day_windows.hpp"
 #include "base/instant.hpp"
-#include "base/legal_time.hpp"
-#include "base/record_time.hpp"
-#include "export/record.hpp"
 
 namespace tavrolin {
 
@@ -33,31 +28,17 @@ int hours_covered(HourMask hours) {
   return std::popcount(hours);
 }
 
-std::optional<std::int64_t> HourFinder::utc_hour(const Record& record) {
-  if (in_last_hour(record)) return utc_hour_;
-  const std::string_view stamp = record.DateHeure();
-  const std::optional<CivilDateTime> t = read_date_time(field_of(stamp, kDateTimeField));
-  if (!t) {
-    have_hour_ = false;
-    return std::nullopt;
-  }
-  utc_hour_ = days_from_civil(t->year, t->month, t->day) * kHoursPerDay + t->hour -
-              HiverEteDate(field_of(stamp, kDateField));
-  std::memcpy(date_and_hour_, stamp.data(), sizeof date_and_hour_);
-  have_hour_ = true;
-  return utc_hour_;
+std::optional<std::int64_t> HourFinder::utc_hour(const RecordStamp& stamp) {
+  if (!stamp.real) return std::nullopt;
+  return std::chrono::floor<Hours>(stamp.instant().utc().time_since_epoch()).count();
 }
 
-bool HourFinder::in_last_hour(const Record& record) const {
-  const std::string_view stamp = record.DateHeure();
-  constexpr std::size_t kPrefix = sizeof date_and_hour_;
-  return have_hour_ && stamp.size() >= kPrefix &&
-         std::memcmp(date_and_hour_, stamp.data(), kPrefix) == 0;
-}
-
-RecordHours HourFinder::hours_of(const Record& record, std::int64_t day_J) {
-  const std::optional<std::int64_t> hour = utc_hour(record);
+RecordHours HourFinder::hours_of(const RecordStamp& stamp, std::int64_t day_J) {
+  const std::optional<std::int64_t> hour = utc_hour(stamp);
+  have_last_ = hour.has_value();
   if (!hour) return {};
+  last_day_ = stamp.day;
+  last_hour_ = stamp.minutes / kMinutesPerHour;
   if (have_hours_ && hours_.utc_hour == *hour && hours_day_J_ == day_J) return hours_;
   hours_ = {
       .TempMinJ = bit_in_window(*hour, kTempMinWindow, day_J),

@@ -7,11 +7,9 @@
 #include <optional>
 
 #include "base/day_windows.hpp"
-#include "base/record_time.hpp"
+#include "base/record_stamp.hpp"
 
 namespace tavrolin {
-
-class Record;
 
 // Bit h stands for hour h of a 24-hour window, counted in UTC from the window's start.
 using HourMask = std::uint32_t;
@@ -62,22 +60,24 @@ class HourFinder {
  public:
   // Hours since 1970-01-01 00:00 UTC of the record's stamp; nullopt when its first cell holds no
   // real "dd/mm/yyyy hh:nn" date and time (an empty line, say), which then covers no hour.
-  std::optional<std::int64_t> utc_hour(const Record& record);
+  static std::optional<std::int64_t> utc_hour(const RecordStamp& stamp);
 
-  RecordHours hours_of(const Record& record, std::int64_t day_J);
+  RecordHours hours_of(const RecordStamp& stamp, std::int64_t day_J);
 
-  // Whether the record's stamp holds the date and hour of the last record placed, whose hours it
-  // then shares; never after a record without a real stamp.
-  bool in_last_hour(const Record& record) const;
+  // Whether the stamp holds the date and hour of the last record placed, whose hours it then
+  // shares; never for a record without a real stamp.
+  bool in_last_hour(const RecordStamp& stamp) const {
+    return stamp.real && have_last_ && stamp.day == last_day_ &&
+           stamp.minutes / kMinutesPerHour == last_hour_;
+  }
 
  private:
-  // The last date and hour seen, and that hour in UTC: records of one hour come in a row, and
-  // the date and the offset are worked out once for all of them. Forgotten at a record without
-  // a real stamp.
-  char date_and_hour_[kHourField.first + kHourField.length] = {};
-  bool have_hour_ = false;
-  std::int64_t utc_hour_ = 0;
-  // The bits of that hour for the day they were worked out for.
+  static constexpr int kMinutesPerHour = 60;
+  // The legal date and hour of the last record placed, forgotten at a record without a real
+  // stamp, and its bits for the day they were worked out for: records of one hour come in a row.
+  bool have_last_ = false;
+  std::int64_t last_day_ = 0;
+  int last_hour_ = 0;
   RecordHours hours_;
   std::int64_t hours_day_J_ = 0;
   bool have_hours_ = false;

@@ -7,6 +7,7 @@
 #include "base/day_windows.hpp"
 #include "base/instant.hpp"
 #include "base/legal_time.hpp"
+#include "base/record_stamp.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "checks/reading_checks.hpp"
@@ -156,7 +157,7 @@ class DayWalk {
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {
-      if (checks_ != nullptr) check_record(record_);
+      take_stamp(record_);
       accumulators_.start_TempMinJ(record_);
     } else if (!current_->held_line().empty()) {
       // Without a limit record the file's last record stands as one.
@@ -164,9 +165,10 @@ class DayWalk {
       Record last;
       last.select_columns(*selected_);
       last.assign(current_->held_line());
-      if (checks_ != nullptr) check_record(last);
+      take_stamp(last);
       accumulators_.start_TempMinJ(last);
     } else {
+      accumulators_.stamp_record(RecordStamp{});
       accumulators_.start_TempMinJ(Record{});
     }
     while (read_record()) accumulators_.apply(record_, kLeadIn);
@@ -236,16 +238,21 @@ class DayWalk {
     return read_record();
   }
 
-  // The walk's next record; handed to the checks, when there are any, before it is applied.
+  // The walk's next record, its stamp read.
   bool read_record() {
     if (!current_->read_record(record_)) return false;
-    if (checks_ != nullptr) check_record(record_);
+    take_stamp(record_);
     return true;
   }
 
-  void check_record(const Record& record) {
+  // The record's stamp, read once for the walk's limits, the coverage and the checks; the record
+  // is handed to the checks, when there are any, before it is applied.
+  void take_stamp(const Record& record) {
+    stamp_ = stamps_.read(record.DateHeure());
+    accumulators_.stamp_record(stamp_);
+    if (checks_ == nullptr) return;
     const auto line = static_cast<std::uint64_t>(current_->line_number());
-    accumulators_.number_record(checks_->check(record, current_->path(), line));
+    accumulators_.number_record(checks_->check(record, stamp_, current_->path(), line));
   }
 
   // Day J's minimum and maximum temperatures of each station, as finished.
@@ -270,6 +277,13 @@ class DayWalk {
   const Record& record_within(const Limit& end) { return reached(end) ? no_record_ : record_; }
 
   bool reached(const Limit& limit) {
+    if (!stamp_.real) return reached_as_written(limit);
+    if (stamp_.day != limit.day) return stamp_.day > limit.day;
+    return stamp_.minutes >= stamp_.offset * 60 + limit.minutes;
+  }
+  // The same test on a stamp that is no real date and time, its fields read where they stand:
+  // one that is no number ends the run.
+  bool reached_as_written(const Limit& limit) {
     const int minutes = record_.TimeLu();
     const LegalDate& date = offsets_.date(record_.DateLue());
     if (date.day != limit.day) return date.day > limit.day;
@@ -279,11 +293,20 @@ class DayWalk {
   // record of that date reaches it from 00 UTC, a record of any later date at once, as in
   // reached().
   bool reached_24UTC() {
+    constexpr std::int64_t kSecondsPerMinute = 60;
+    constexpr std::int64_t kSecondsPerHour = 3600;
+    if (stamp_.real && record_.DateHeure().size() == kDateTimeField.length) {
+      const std::int64_t seconds =
+          (stamp_.day * (Days{1} / Minutes{1}) + stamp_.minutes) * kSecondsPerMinute;
+      return seconds >= TS24h00UTC_ + std::int64_t{stamp_.offset} * kSecondsPerHour;
+    }
+    // A stamp with seconds, or with more after it, is read whole.
     const auto read = seconds_since_1970(record_.DateHeure());
     if (!read) {
       throw RunError('"' + std::string(record_.DateHeure()) + "\" is not a valid date and time");
     }
-    return *read >= TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * 3600;
+    return *read >=
+           TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * kSecondsPerHour;
   }
 
   // The last second of the day's UTC window, in seconds since 1970: the records' legal seconds
@@ -308,6 +331,8 @@ class DayWalk {
   ExportFile* current_;
   bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
+  StampReader stamps_;
+  RecordStamp stamp_;       // record_'s, or the last record's the walk took
   const Record no_record_;  // starts an accumulator with the sentinel
   std::string DateCour_;
   std::string HeureLue_;
