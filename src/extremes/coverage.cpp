@@ -10,7 +10,6 @@ namespace tavrolin {
 
 namespace {
 
-constexpr std::int64_t kHoursPerDay = Days{1} / Hours{1};
 static_assert(kRainWindow.start == kTempMaxWindow.start,
               "a record's hour in the rain's window is its hour in the maximum temperature's");
 
