@@ -1,13 +1,49 @@
 #pragma once
 
-// The offset of the records' legal time from UTC, by whole day, and the day a legal date is.
+// The legal time of the records and its clock changes, the one home of that rule: one hour
+// ahead of UTC in winter, two in summer, the clocks going forward on the last Sunday of March
+// and back on the last Sunday of October, at 01 UTC. The summary decides a record's offset by
+// its whole day; the logger's clock, which the checks and the sample exports follow, changes at
+// the hour.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "base/instant.hpp"
+
 namespace tavrolin {
+
+inline constexpr int kWinterOffset = 1;
+inline constexpr int kSummerOffset = 2;
+// The clocks change at 01 UTC: at 02:00 winter time in March, which goes on at 03:00, and at
+// 03:00 summer time in October, which goes back to 02:00, the hour 02:00-02:59 then stamped twice.
+inline constexpr Hours kClockChangeUtc{1};
+inline constexpr int kClockChangeLegalHour =
+    static_cast<int>(kClockChangeUtc.count()) + kWinterOffset;
+
+// The days of a year's two clock changes, counted from 01/01/1970: its last Sundays of March
+// and of October.
+struct ClockChanges {
+  std::int64_t forward = 0;
+  std::int64_t back = 0;
+};
+ClockChanges clock_changes(int year);
+
+// Which change, if any, falls on a day counted from 01/01/1970.
+enum class ClockChange { None, Forward, Back };
+ClockChange clock_change_on(std::int64_t day);
+
+// The offset of the logger's clock at a UTC instant: summer time from 01 UTC of the last Sunday
+// of March to 01 UTC of the last Sunday of October.
+int clock_offset_at(UtcMinutes t);
+
+// The offset the logger's clock had when it wrote a stamp at legal hour `hour` of a day with
+// the change `change`, the whole-day offset being `day_offset`: on the night of a change the
+// stamps before it keep the day before's offset; of October's hour stamped twice, the first
+// pass is summer time, the second, once `repeated_hour_begun`, winter time.
+int stamp_offset(ClockChange change, int hour, bool repeated_hour_begun, int day_offset);
 
 // Offset of legal time from UTC in whole hours for the date "dd/mm/yyyy" at the start of `date`:
 // 1 in winter, 2 in summer (from the last Sunday of March to the day before the last Sunday of

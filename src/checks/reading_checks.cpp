@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
@@ -15,9 +17,9 @@ namespace tavrolin {
 
 namespace {
 
-constexpr std::int64_t kMinutesPerDay = 1440;
-// The rain day ends at 06 UTC, when the gauge's counter restarts.
-constexpr std::int64_t kRainDayStart = 360;
+constexpr std::int64_t kMinutesPerDay = Days{1} / Minutes{1};
+// The gauge's counter restarts when the rain's window does.
+constexpr std::int64_t kRainDayStart = kRainWindow.start.count();
 // Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
 constexpr double kTolerance = 1e-9;
 // Readings handed to the tests at a time, the records as many as their readings leave room for:
@@ -40,10 +42,6 @@ double reading_or_none(const Record::FoundReadings& found, const Record& record,
   } catch (const RunError&) {
     return NAN;
   }
-}
-
-bool last_sunday_of(const CivilDateTime& day, int month) {
-  return day.month == month && day.day + 7 > 31 && weekday_of(day.year, day.month, day.day) == 0;
 }
 
 int hour_of(std::int64_t legal_minutes) {
@@ -135,33 +133,27 @@ ReadingChecks::~ReadingChecks() {
   end_threads();
 }
 
-RecordPlace ReadingChecks::place_of(const Record& record, std::string_view path,
+RecordPlace ReadingChecks::place_of(const RecordStamp& stamp, std::string_view path,
                                     std::uint64_t line) {
   if (files_.empty() || files_.back() != path) files_.emplace_back(path);
   RecordPlace place;
   place.file = static_cast<std::uint16_t>(files_.size() - 1);
   place.line = static_cast<std::uint32_t>(line);
-  const std::string_view stamp = record.DateHeure();
-  const auto read = read_date_time(stamp.substr(0, kDateTimeField.length));
-  if (read && stamp.size() >= kDateTimeField.length) {
-    const DayOfStamps& day = day_of(field_of(stamp, kDateField));
-    place.legal_minutes = day.day * kMinutesPerDay + std::int64_t{read->hour} * 60 + read->minute;
-    place.offset = day.offset;
+  if (stamp.real) {
+    place.legal_minutes = stamp.day * kMinutesPerDay + stamp.minutes;
+    place.offset = static_cast<std::int8_t>(day_of(stamp).offset);
   }
   return place;
 }
 
-// The date of a stamp read_date_time took: its day and offset, as the legal-time offsets keep
-// them for the date last asked, and its clock changes, worked out again only for another day.
-const DayOfStamps& ReadingChecks::day_of(std::string_view date) {
-  const LegalDate& legal = offsets_.date(date);
-  if (day_.known && day_.day == legal.day) return day_;
-  const CivilDateTime civil = civil_from_days(legal.day);
+// The day of a real stamp: its offset and its clock change, worked out again only for another
+// day.
+const DayOfStamps& ReadingChecks::day_of(const RecordStamp& stamp) {
+  if (day_.known && day_.day == stamp.day) return day_;
   day_.known = true;
-  day_.day = legal.day;
-  day_.offset = static_cast<std::int8_t>(legal.offset);
-  day_.clocks_go_forward = last_sunday_of(civil, 3);
-  day_.clocks_go_back = last_sunday_of(civil, 10);
+  day_.day = stamp.day;
+  day_.offset = static_cast<std::int8_t>(stamp.offset);
+  day_.clock_change = clock_change_on(stamp.day);
   return day_;
 }
 
@@ -170,12 +162,8 @@ const DayOfStamps& ReadingChecks::day_of(std::string_view date) {
 // from 02:00 to 03:00 on the last Sunday of March, back from 03:00 to 02:00 on the last Sunday
 // of October, the repeated hour being winter time once the stamps have gone back.
 int ReadingChecks::logger_offset(const RecordPlace& place) const {
-  const int hour = hour_of(place.legal_minutes);
-  if (day_.clocks_go_forward) return hour < 2 ? 1 : 2;
-  if (day_.clocks_go_back) {
-    return hour < 2 || (hour == 2 && repeated_hour_day_ != day_.day) ? 2 : 1;
-  }
-  return place.offset;
+  return stamp_offset(day_.clock_change, hour_of(place.legal_minutes),
+                      repeated_hour_day_ == day_.day, place.offset);
 }
 
 // Earlier than the record before it, other than in the hour the autumn repeats, once a night.
@@ -185,9 +173,9 @@ bool ReadingChecks::out_of_order(const RecordPlace& place) {
   if (!before || place.legal_minutes >= before->legal_minutes) return false;
   const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
   const bool repeated_hour = day == floor_div(before->legal_minutes, kMinutesPerDay) &&
-                             hour_of(place.legal_minutes) == 2 &&
-                             hour_of(before->legal_minutes) == 2 && day_.clocks_go_back &&
-                             repeated_hour_day_ != day;
+                             hour_of(place.legal_minutes) == kClockChangeLegalHour &&
+                             hour_of(before->legal_minutes) == kClockChangeLegalHour &&
+                             day_.clock_change == ClockChange::Back && repeated_hour_day_ != day;
   if (repeated_hour) {
     repeated_hour_day_ = day;
     return false;
@@ -195,10 +183,10 @@ bool ReadingChecks::out_of_order(const RecordPlace& place) {
   return tests_[QcTest::TimeOrder];
 }
 
-std::uint64_t ReadingChecks::check(const Record& record, std::string_view path,
-                                   std::uint64_t line) {
+std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stamp,
+                                   std::string_view path, std::uint64_t line) {
   const std::uint64_t number = places_.size();
-  RecordPlace place = place_of(record, path, line);
+  RecordPlace place = place_of(stamp, path, line);
   const bool disordered = out_of_order(place);
   if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
   places_.push_back(place);

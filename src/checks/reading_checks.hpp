@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/legal_time.hpp"
+#include "base/record_stamp.hpp"
 #include "checks/limits.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
@@ -79,11 +80,9 @@ CheckThreads check_threads_that_pay();
 // What the checks take from the date of a day's stamps, worked out once for the day.
 struct DayOfStamps {
   bool known = false;
-  std::int64_t day = 0;            // since 01/01/1970
-  std::int8_t offset = 0;          // hours, legal time's
-  bool clocks_go_forward = false;  // the last Sunday of March
-  bool clocks_go_back = false;     // the last Sunday of October, whose legal hour 02:00-02:59
-                                   // the logger stamps twice
+  std::int64_t day = 0;    // since 01/01/1970
+  std::int8_t offset = 0;  // hours, legal time's
+  ClockChange clock_change = ClockChange::None;
 };
 
 class ReadingChecks {
@@ -98,9 +97,11 @@ class ReadingChecks {
   ReadingChecks& operator=(const ReadingChecks&) = delete;
   ~ReadingChecks();
 
-  // Tests the readings of the walk's next record, read from line `line` of the export at `path`,
-  // and gives the record's number. Never throws for a cell: one that is no number is no reading.
-  std::uint64_t check(const Record& record, std::string_view path, std::uint64_t line);
+  // Tests the readings of the walk's next record, stamped `stamp` and read from line `line` of
+  // the export at `path`, and gives the record's number. Never throws for a cell: one that is no
+  // number is no reading.
+  std::uint64_t check(const Record& record, const RecordStamp& stamp, std::string_view path,
+                      std::uint64_t line);
 
   // The consistency of a finished day of ISS station `station`: its minimum temperature, set by
   // record `min_record`, above its maximum, set by `max_record`. A missing extreme is NaN.
@@ -224,11 +225,11 @@ class ReadingChecks {
     std::uint64_t waiting() const;
   };
 
-  RecordPlace place_of(const Record& record, std::string_view path, std::uint64_t line);
+  RecordPlace place_of(const RecordStamp& stamp, std::string_view path, std::uint64_t line);
   void take_readings(const Record& record, double* values);
   bool read_ahead_in_slot_order(const Record::FoundReadings& found);
   void share_slots(unsigned count);
-  const DayOfStamps& day_of(std::string_view date);
+  const DayOfStamps& day_of(const RecordStamp& stamp);
   void hand_over();
   void run_tester(std::size_t t);
   void end_threads();
@@ -264,7 +265,6 @@ class ReadingChecks {
   // After finish(): the station, quantity and instant of each reading flagged for persistence.
   std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
   // The day of the stamps of the records last checked: a day's records share their date.
-  LegalTimeOffsets offsets_;
   DayOfStamps day_;
   // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
   std::optional<RecordPlace> last_stamped_;

@@ -70,15 +70,15 @@ void Accumulators::count_coverage(std::int64_t day_J) {
   day_J_number_ = day_J;
 }
 
-RecordHours Accumulators::hours_of(const Record& record) {
-  return counting_ ? hour_finder_.hours_of(record, day_J_number_) : RecordHours{};
+RecordHours Accumulators::hours_of() {
+  return counting_ ? hour_finder_.hours_of(stamp_, day_J_number_) : RecordHours{};
 }
 
 template <class Started>
 void Accumulators::start_minimum_temperature(const Record& record, Started started) {
   covered_ = false;
   const std::string_view time = record.HeureLue();
-  const RecordHours hours = hours_of(record);
+  const RecordHours hours = hours_of();
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
     for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
       if (reading != Reading::Temperature) return;
@@ -106,7 +106,7 @@ void Accumulators::start_TempMinJP1(const Record& record) {
 void Accumulators::start_TempMaxJ(const Record& record) {
   covered_ = false;
   const std::string_view time = record.HeureLue();
-  const RecordHours hours = hours_of(record);
+  const RecordHours hours = hours_of();
   for (std::size_t n = 0; n < kinds_.size(); ++n) {
     DayJSet& j = day_J_[n];
     for_each_reading(kinds_[n], [&](Reading reading, std::size_t offset) {
@@ -125,7 +125,7 @@ void Accumulators::start_TempMaxJ(const Record& record) {
 void Accumulators::start_humidity_gust_pressure(const Record& record, Target target) {
   covered_ = false;
   const std::string_view time = record.HeureLue();
-  const RecordHours hours = hours_of(record);
+  const RecordHours hours = hours_of();
   const HourMask hour = target == Target::JP1 ? hours.HumGustPressureJP1 : hours.HumGustPressureJ;
   const StationArrays stations = station_arrays();
   for (std::size_t n = 0; n < stations.count; ++n) {
@@ -182,11 +182,11 @@ void Accumulators::apply(const Record& record, const Selection& selection, std::
     return;
   }
   // A record of the hour last found covered shares its hours: they need no working out.
-  if (covered_ && covered_selection_ == selection && hour_finder_.in_last_hour(record)) {
+  if (covered_ && covered_selection_ == selection && hour_finder_.in_last_hour(stamp_)) {
     apply_plain(record, selection, time);
     return;
   }
-  const RecordHours hours = hour_finder_.hours_of(record, day_J_number_);
+  const RecordHours hours = hour_finder_.hours_of(stamp_, day_J_number_);
   if (covered_ && covered_hours_ == hours && covered_selection_ == selection) {
     apply_plain(record, selection, time);
     return;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/record_stamp.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 #include "extremes/coverage.hpp"
@@ -113,6 +114,9 @@ class Accumulators {
   // The number of the record that the next starts and applies are given, which the extremes they
   // set keep (TimedExtreme::record).
   void number_record(std::uint64_t number) { record_number_ = number; }
+  // The stamp of the record that the next starts and applies are given, which the coverage
+  // places in its windows.
+  void stamp_record(const RecordStamp& stamp) { stamp_ = stamp; }
 
   // Applies one record to every station according to the phase's selection; an extreme it sets
   // takes `time` (by default the record's own time text).
@@ -200,7 +204,7 @@ class Accumulators {
                                                 const Application& application);
   template <class Wanted>
   std::vector<std::size_t> columns_where(Wanted wanted) const;
-  RecordHours hours_of(const Record& record);
+  RecordHours hours_of();
   void probe_rain(std::size_t n, const Record& record, const RecordHours& hours);
   // Whether every window the selection names already holds the record's hour, for every
   // station: counting the record would change nothing.
@@ -221,6 +225,7 @@ class Accumulators {
   std::vector<DayJP1Set> day_JP1_;
   bool counting_ = false;
   std::uint64_t record_number_ = 0;
+  RecordStamp stamp_;
   // The hours and selection of the last record found to need no counting; any start or the
   // roll-over, which set windows afresh, forgets them.
   bool covered_ = false;

@@ -6,16 +6,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/record_time.hpp"
+#include "base/day_windows.hpp"
+#include "base/record_stamp.hpp"
 
 namespace tavrolin {
-
-class Record;
 
 // Bit h stands for hour h of a 24-hour window, counted in UTC from the window's start.
 using HourMask = std::uint32_t;
 
-inline constexpr int kHoursPerWindow = 24;
+inline constexpr int kHoursPerWindow = static_cast<int>(kWindowLength / Hours{1});
 
 // The number of hours a mask covers, 0 to 24.
 int hours_covered(HourMask hours);
@@ -23,12 +22,12 @@ int hours_covered(HourMask hours);
 // The hours of one station's windows of day J in which a record applied to the day carried a
 // reading of the quantity. Counted only when the walk is asked to (all zero otherwise).
 struct DayCoverage {
-  HourMask TempMin = 0;  // 18 UTC of the day before to 18 UTC
-  HourMask TempMax = 0;  // 06 UTC to 06 UTC of the next day
-  HourMask Pluie = 0;    // 06 UTC to 06 UTC of the next day, like the maximum temperature
-  HourMask Hum = 0;      // 00 to 24 UTC; both humidity extremes read the same cell
-  HourMask Raf = 0;      // 00 to 24 UTC
-  HourMask BarSea = 0;   // 00 to 24 UTC; both pressure extremes read the same cell
+  HourMask TempMin = 0;  // kTempMinWindow
+  HourMask TempMax = 0;  // kTempMaxWindow
+  HourMask Pluie = 0;    // kRainWindow, counted with the maximum temperature's hours
+  HourMask Hum = 0;      // kUtcDayWindow; both humidity extremes read the same cell
+  HourMask Raf = 0;      // kUtcDayWindow
+  HourMask BarSea = 0;   // kUtcDayWindow; both pressure extremes read the same cell
 
   bool operator==(const DayCoverage&) const = default;
 };
@@ -61,22 +60,24 @@ class HourFinder {
  public:
   // Hours since 1970-01-01 00:00 UTC of the record's stamp; nullopt when its first cell holds no
   // real "dd/mm/yyyy hh:nn" date and time (an empty line, say), which then covers no hour.
-  std::optional<std::int64_t> utc_hour(const Record& record);
+  static std::optional<std::int64_t> utc_hour(const RecordStamp& stamp);
 
-  RecordHours hours_of(const Record& record, std::int64_t day_J);
+  RecordHours hours_of(const RecordStamp& stamp, std::int64_t day_J);
 
-  // Whether the record's stamp holds the date and hour of the last record placed, whose hours it
-  // then shares; never after a record without a real stamp.
-  bool in_last_hour(const Record& record) const;
+  // Whether the stamp holds the date and hour of the last record placed, whose hours it then
+  // shares; never for a record without a real stamp.
+  bool in_last_hour(const RecordStamp& stamp) const {
+    return stamp.real && have_last_ && stamp.day == last_day_ &&
+           stamp.minutes / kMinutesPerHour == last_hour_;
+  }
 
  private:
-  // The last date and hour seen, and that hour in UTC: records of one hour come in a row, and
-  // the date and the offset are worked out once for all of them. Forgotten at a record without
-  // a real stamp.
-  char date_and_hour_[kHourField.first + kHourField.length] = {};
-  bool have_hour_ = false;
-  std::int64_t utc_hour_ = 0;
-  // The bits of that hour for the day they were worked out for.
+  static constexpr int kMinutesPerHour = 60;
+  // The legal date and hour of the last record placed, forgotten at a record without a real
+  // stamp, and its bits for the day they were worked out for: records of one hour come in a row.
+  bool have_last_ = false;
+  std::int64_t last_day_ = 0;
+  int last_hour_ = 0;
   RecordHours hours_;
   std::int64_t hours_day_J_ = 0;
   bool have_hours_ = false;

@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/legal_time.hpp"
+#include "base/record_stamp.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "checks/reading_checks.hpp"
@@ -16,23 +19,6 @@ namespace tavrolin {
 
 namespace {
 
-// Minute limits in legal minutes past the offset: one minute short of the full UTC hour, so that
-// with one-minute records the limit record is the one stamped hh:59.
-constexpr int k00UTC = 0;
-constexpr int k06UTC = 359;
-constexpr int k18UTC = 1079;
-// The previous month's limit is the full 18 hours.
-constexpr int kPrevious18UTC = 1080;
-
-// The previous month's limit: the day of the month and the minutes are compared, never the
-// month, so that a record of another month's day NbJourMois is a limit too. The offset is looked up
-// only for records of that day.
-bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
-  const int day = record.JourLu();
-  const int minutes = record.TimeLu();
-  return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kPrevious18UTC;
-}
-
 // A limit of a window: the first record at or after it reaches it. It falls on a legal date, the
 // date of day K for its 06 and 18 UTC and the date after for its 24 UTC; a record of a later date
 // is past it and one of an earlier date is not, whatever their clocks read, so that a window
@@ -41,6 +27,45 @@ struct Limit {
   std::int64_t day = 0;  // the legal date, in days since 01/01/1970
   int minutes = 0;       // on that date, legal minutes past the offset
 };
+
+// The limit at a UTC time of the window table, `at` from 00 UTC of day J, tested `early`: the
+// date it falls on and the minutes past that date's 00 UTC.
+constexpr Limit limit_at(std::int64_t day_J, Minutes at, Minutes early = Minutes{0}) {
+  const UtcMinutes limit = utc_midnight(day_J) + at - early;
+  return {day_of(limit), static_cast<int>(minute_of_day(limit).count())};
+}
+
+// The 06 and 18 UTC tests come one minute short of the full hour, so that with one-minute records
+// the limit record is the one stamped hh:59; the day's midnights and the previous month's 18 UTC
+// are tested at the full hour.
+constexpr Minutes kHourLimitEarly{1};
+
+// The window starts and ends the walk tests, of day J.
+constexpr Limit start_TempMax(std::int64_t day_J) {
+  return limit_at(day_J, kTempMaxWindow.start, kHourLimitEarly);
+}
+constexpr Limit end_TempMax(std::int64_t day_J) {
+  return limit_at(day_J, kTempMaxWindow.end(), kHourLimitEarly);
+}
+constexpr Limit end_TempMin(std::int64_t day_J) {
+  return limit_at(day_J, kTempMinWindow.end(), kHourLimitEarly);
+}
+constexpr Limit start_utc_day(std::int64_t day_J) {
+  return limit_at(day_J, kUtcDayWindow.start);
+}
+constexpr Limit end_utc_day(std::int64_t day_J) {
+  return limit_at(day_J, kUtcDayWindow.end());
+}
+
+// The previous month's limit: the start of day 1's minimum temperature, on the month's last day.
+// The day of the month and the minutes are compared, never the month, so that a record of another
+// month's day NbJourMois is a limit too. The offset is looked up only for records of that day.
+bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
+  static constexpr int kMinutes = limit_at(1, kTempMinWindow.start).minutes;
+  const int day = record.JourLu();
+  const int minutes = record.TimeLu();
+  return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kMinutes;
+}
 
 class DayWalk {
  public:
@@ -81,8 +106,8 @@ class DayWalk {
                          files_.reference_ahead.value_or(current_->read_ahead_settings()));
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
-    accumulators_.start_day_J_humidity_gust_pressure(record_within({day_1_ + 1, k00UTC}));
-    if (!phase(kFirstNight, {day_1_, k06UTC})) return ended_early(0);
+    accumulators_.start_day_J_humidity_gust_pressure(record_within(end_utc_day(day_1_)));
+    if (!phase(kFirstNight, start_TempMax(day_1_))) return ended_early(0);
     for (int K = 1; K <= NbJourLect_; ++K) {
       if (!close_day(K)) return ended_early(K - 1);
       if (checks_ != nullptr) check_day();
@@ -98,16 +123,16 @@ class DayWalk {
     const std::int64_t day = day_1_ + K - 1;
     DateCour_ = date_text(K, month_.month, month_.year);
     select_cells(kDay);
-    accumulators_.start_TempMaxJ(record_within({day + 1, k06UTC}));
-    if (!phase(kDay, {day, k18UTC})) return false;
-    accumulators_.start_TempMinJP1(record_within({day + 1, k18UTC}));
-    TS24h00UTC_ = end_of_DateCour();
+    accumulators_.start_TempMaxJ(record_within(end_TempMax(day)));
+    if (!phase(kDay, end_TempMin(day))) return false;
+    accumulators_.start_TempMinJP1(record_within(end_TempMin(day + 1)));
+    TS24h00UTC_ = last_second_of_utc_day(day);
     const bool last_day = K == NbJourLect_;
     lacking_next_ = last_day && files_.next == nullptr;
-    const bool evening_complete = evening({day + 1, k00UTC});
+    const bool evening_complete = evening(end_utc_day(day));
     select_cells(kNight);
     if (evening_complete) {
-      accumulators_.start_day_JP1_humidity_gust_pressure(record_within({day + 2, k00UTC}));
+      accumulators_.start_day_JP1_humidity_gust_pressure(record_within(end_utc_day(day + 1)));
     } else if (!last_day || files_.next == nullptr) {
       return false;
     }
@@ -116,7 +141,7 @@ class DayWalk {
     if (last_day && files_.next != nullptr && !hand_over()) return false;
     // The day's rain is the last reading the night applies: none when it applies no record.
     accumulators_.clear_PluieJour();
-    return phase(kNight, {day + 1, k06UTC});
+    return phase(kNight, end_TempMax(day));
   }
 
   void previous_month_tail() {
@@ -132,7 +157,7 @@ class DayWalk {
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {
-      if (checks_ != nullptr) check_record(record_);
+      take_stamp(record_);
       accumulators_.start_TempMinJ(record_);
     } else if (!current_->held_line().empty()) {
       // Without a limit record the file's last record stands as one.
@@ -140,9 +165,10 @@ class DayWalk {
       Record last;
       last.select_columns(*selected_);
       last.assign(current_->held_line());
-      if (checks_ != nullptr) check_record(last);
+      take_stamp(last);
       accumulators_.start_TempMinJ(last);
     } else {
+      accumulators_.stamp_record(RecordStamp{});
       accumulators_.start_TempMinJ(Record{});
     }
     while (read_record()) accumulators_.apply(record_, kLeadIn);
@@ -152,7 +178,7 @@ class DayWalk {
   // The lead-in tests each record before it applies it.
   bool lead_in() {
     if (!read_record()) return false;
-    const Limit limit{day_1_, k00UTC};
+    const Limit limit = start_utc_day(day_1_);
     while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
       if (!read_record()) return false;
@@ -212,16 +238,21 @@ class DayWalk {
     return read_record();
   }
 
-  // The walk's next record; handed to the checks, when there are any, before it is applied.
+  // The walk's next record, its stamp read.
   bool read_record() {
     if (!current_->read_record(record_)) return false;
-    if (checks_ != nullptr) check_record(record_);
+    take_stamp(record_);
     return true;
   }
 
-  void check_record(const Record& record) {
+  // The record's stamp, read once for the walk's limits, the coverage and the checks; the record
+  // is handed to the checks, when there are any, before it is applied.
+  void take_stamp(const Record& record) {
+    stamp_ = stamps_.read(record.DateHeure());
+    accumulators_.stamp_record(stamp_);
+    if (checks_ == nullptr) return;
     const auto line = static_cast<std::uint64_t>(current_->line_number());
-    accumulators_.number_record(checks_->check(record, current_->path(), line));
+    accumulators_.number_record(checks_->check(record, stamp_, current_->path(), line));
   }
 
   // Day J's minimum and maximum temperatures of each station, as finished.
@@ -246,6 +277,13 @@ class DayWalk {
   const Record& record_within(const Limit& end) { return reached(end) ? no_record_ : record_; }
 
   bool reached(const Limit& limit) {
+    if (!stamp_.real) return reached_as_written(limit);
+    if (stamp_.day != limit.day) return stamp_.day > limit.day;
+    return stamp_.minutes >= stamp_.offset * 60 + limit.minutes;
+  }
+  // The same test on a stamp that is no real date and time, its fields read where they stand:
+  // one that is no number ends the run.
+  bool reached_as_written(const Limit& limit) {
     const int minutes = record_.TimeLu();
     const LegalDate& date = offsets_.date(record_.DateLue());
     if (date.day != limit.day) return date.day > limit.day;
@@ -255,18 +293,29 @@ class DayWalk {
   // record of that date reaches it from 00 UTC, a record of any later date at once, as in
   // reached().
   bool reached_24UTC() {
+    constexpr std::int64_t kSecondsPerMinute = 60;
+    constexpr std::int64_t kSecondsPerHour = 3600;
+    if (stamp_.real && record_.DateHeure().size() == kDateTimeField.length) {
+      const std::int64_t seconds =
+          (stamp_.day * (Days{1} / Minutes{1}) + stamp_.minutes) * kSecondsPerMinute;
+      return seconds >= TS24h00UTC_ + std::int64_t{stamp_.offset} * kSecondsPerHour;
+    }
+    // A stamp with seconds, or with more after it, is read whole.
     const auto read = seconds_since_1970(record_.DateHeure());
     if (!read) {
       throw RunError('"' + std::string(record_.DateHeure()) + "\" is not a valid date and time");
     }
-    return *read >= TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * 3600;
+    return *read >=
+           TS24h00UTC_ + std::int64_t{offsets_.offset(record_.DateLue())} * kSecondsPerHour;
   }
 
-  std::int64_t end_of_DateCour() const {
-    const std::string text = DateCour_ + " 23:59:59";
-    const auto seconds = seconds_since_1970(text);
-    if (!seconds) throw RunError('"' + text + "\" is not a valid date and time");
-    return *seconds;
+  // The last second of the day's UTC window, in seconds since 1970: the records' legal seconds
+  // reach it, less their offset, from the window's end.
+  static std::int64_t last_second_of_utc_day(std::int64_t day_J) {
+    using std::chrono::seconds;
+    return (std::chrono::time_point_cast<seconds>(kUtcDayWindow.end_on(day_J)) - seconds{1})
+        .time_since_epoch()
+        .count();
   }
 
   WalkFiles files_;
@@ -282,6 +331,8 @@ class DayWalk {
   ExportFile* current_;
   bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
+  StampReader stamps_;
+  RecordStamp stamp_;       // record_'s, or the last record's the walk took
   const Record no_record_;  // starts an accumulator with the sentinel
   std::string DateCour_;
   std::string HeureLue_;

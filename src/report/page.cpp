@@ -178,19 +178,18 @@ FigureLabel figure_label(FigureId id) {
 namespace {
 
 // The completeness table's columns: humidity minimum and maximum share one window and one count.
+// Each heading is followed by its window's UTC hours.
 struct CoverageColumn {
   Quantity quantity;
-  std::string_view heading;  // markup
+  std::string_view heading;
 };
 constexpr std::array kIssColumns = {
-    CoverageColumn{Quantity::TempMin, "Tn<br>18–18"},
-    CoverageColumn{Quantity::TempMax, "Tx<br>06–06"},
-    CoverageColumn{Quantity::Rain, "Rain<br>06–06"},
-    CoverageColumn{Quantity::HumMin, "Humidity<br>00–24"},
-    CoverageColumn{Quantity::GustMax, "Gust<br>00–24"},
+    CoverageColumn{Quantity::TempMin, "Tn"},   CoverageColumn{Quantity::TempMax, "Tx"},
+    CoverageColumn{Quantity::Rain, "Rain"},    CoverageColumn{Quantity::HumMin, "Humidity"},
+    CoverageColumn{Quantity::GustMax, "Gust"},
 };
 constexpr std::array kBarColumns = {
-    CoverageColumn{Quantity::PressureMin, "Pressure<br>00–24"},
+    CoverageColumn{Quantity::PressureMin, "Pressure"},
 };
 
 std::string day_range(int days) {
@@ -438,7 +437,8 @@ void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size
       "or missing values are left out of the monthly figures.</span></caption>\n<thead><tr><th "
       "scope=\"col\">Day</th>");
   for (const CoverageColumn& c : columns) {
-    html.raw("<th scope=\"col\" class=\"number\">").raw(c.heading).raw("</th>");
+    html.raw("<th scope=\"col\" class=\"number\">").text(c.heading).raw("<br>");
+    html.text(window_hours(day_window_of(c.quantity))).raw("</th>");
   }
   html.raw("</tr></thead>\n<tbody>\n");
   for (const ReportDay& day : report.days) {

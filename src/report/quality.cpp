@@ -4,15 +4,12 @@
 #include <span>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
 #include "base/record_time.hpp"
 
 namespace tavrolin {
 
 namespace {
-
-constexpr std::int64_t kMinutesPerDay = 1440;
-constexpr std::int64_t k06UTC = 360;
-constexpr std::int64_t k18UTC = 1080;
 
 // The UTC minutes of the window a daily value of day `day_start` (its 00 UTC) is taken over.
 struct Window {
@@ -20,15 +17,8 @@ struct Window {
 };
 
 Window window_of(Quantity quantity, std::int64_t day_start) {
-  switch (quantity) {
-    case Quantity::TempMin:
-      return {day_start - k06UTC, day_start + k18UTC};
-    case Quantity::TempMax:
-    case Quantity::Rain:
-      return {day_start + k06UTC, day_start + kMinutesPerDay + k06UTC};
-    default:
-      return {day_start, day_start + kMinutesPerDay};
-  }
+  const DayWindow& window = day_window_of(quantity);
+  return {day_start + window.start.count(), day_start + window.end().count()};
 }
 
 std::int64_t day_start_of(std::string_view date) {
@@ -67,6 +57,24 @@ void settle_flag(DailyValue& v, const ReadingChecks& checks, std::size_t station
 }
 
 }  // namespace
+
+const DayWindow& day_window_of(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::TempMin:
+      return kTempMinWindow;
+    case Quantity::TempMax:
+      return kTempMaxWindow;
+    case Quantity::Rain:
+      return kRainWindow;
+    case Quantity::HumMin:
+    case Quantity::HumMax:
+    case Quantity::GustMax:
+    case Quantity::PressureMin:
+    case Quantity::PressureMax:
+      break;
+  }
+  return kUtcDayWindow;
+}
 
 Reading reading_of(Quantity quantity) {
   switch (quantity) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/day_windows.hpp"
 #include "report/month_report.hpp"
 
 namespace tavrolin {
@@ -13,6 +14,9 @@ namespace tavrolin {
 // set it (for a stuck sensor, of any reading of its window) and its instant. Nothing without
 // checks.
 void settle_checks(MonthReport& report);
+
+// The window a daily value is taken over.
+const DayWindow& day_window_of(Quantity quantity);
 
 // The quantity a daily value is read from.
 Reading reading_of(Quantity quantity);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/calendar.hpp"
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"

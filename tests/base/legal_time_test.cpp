@@ -170,5 +170,57 @@ TEST(HiverEteDate, SummerFromLastSundayOfMarchToLastSundayOfOctoberInAnyYear) {
   }
 }
 
+// The change days, the day each falls on, and the logger's clock around them, against the
+// standard library's calendar in every year of four centuries.
+TEST(ClockChanges, LastSundaysOfMarchAndOctoberAtOneUtc) {
+  using namespace std::chrono;
+  for (int y = 1900; y <= 2299; ++y) {
+    const sys_days march{std::chrono::year{y} / March / Sunday[last]};
+    const sys_days october{std::chrono::year{y} / October / Sunday[last]};
+    const ClockChanges changes = clock_changes(y);
+    ASSERT_EQ(changes.forward, march.time_since_epoch().count()) << y;
+    ASSERT_EQ(changes.back, october.time_since_epoch().count()) << y;
+    ASSERT_EQ(clock_change_on(changes.forward), ClockChange::Forward) << y;
+    ASSERT_EQ(clock_change_on(changes.back), ClockChange::Back) << y;
+    for (const sys_days other : {march - days{7}, march + days{1}, october - days{1},
+                                 october + days{7}, sys_days{std::chrono::year{y} / 7 / 1}}) {
+      ASSERT_EQ(clock_change_on(other.time_since_epoch().count()), ClockChange::None) << y;
+    }
+    const UtcMinutes forward{march + hours{1}};
+    const UtcMinutes back{october + hours{1}};
+    ASSERT_EQ(clock_offset_at(forward - Minutes{1}), 1) << y;
+    ASSERT_EQ(clock_offset_at(forward), 2) << y;
+    ASSERT_EQ(clock_offset_at(back - Minutes{1}), 2) << y;
+    ASSERT_EQ(clock_offset_at(back), 1) << y;
+    ASSERT_EQ(clock_offset_at(UtcMinutes{sys_days{std::chrono::year{y} / 1 / 1}}), 1) << y;
+    ASSERT_EQ(clock_offset_at(UtcMinutes{sys_days{std::chrono::year{y} / 12 / 31} + hours{23}}), 1)
+        << y;
+  }
+}
+
+// The logger's offset for a stamp: the whole day's but on the nights of change, where the stamps
+// before 02:00 keep the offset of the day before and October's 02:00-02:59 comes twice.
+TEST(ClockChanges, StampOffsetOnTheNightsOfChange) {
+  const struct {
+    ClockChange change;
+    int hour;
+    bool repeated_hour_begun;
+    int day_offset;
+    int offset;
+  } cases[] = {
+      {ClockChange::Forward, 0, false, 2, 1}, {ClockChange::Forward, 1, false, 2, 1},
+      {ClockChange::Forward, 3, false, 2, 2}, {ClockChange::Forward, 23, false, 2, 2},
+      {ClockChange::Back, 1, false, 1, 2},    {ClockChange::Back, 2, false, 1, 2},
+      {ClockChange::Back, 2, true, 1, 1},     {ClockChange::Back, 3, false, 1, 1},
+      {ClockChange::Back, 1, true, 1, 2},     {ClockChange::None, 1, false, 2, 2},
+      {ClockChange::None, 2, true, 1, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stamp_offset(c.change, c.hour, c.repeated_hour_begun, c.day_offset), c.offset)
+        << static_cast<int>(c.change) << " at " << c.hour
+        << (c.repeated_hour_begun ? " again" : "");
+  }
+}
+
 }  // namespace
 }  // namespace tavrolin

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/record_stamp.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 #include "samplegen/samplegen.hpp"
@@ -82,10 +83,11 @@ std::vector<QcFinding> findings_of(const std::vector<Cells>& records,
   const StationTable stations = two_stations();
   ReadingChecks checks(stations, {limits, limits}, tests);
   Record record;
+  StampReader stamps;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string line = line_of(records[i]);
     record.assign(line);
-    checks.check(record, kPath, kFirstLine + i);
+    checks.check(record, stamps.read(record.DateHeure()), kPath, kFirstLine + i);
   }
   checks.finish();
   EXPECT_EQ(checks.files().size(), 1U);
@@ -431,6 +433,7 @@ struct ManyBatches {
 
 void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
   Record record;
+  StampReader stamps;
   auto day = many.days.begin();
   for (std::size_t i = 0; i < many.cells.size(); ++i) {
     for (; day != many.days.end() && day->after == static_cast<int>(i); ++day) {
@@ -438,7 +441,7 @@ void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
     }
     const std::string line = line_of(many.cells[i]);
     record.assign(line);
-    EXPECT_EQ(checks.check(record, kPath, kFirstLine + i), i);
+    EXPECT_EQ(checks.check(record, stamps.read(record.DateHeure()), kPath, kFirstLine + i), i);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "base/record_stamp.hpp"
 #include "export/record.hpp"
 #include "walk_fixture.hpp"
 
@@ -335,7 +336,7 @@ TEST(Coverage, TheHourOfARecordIsItsLegalStampTakenBackByTheDaysOffset) {
     std::string cell;
     std::optional<std::int64_t> hour;
   };
-  HourFinder finder;
+  StampReader stamps;
   for (const Case& c : {
            Case{"01/02/2024 00:05", days_from_civil(2024, 2, 1) * 24 - 1},
            Case{"01/02/2024 13:59", days_from_civil(2024, 2, 1) * 24 + 12},
@@ -346,10 +347,7 @@ TEST(Coverage, TheHourOfARecordIsItsLegalStampTakenBackByTheDaysOffset) {
            Case{"1x/02/2024 10:00", std::nullopt},
            Case{"01/13/2024 10:00", std::nullopt},
        }) {
-    Record record;
-    const std::string line = c.cell + ";1;2";
-    record.assign(line);
-    EXPECT_EQ(finder.utc_hour(record), c.hour) << c.cell;
+    EXPECT_EQ(HourFinder::utc_hour(stamps.read(c.cell + ";1;2")), c.hour) << c.cell;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/record_stamp.hpp"
 #include "checks/reading_checks.hpp"
 #include "export/record.hpp"
 #include "report/html_writer.hpp"
@@ -298,6 +299,7 @@ TEST(ReportPage, FlaggedDaysAreMarkedOnTheChartsAndInTheTables) {
 ReadingChecks failing_readings(const StationTable& stations, int count) {
   ReadingChecks checks(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits), {});
   Record record;
+  StampReader stamps;
   for (int i = 0; i < count; ++i) {
     std::vector<std::string> cells(32, "----");
     cells[0] = "01/02/2024 " + std::string(i / 60 < 10 ? "0" : "") + std::to_string(i / 60) + ":" +
@@ -305,7 +307,8 @@ ReadingChecks failing_readings(const StationTable& stations, int count) {
     cells[1] = "99.0";
     const std::string line = test::join_cells(cells);
     record.assign(line);
-    checks.check(record, "Quarn_2024-02.txt", 8 + static_cast<std::uint64_t>(i));
+    checks.check(record, stamps.read(record.DateHeure()), "Quarn_2024-02.txt",
+                 8 + static_cast<std::uint64_t>(i));
   }
   checks.finish();
   return checks;

@@ -19,7 +19,8 @@ CivilTime civil_from_seconds(std::int64_t seconds);
 std::int64_t seconds_from_civil(const CivilTime& t);
 
 // The logger's clock: UTC+1 in winter, UTC+2 from 01:00 UTC on the last Sunday of March to 01:00
-// UTC on the last Sunday of October (the real clock change, not a whole-day rule).
+// UTC on the last Sunday of October (the real clock change, not a whole-day rule), as the
+// program's own clock_offset_at (base/legal_time.hpp) has it.
 int legal_offset_hours(std::int64_t utc_seconds);
 std::int64_t utc_to_legal(std::int64_t utc_seconds);
 std::int64_t legal_to_utc_first(const CivilTime& legal);  // the earlier instant when ambiguous
