@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/record_stamp.hpp"
 #include "checks/limits.hpp"
 #include "export/record.hpp"
 #include "report/report_fixture.hpp"
@@ -121,13 +122,14 @@ ReadingChecks checks_with_findings(const StationTable& stations) {
   ReadingChecks checks(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, {},
                        CheckThreads{0});
   Record record;
+  StampReader stamps;
   const std::array<std::pair<std::string_view, std::string_view>, 3> records = {
       {{"01/02/2024 10:00", "5.0"}, {"01/02/2024 10:05", "99.0"}, {"01/02/2024 10:01", "5.1"}}};
   std::uint64_t line = 8;
   for (const auto& [stamp, temperature] : records) {
     const std::string text = record_line(stamp, temperature);
     record.assign(text);
-    checks.check(record, "/srv/wx/Quarn_2024-02.txt", line++);
+    checks.check(record, stamps.read(record.DateHeure()), "/srv/wx/Quarn_2024-02.txt", line++);
   }
   checks.finish();
   return checks;
