@@ -58,6 +58,12 @@ class HistoryRun : public ::testing::Test {
       write(m.year, m.month, export_text(m.year, m.month, interval));
     }
   }
+  // The first hours of the month's export, to 12:00 UTC on its 1st, as a logger holds them
+  // then: the month before it has its next export.
+  void write_first_hours(YearMonth month) const {
+    folder_.write_export(month.year, month.month, 1800,
+                         samplegen::month_start_utc(month.year, month.month) + 12 * 3600);
+  }
   std::string read(const std::string& name) const { return read_file(folder_.path_of(name)); }
   test::InProcessResult run(std::vector<std::string> arguments,
                             const LocalClock& clock = kLater) const {
@@ -204,38 +210,40 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
     october = with_cell(october, "11/10/2022 " + two_digits(hour) + ":00", 27, "150.0");
   }
   write(2022, 10, october);
-  const auto first = run({"--records"});
+  write_first_hours({2025, 1});
+  const LocalClock new_year{2025, 1, 1, 10};
+  const auto first = run({"--records"}, new_year);
   ASSERT_EQ(first.status, kExitSuccess) << first.err;
   const std::string records = read("Tavrolin_records.csv");
   const auto has = [](const std::string& table, const std::string& line) {
     return table.find("\r\n" + line + "\r\n") != std::string::npos;
   };
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"))
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2019,2024"))
       << records.substr(0, 400);
   EXPECT_TRUE(has(records, "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2020,2024"));
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,2020,2024"));
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,2019,2024"));
   EXPECT_NE(records.find("ISS 01,1001,ISS,all,month_wettest,"), std::string::npos);
   const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
-  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 19, 19), ",2022-10,,2020,2024");
+  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 19, 19), ",2022-10,,2019,2024");
   EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
 
   write(2021, 7, july);
-  ASSERT_EQ(run({"--records"}).status, kExitSuccess);
+  ASSERT_EQ(run({"--records"}, new_year).status, kExitSuccess);
   const std::string corrected = read("Tavrolin_records.csv");
   EXPECT_EQ(corrected.find("45.0,2021-07-15"), std::string::npos);
   EXPECT_NE(corrected.find("ISS 01,1001,ISS,all,temp_max_highest,"), std::string::npos);
 }
 
 // A month that cannot be computed whole is told on stderr and marked on the page, and the worst
-// month gives the status: the station's first month lacks the export before it, a month whose
-// records stop early is incomplete.
+// month gives the status: a month whose records stop early is incomplete; the station's first
+// month, without the export before it, lacks day 1's minimum temperature only.
 TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
   struct Case {
     std::string name;
     YearMonth first_export;
     std::string june;  // the export of June 2023; empty: as generated
     int status;
-    std::string in_err;
+    std::string err;  // its end; empty: nothing on stderr
     std::string on_page;
   };
   // June's logger stops at noon UTC on the 20th.
@@ -251,16 +259,15 @@ TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
       {"the month before the first is not there",
        {2023, 1},
        "",
-       kExitFailure,
-       "tavrolin: " + folder_.path_of("Quarn_2022-12.txt").string() +
-           ": No such file or directory\n",
-       "January: its export could not be read"},
+       kExitSuccess,
+       "",
+       "January: Quarn_2022-12.txt is missing, day 1 has no minimum temperature"},
       {"a month's records stop early",
        {2022, 12},
        cut_june.str(),
        kExitIncomplete,
        ": the records end before day 20/06/2023 is complete\n",
-       "June: its export ended early"},
+       "June: its export ended early, on day 20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,8 +278,8 @@ TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
     if (!c.june.empty()) write(2023, 6, c.june);
     const auto result = run({"--year", "2023"});
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(lines_of(result.err).size(), 1U) << result.err;
-    EXPECT_TRUE(result.err.ends_with(c.in_err)) << result.err;
+    EXPECT_EQ(lines_of(result.err).size(), c.err.empty() ? 0U : 1U) << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.err)) << result.err;
     EXPECT_NE(read("Tavrolin_2023.html").find(c.on_page), std::string::npos);
   }
 }
@@ -282,35 +289,38 @@ TEST_F(HistoryRun, TellsItsProgressOnATerminal) {
   struct TerminalErr : test::CapturedConsole {
     bool err_is_terminal() override { return true; }
   };
-  write_months({2023, 1}, {2023, 3});
+  write_months({2023, 1}, {2023, 2});
+  write_first_hours({2023, 3});
   TerminalErr console;
-  const RunInputs inputs{
-      {"--dir=" + folder_.folder(), "--records"}, kLater, folder_.path_of("tavrolin").string()};
+  const RunInputs inputs{{"--dir=" + folder_.folder(), "--records"},
+                         {2023, 3, 1, 10},
+                         folder_.path_of("tavrolin").string()};
   ASSERT_EQ(tavrolin::run(inputs, console, operating_system()), kExitSuccess);
   EXPECT_EQ(console.err_text(),
-            "\rtavrolin: 1 of 2 months, 2023-02\x1b[K\rtavrolin: 2 of 2 months, 2023-03\x1b[K\n");
+            "\rtavrolin: 1 of 2 months, 2023-01\x1b[K\rtavrolin: 2 of 2 months, 2023-02\x1b[K\n");
   EXPECT_EQ(console.out_text(), "");
 }
 
 // Only the exports' own names count: a name of their length that is not one is passed over.
-TEST_F(HistoryRun, RecordsNeedAMonthAndTheMonthBeforeItUnderTheExportsNames) {
-  write_months({2023, 2}, {2023, 2});
+TEST_F(HistoryRun, RecordsTakeOnlyTheExportsOwnNames) {
   for (const std::string name : {"Quarn_2023-01.csv", "quarn_2023-01.txt", "Quarn_2023-13.txt",
                                  "Quarn_2023-1.txt", "Quarn_2023_01.txt"}) {
     write_file(folder_.path_of(name), export_text(2023, 1));
   }
   const auto result = run({"--records"});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export with the month before it\n");
+  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export of a month that is over\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.path_of("Tavrolin_records.csv")));
 }
 
 // A folder given with its slash names the same files; a folder that cannot be listed ends the
 // run, naming it, before anything is written.
 TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
-  write_months({2023, 1}, {2023, 2});
-  const auto slashed =
-      folder_.run_with({"--dir=" + folder_.folder() + "/", "--records", "--verbose"}, kLater);
+  write_months({2023, 1}, {2023, 1});
+  write_first_hours({2023, 2});
+  const LocalClock first_of_february{2023, 2, 1, 10};
+  const auto slashed = folder_.run_with(
+      {"--dir=" + folder_.folder() + "/", "--records", "--verbose"}, first_of_february);
   ASSERT_EQ(slashed.status, kExitSuccess) << slashed.err;
   EXPECT_EQ(slashed.out, "wrote " + folder_.path_of("Tavrolin_records.csv").string() + "\nwrote " +
                              folder_.path_of("Tavrolin_records.html").string() + "\n");
@@ -326,7 +336,8 @@ TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
     std::filesystem::remove(folder_.path_of("Tavrolin_records.html"));
     test::FaultyCalls calls;
     calls.fail(c.call, 1, c.error);
-    const auto result = folder_.run_with({"--dir=" + folder_.folder(), "--records"}, kLater, calls);
+    const auto result =
+        folder_.run_with({"--dir=" + folder_.folder(), "--records"}, first_of_february, calls);
     EXPECT_EQ(result.status, kExitFailure);
     EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + "/: " + c.message + "\n");
     EXPECT_EQ(calls.failed(), 1);
