@@ -102,7 +102,7 @@ std::string held_in_place(const std::string& path, std::string_view column, cons
     const std::vector<std::string> fields = csv_fields(*line);
     if (index >= fields.size()) continue;
     for (const YearMonth month : unread.judged) {
-      const std::string text = month_text(month.year, month.month);
+      std::string text = month_text(month.year, month.month);
       if (fields[index].starts_with(text)) return text;
     }
   }
