@@ -1,11 +1,19 @@
 #include "history/history_run.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "base/run_error.hpp"
+#include "export/export_file.hpp"
 #include "history/records.hpp"
 #include "history/station_averages.hpp"
 #include "history/year_report.hpp"
+#include "report/month_report.hpp"
 #include "summary/summary_writer.hpp"
 
 namespace tavrolin {
@@ -16,17 +24,99 @@ MonthEnd worse(MonthEnd a, MonthEnd b) {
   return std::max(a, b);
 }
 
-// Runs the inputs' months, telling each month's lines and progress, then hands it to `use`.
-MonthEnd run_months(const HistoryInputs& inputs, const std::function<void(ComputedMonth&)>& use) {
+// A month one of whose exports is there but could not be read: a table made without it is a
+// lesser one.
+bool not_read(const MonthVerdict& verdict) {
+  return verdict.end == MonthEnd::NotOpened || verdict.end == MonthEnd::BadExport ||
+         (verdict.end == MonthEnd::NextLacking && verdict.opened.status == OpenStatus::Other);
+}
+
+// The months that could not be read: those the run judges, and those it reads only for the
+// station's averages.
+struct Unread {
+  std::vector<YearMonth> judged;
+  bool aside = false;
+};
+
+// Runs the inputs' months, then hands each to `use`. The months that `judged` takes tell their
+// lines and give the run its worst end; the others, read for the station's averages alone, only
+// when they could not be read: a month whose records end early says nothing of the year.
+MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMonth)>& judged,
+                    Unread& unread, const std::function<void(ComputedMonth&)>& use) {
   MonthEnd worst = MonthEnd::Complete;
   std::size_t done = 0;
   compute_months(inputs.months, inputs.workers, inputs.source, [&](ComputedMonth& month) {
-    inputs.err << month.diagnostics;
-    worst = worse(worst, month.end);
+    const bool failed = not_read(month.verdict);
+    if (judged(month.month) || failed) {
+      inputs.err << month.diagnostics;
+      worst = worse(worst, month.verdict.end);
+    }
+    if (failed && judged(month.month)) unread.judged.push_back(month.month);
+    if (failed && !judged(month.month)) unread.aside = true;
     use(month);
     inputs.progress(++done, inputs.months.size(), month.month);
   });
   return worst;
+}
+
+// The fields of a line of an RFC 4180 table.
+std::vector<std::string> csv_fields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// What the table in place at `path` holds of the months this run could not read: the first of
+// the months judged that it holds (a row whose `column` begins with the month's "yyyy-mm"), or
+// any row at all when a month read for the averages alone was not read, since the page in place
+// may owe it an average. Empty when it holds none of them or there is no table in place.
+std::string held_in_place(const std::string& path, std::string_view column, const Unread& unread,
+                          SystemCalls& calls) {
+  if (unread.judged.empty() && !unread.aside) return {};
+  ExportFile table(path, calls);
+  if (table.open_result().status == OpenStatus::NotFound) return {};
+  if (!table.is_open()) {
+    throw RunError("cannot read it: " + std::generic_category().message(table.open_result().error),
+                   path);
+  }
+  const std::optional<std::string_view> header = table.read_line();
+  if (!header) return {};
+  const std::vector<std::string> names = csv_fields(*header);
+  const auto found = std::ranges::find(names, column);
+  const auto index = static_cast<std::size_t>(found - names.begin());
+  while (const std::optional<std::string_view> line = table.read_line()) {
+    if (unread.aside) return "an average of a month";
+    const std::vector<std::string> fields = csv_fields(*line);
+    if (index >= fields.size()) continue;
+    for (const YearMonth month : unread.judged) {
+      std::string text = month_text(month.year, month.month);
+      if (fields[index].starts_with(text)) return text;
+    }
+  }
+  return {};
+}
+
+// True when the table in place holds a month that this run could not read: the run then leaves
+// it and its page in place, and says so.
+bool keeps_table_in_place(const HistoryInputs& inputs, const std::string& path,
+                          std::string_view column, const Unread& unread) {
+  const std::string held = held_in_place(path, column, unread, inputs.calls);
+  if (held.empty()) return false;
+  inputs.err << path << ": kept, it holds " << held << ", which this run could not read\n";
+  return true;
 }
 
 }  // namespace
@@ -42,15 +132,20 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
   YearState state;
   state.in_progress = in_progress;
   HistoryOutcome outcome;
-  outcome.worst = run_months(inputs, [&](ComputedMonth& month) {
+  Unread unread;
+  const auto of_the_year = [&](YearMonth month) {
+    return month.year == year && month.month <= last_month;
+  };
+  outcome.worst = run_months(inputs, of_the_year, unread, [&](ComputedMonth& month) {
     averages.add(month);
-    if (month.month.year != year || month.month.month > last_month) return;
+    if (!of_the_year(month.month)) return;
     const auto m = static_cast<std::size_t>(month.month.month - 1);
     state.found[m] = true;
-    state.ends[m] = month.end;
+    state.verdicts[m] = month.verdict;
     figures.add(month);
     for_each_month_line(month, [&](const std::string& line) { table.write_line(line); });
   });
+  if (keeps_table_in_place(inputs, table_path, "month", unread)) return outcome;
   const std::vector<StationFigures> year_figures = figures.figures();
   for_each_year_line(figures, year_figures,
                      [&](const std::string& line) { table.write_line(line); });
@@ -66,9 +161,13 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
 HistoryOutcome write_records(const HistoryInputs& inputs) {
   Records records;
   HistoryOutcome outcome;
-  outcome.worst = run_months(inputs, [&](ComputedMonth& month) { records.add(month); });
+  Unread unread;
+  outcome.worst = run_months(
+      inputs, [](YearMonth) { return true; }, unread,
+      [&](ComputedMonth& month) { records.add(month); });
   const std::string table_path = inputs.folder + "Tavrolin_records.csv";
   const std::string page_path = inputs.folder + "Tavrolin_records.html";
+  if (keeps_table_in_place(inputs, table_path, "date", unread)) return outcome;
   SummaryWriter table(table_path, inputs.calls, "the records table");
   for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
   SummaryWriter page(page_path, inputs.calls, "the records page");

@@ -107,6 +107,10 @@ void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource
 
 }  // namespace
 
+bool stands_for_its_calendar_month(const ComputedMonth& month) {
+  return month.report && month.verdict.every_day() && month.report->whole_month();
+}
+
 MonthThreads month_threads(unsigned processors, std::size_t months) {
   MonthThreads threads;
   threads.months_at_once =

@@ -11,22 +11,52 @@
 
 #include "base/calendar.hpp"
 #include "checks/reading_checks.hpp"
+#include "export/export_file.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 
 namespace tavrolin {
 
-// How a month's computation ended, from best to worst.
-enum class MonthEnd { Complete, EndedEarly, BadExport };
+// How a month's computation ended, from best to worst: its verdict.
+enum class MonthEnd {
+  Complete,         // every day summarised from its exports
+  WithoutPrevious,  // the previous month's export is not there: day 1 has no minimum temperature
+  CutShort,         // an export's records end before day `days` + 1 is complete
+  NextLacking,      // the last day needed the next month's export, which is not there or not open
+  NotOpened,        // the previous or the reference month's export is there but did not open
+  BadExport,        // an export could not be read through: nothing is computed
+};
+
+// A month's one verdict, which every run of the month takes: the month run its status, the
+// history's runs their status, the marks of the year's page and which months set a record or
+// count for an average.
+struct MonthVerdict {
+  MonthEnd end = MonthEnd::Complete;
+  int days = 0;         // the days summarised
+  std::string file;     // the export it blames: lacking, not opening, or the one that ran out
+  std::string ran_out;  // CutShort and NextLacking: the export whose records ran out
+  OpenResult opened{};  // how `file` opened, for WithoutPrevious, NextLacking and NotOpened
+
+  // Every day of the month summarised, each from the readings of its own windows (day 1's
+  // minimum aside without the previous month's export): the month stands for its calendar month.
+  bool every_day() const { return end == MonthEnd::Complete || end == MonthEnd::WithoutPrevious; }
+};
 
 // One month as a run of that month whole computes it, without writing any file.
 struct ComputedMonth {
   YearMonth month;
-  MonthEnd end = MonthEnd::Complete;
-  std::optional<MonthReport> report;  // the days summarised; nullopt after a bad export
+  MonthVerdict verdict;
+  // The days summarised; nullopt when the reference export did not open or read.
+  std::optional<MonthReport> report;
+  // Over the calendar month: a day never summarised is a missing day of every figure.
   std::vector<StationFigures> figures;
   std::string diagnostics;  // the lines the month's run would print on stderr, each with its LF
 };
+
+// The month was computed with every day of its calendar month (MonthVerdict::every_day): only
+// such a month sets a month's record or counts for a station's average; one that lacks days
+// judges its figures on the days it has, which do not stand for the calendar month.
+bool stands_for_its_calendar_month(const ComputedMonth& month);
 
 // Computes one month; called on worker threads, at most once per month.
 using MonthSource = std::function<ComputedMonth(YearMonth)>;

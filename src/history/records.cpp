@@ -167,12 +167,14 @@ void Records::add(const ComputedMonth& month) {
   if (!month.report) return;
   const MonthReport& report = *month.report;
   const auto m = static_cast<std::size_t>(month.month.month);
+  const bool whole = stands_for_its_calendar_month(month);
   for (const StationFigures& figures : month.figures) {
     StationRecords& records = station(report.stations, figures.station);
     const Scopes scopes = {records.scopes.data(), &records.scopes[m]};
     for (RecordScope* scope : scopes) widen_period(*scope, month.month.year);
     add_daily_records(scopes, records.kind, report, figures.station);
-    add_monthly_records(scopes, month.month, figures.figures);
+    // A month that lacks days sets no month's record; its days' values stand as they are.
+    if (whole) add_monthly_records(scopes, month.month, figures.figures);
   }
 }
 

@@ -4,7 +4,8 @@
 // highest and lowest Tx and Tn, the wettest day, the highest gust, the lowest and highest
 // pressure, the warmest and coldest month (mean of (Tn + Tx) / 2) and the wettest and driest
 // month. A day's value counts only when it is there, not partial and not flagged as an error; a
-// month only when its figure is valid. On a tie the earlier one stands.
+// month only when it stands for its calendar month (every day summarised) and its figure is
+// valid. On a tie the earlier one stands.
 
 #include <array>
 #include <functional>

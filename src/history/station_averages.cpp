@@ -17,9 +17,7 @@ std::optional<std::size_t> averaged_index(FigureId id) {
 }  // namespace
 
 void StationAverages::add(const ComputedMonth& month) {
-  // A month that is not there whole judges its figures on the days it has, which do not stand
-  // for the calendar month: it does not count.
-  if (!month.report || month.end != MonthEnd::Complete || !month.report->whole_month()) return;
+  if (!stands_for_its_calendar_month(month)) return;
   const StationTable& stations = month.report->stations;
   const auto m = static_cast<std::size_t>(month.month.month - 1);
   for (const StationFigures& station : month.figures) {

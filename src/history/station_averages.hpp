@@ -27,8 +27,8 @@ inline constexpr std::array kAveragedFigures = {FigureId::TempMinMean, FigureId:
 
 class StationAverages {
  public:
-  // A computed month: its valid figures of kAveragedFigures are kept when it was computed whole
-  // (its exports neither bad nor ended early, and every day of it summarised).
+  // A computed month: its valid figures of kAveragedFigures are kept when it stands for its
+  // calendar month (stands_for_its_calendar_month).
   void add(const ComputedMonth& month);
 
   // The average of the figure over the years before `year` for the station's calendar `month`:

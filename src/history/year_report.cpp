@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "base/path.hpp"
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
@@ -194,12 +195,15 @@ void write_months_table(HtmlWriter& html, const YearFigures& year, const YearSta
   html.raw("\">\n<caption>Monthly figures</caption>\n<thead><tr><th scope=\"col\">Figure</th>");
   for (int m = 1; m <= year.last_month(); ++m) {
     const auto i = static_cast<std::size_t>(m - 1);
-    const bool bad = state.found[i] && state.ends[i] == MonthEnd::BadExport;
+    const MonthEnd end = state.verdicts[i].end;
+    const bool bad = state.found[i] && (end == MonthEnd::BadExport || end == MonthEnd::NotOpened);
     html.raw("<th scope=\"col\" class=\"number").raw(bad ? " month-bad" : "");
     html.raw("\" data-month=\"").number(m).raw("\">").text(short_month(m));
     if (!state.found[i]) html.text(" (no export)");
     if (bad) html.text(" (bad export)");
-    if (state.found[i] && state.ends[i] == MonthEnd::EndedEarly) html.text(" (ended early)");
+    if (state.found[i] && (end == MonthEnd::CutShort || end == MonthEnd::NextLacking)) {
+      html.text(" (ended early)");
+    }
     html.raw("</th>");
   }
   html.raw("</tr></thead>\n<tbody>\n");
@@ -244,22 +248,38 @@ void write_station_averages(HtmlWriter& html, const YearFigures& year, const Sta
                        "than 30 years make no normal.");
 }
 
+// How a month that is not whole came to be so, naming the export to blame; empty for a month
+// computed whole.
+std::string why_not_whole(const MonthVerdict& verdict) {
+  const std::string file(base_name_of(verdict.file));
+  const std::string opened =
+      verdict.opened.status == OpenStatus::NotFound ? " is missing" : " could not be opened";
+  switch (verdict.end) {
+    case MonthEnd::Complete:
+      return {};
+    case MonthEnd::WithoutPrevious:
+      return file + opened + ", day 1 has no minimum temperature";
+    case MonthEnd::CutShort:
+      return "its export ended early, on day " + std::to_string(verdict.days + 1);
+    case MonthEnd::NextLacking:
+      return file + opened + ", day " + std::to_string(verdict.days + 1) + " is not complete";
+    case MonthEnd::NotOpened:
+      return file + opened;
+    case MonthEnd::BadExport:
+      return "its export could not be read";
+  }
+  return {};
+}
+
 std::string state_sentence(const YearFigures& year, const YearState& state) {
   const std::string span = "January to " + std::string(month_name(year.last_month()));
   std::string sentence = state.in_progress ? "Year in progress, " + span : "Complete year, " + span;
   std::string marked;
   for (int m = 1; m <= year.last_month(); ++m) {
     const auto i = static_cast<std::size_t>(m - 1);
-    std::string_view why;
-    if (!state.found[i]) {
-      why = "no export";
-    } else if (state.ends[i] == MonthEnd::BadExport) {
-      why = "its export could not be read";
-    } else if (state.ends[i] == MonthEnd::EndedEarly) {
-      why = "its export ended early";
-    }
+    const std::string why = state.found[i] ? why_not_whole(state.verdicts[i]) : "no export";
     if (why.empty()) continue;
-    marked += (marked.empty() ? "" : "; ") + std::string(month_name(m)) + ": " + std::string(why);
+    marked += (marked.empty() ? "" : "; ") + std::string(month_name(m)) + ": " + why;
   }
   if (!marked.empty()) sentence += " (" + marked + ")";
   return sentence;

@@ -42,7 +42,7 @@ void for_each_year_line(const YearFigures& year, const std::vector<StationFigure
 // How each month of the year ended, for the page's header.
 struct YearState {
   std::array<bool, kMonthsInYear> found{};  // its export is in the folder
-  std::array<MonthEnd, kMonthsInYear> ends{};
+  std::array<MonthVerdict, kMonthsInYear> verdicts{};
   bool in_progress = false;  // the year is not over: it runs from January to its last month
 };
 

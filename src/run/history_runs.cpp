@@ -15,7 +15,7 @@
 #include "export/chunk_pipeline.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
-#include "run/month_walk.hpp"
+#include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
 
 namespace tavrolin {
@@ -71,22 +71,16 @@ bool is_over(YearMonth month, const LocalClock& clock) {
          std::make_tuple(end.year, end.month, end.day, end.hour);
 }
 
-// The months that can be computed: their export and the one before it are there.
-std::vector<YearMonth> computable(const MonthSet& exports) {
-  std::vector<YearMonth> months;
-  for (const YearMonth month : exports) {
-    if (exports.contains(month_before(month))) months.push_back(month);
-  }
-  return months;
-}
-
 int status_of(MonthEnd worst) {
   switch (worst) {
+    case MonthEnd::NotOpened:
     case MonthEnd::BadExport:
       return kExitFailure;
-    case MonthEnd::EndedEarly:
+    case MonthEnd::CutShort:
+    case MonthEnd::NextLacking:
       return kExitIncomplete;
     case MonthEnd::Complete:
+    case MonthEnd::WithoutPrevious:
       return kExitSuccess;
   }
   return kExitFailure;
@@ -127,24 +121,17 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const MonthSet exports = months_with_exports(folder, calls);
   std::vector<YearMonth> months;
   int last_month = 0;
-  if (options.year) {
-    // The year's months over by the clock, and every earlier month for the station's averages.
-    for (const YearMonth month : exports) {
-      if (month.year > *options.year || !is_over(month, inputs.clock)) continue;
-      if (month.year == *options.year) {
-        months.push_back(month);
-        last_month = month.month;
-      } else if (exports.contains(month_before(month))) {
-        months.push_back(month);
-      }
-    }
-    if (last_month == 0) {
-      return no_export(*options.dir, "of " + std::to_string(*options.year), console);
-    }
-  } else {
-    months = computable(exports);
-    if (months.empty()) return no_export(*options.dir, "with the month before it", console);
+  // The months over by the clock: for --year the year's, and every earlier one for the
+  // station's averages.
+  for (const YearMonth month : exports) {
+    if ((options.year && month.year > *options.year) || !is_over(month, inputs.clock)) continue;
+    months.push_back(month);
+    if (options.year && month.year == *options.year) last_month = month.month;
   }
+  if (options.year && last_month == 0) {
+    return no_export(*options.dir, "of " + std::to_string(*options.year), console);
+  }
+  if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const MonthThreads threads = month_threads(usable_processors(), months.size());
   const MonthSource source = whole_months_in(folder, config, threads, calls);
   const Progress progress = progress_on(console);
@@ -171,7 +158,7 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
   // the month's own run goes on as without them.
   try {
     std::vector<YearMonth> months;
-    for (const YearMonth month : computable(months_with_exports(folder, calls))) {
+    for (const YearMonth month : months_with_exports(folder, calls)) {
       if (month.month == report.month && month.year < report.year) months.push_back(month);
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
@@ -181,7 +168,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       try {
         return whole(month);
       } catch (const std::exception&) {
-        return ComputedMonth{month, MonthEnd::BadExport, std::nullopt, {}, {}};
+        ComputedMonth unread{month, {}, std::nullopt, {}, {}};
+        unread.verdict.end = MonthEnd::BadExport;
+        return unread;
       }
     };
     StationAverages averages;

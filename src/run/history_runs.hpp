@@ -15,14 +15,17 @@
 
 namespace tavrolin {
 
-// Writes the year's or the records' files in --dir; returns the run's status: 1 when a month's
-// export was bad or the folder holds no export to use, else 3 when a month's export ended
-// early, else 0.
+// Writes the year's or the records' files in --dir over the months over by the clock; returns
+// the run's status from the verdicts of the months it judges (the year's, or every month for the
+// records): 1 when a month's export did not open or was bad, or the folder holds no export to
+// use, else 3 when a month's records ended early or its last day lacked the next month's export,
+// else 0. A month whose previous export is not there is computed without day 1's minimum
+// temperature and changes no status.
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
                 Console& console, SystemCalls& calls);
 
 // The station's own averages of the report's calendar month, for its page, by station of its
-// table: the same month of each earlier year whose export and the one before it are in `folder`,
+// table: the same month of each earlier year whose export is in `folder`,
 // computed as --month computes it (the months on worker threads) and taken as --year takes them.
 // An earlier month that cannot be computed counts for nothing, and so does every one when the
 // folder cannot be listed: nothing of the month's own run is told, written or changed. Empty

@@ -51,7 +51,7 @@ constexpr std::array kOptionEntries = {
                 [](Options& options, const char* value) { options.year = parse_year(value); }},
     OptionEntry{"records", "",
                 "with --dir, write the station's records over every month\n"
-                "whose previous month's export is in DIR\n"
+                "over by the clock whose export is in DIR\n"
                 "(Tavrolin_records.csv, .html)",
                 [](Options& options, const char*) { options.records = true; }},
     OptionEntry{"config", "FILE",

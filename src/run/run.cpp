@@ -25,7 +25,7 @@
 #include "report/report_files.hpp"
 #include "run/folder_choice.hpp"
 #include "run/history_runs.hpp"
-#include "run/month_walk.hpp"
+#include "run/month_pipeline.hpp"
 #include "run/options.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
@@ -38,15 +38,14 @@ constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 // The French report of an export file that did not open, and the key wait. A line on stderr names
 // the file and the system's error too, for a run whose console nobody reads (under cron).
-int report_open_failure(const std::string& path, const OpenResult& open_result, Console& console) {
-  console.err() << "tavrolin: " << path << ": "
-                << std::generic_category().message(open_result.error) << '\n';
+int report_open_failure(const MonthVerdict& opening, Console& console) {
+  tell_open_failure(opening.file, opening.opened, console.err());
   std::ostream& out = console.out();
   out << '\n';
-  if (open_result.status == OpenStatus::NotFound) {
-    out << "Fichier " << path << " introuvable.\n";
+  if (opening.opened.status == OpenStatus::NotFound) {
+    out << "Fichier " << opening.file << " introuvable.\n";
   } else {
-    out << "Erreur de lecture du fichier : " << path << '\n';
+    out << "Erreur de lecture du fichier : " << opening.file << '\n';
   }
   out << '\n' << "Fin du traitement. Tapez une touche.\n";
   out.flush();
@@ -71,46 +70,46 @@ std::string days_text(long days) {
 }
 
 // The line that tells where the input ran out, and what became of the summary: written with the
-// days before, or kept when the one in place holds more (`days_kept`). When the last day of the
-// month needed the next-month export and that file exists but did not open, it is the one to
-// blame.
-void report_incomplete(const ReferencePeriod& period, const WalkResult& walk,
-                       const OpenResult& next_open, std::optional<long> days_kept,
-                       Console& console) {
+// days before, or kept when the one in place holds more (`days_kept`).
+void report_incomplete(const ReferencePeriod& period, const MonthVerdict& verdict,
+                       std::optional<long> days_kept, Console& console) {
   std::ostream& err = console.err();
-  tell_where_input_ran_out(period, walk, next_open, err);
+  tell_where_input_ran_out(period, verdict, err);
   if (!days_kept) {
     err << "; the summary holds the days before it only\n";
     return;
   }
   err << '\n'
       << period.NomFichEcrit << ": kept, it holds " << days_text(*days_kept) << " and this run ";
-  if (walk.days_closed == 0) {
+  if (verdict.days == 0) {
     err << "none\n";
   } else {
-    err << "only " << (walk.days_closed == 1 ? "day 1" : "1-" + std::to_string(walk.days_closed))
-        << '\n';
+    err << "only " << (verdict.days == 1 ? "day 1" : "1-" + std::to_string(verdict.days)) << '\n';
   }
+}
+
+bool is_complete(const MonthVerdict& verdict) {
+  return verdict.end == MonthEnd::Complete;
 }
 
 // The days of the summary in place when this run must leave it there: an incomplete run never
 // replaces one that holds more days.
-std::optional<long> fuller_summary_in_place(const ReferencePeriod& period, const WalkResult& walk,
-                                            SystemCalls& calls) {
-  if (walk.complete) return std::nullopt;
+std::optional<long> fuller_summary_in_place(const ReferencePeriod& period,
+                                            const MonthVerdict& verdict, SystemCalls& calls) {
+  if (is_complete(verdict)) return std::nullopt;
   const long in_place = summary_days_in_place(period.NomFichEcrit, calls);
-  if (in_place <= walk.days_closed) return std::nullopt;
+  if (in_place <= verdict.days) return std::nullopt;
   return in_place;
 }
 
 // The report's texts, with the station's averages of the month over the earlier years, made on a
 // thread of their own: syncing the summary meanwhile mostly waits for the disk, and on more than
 // one processor the two go on side by side. Made on the caller's thread when no thread can be had.
-std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const WalkResult& walk,
+std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
                                                  const ReferencePeriod& period,
                                                  const RunConfig& config, SystemCalls& calls) {
-  month.complete = walk.complete;
-  month.ended_early = walk.ended_early;
+  month.complete = is_complete(verdict);
+  month.ended_early = verdict.ran_out;
   return std::async(std::launch::async | std::launch::deferred, [&month, &period, &config, &calls] {
     settle_checks(month);
     month.averages = earlier_years_averages(month, period.BasePath, config, calls);
@@ -141,37 +140,38 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
   return kExitSuccess;
 }
 
-Written summarise(const ReferencePeriod& period, MonthExports& exports, bool with_report,
-                  const RunConfig& config, Console& console, SystemCalls& calls) {
+Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& config,
+                  Console& console, SystemCalls& calls) {
+  const ReferencePeriod& period = pipeline.period();
   SummaryWriter writer(period.NomFichEcrit, calls);
-  SummaryTable table(read_station_line(exports.previous));
+  SummaryTable table(pipeline.stations());
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
   if (with_report) month = month_report_frame(period, stations, config);
-  const WalkResult walk = walk_month(
-      period, exports, stations,
-      [&](std::string_view DateCour, std::span<const DayJSet> day) {
-        table.add_day(DateCour, day);
-        if (month) month->days.push_back(report_day_of(DateCour, day));
-      },
-      with_report, kAsManyAsPay, month ? &*month->checks : nullptr);
-  if (const std::optional<long> kept = fuller_summary_in_place(period, walk, calls)) {
+  const MonthVerdict verdict =
+      pipeline.walk(stations,
+                    [&](std::string_view DateCour, std::span<const DayJSet> day) {
+                      table.add_day(DateCour, day);
+                      if (month) month->days.push_back(report_day_of(DateCour, day));
+                    },
+                    {with_report, kAsManyAsPay, month ? &*month->checks : nullptr});
+  if (const std::optional<long> kept = fuller_summary_in_place(period, verdict, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
-    tell_cut_short(exports, console.err());
-    report_incomplete(period, walk, exports.next.open_result(), kept, console);
-    return {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt, true};
+    pipeline.tell_cut_short(console.err());
+    report_incomplete(period, verdict, kept, console);
+    return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
   }
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
-  if (month) texts = report_texts_made_aside(*month, walk, period, config, calls);
+  if (month) texts = report_texts_made_aside(*month, verdict, period, config, calls);
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
-  tell_cut_short(exports, console.err());
-  if (!walk.complete) {
-    report_incomplete(period, walk, exports.next.open_result(), std::nullopt, console);
-    written = {kExitIncomplete, walk.days_closed, stations.nbstations(), std::nullopt};
+  pipeline.tell_cut_short(console.err());
+  if (!is_complete(verdict)) {
+    report_incomplete(period, verdict, std::nullopt, console);
+    written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt};
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
@@ -240,15 +240,11 @@ ReferencePeriod period_at(const LocalClock& clock, const Options& options,
 
 int summarise_month(const ReferencePeriod& period, const Options& options, const RunConfig& config,
                     Console& console, SystemCalls& calls) {
-  MonthExports exports(period, calls);
-  if (exports.previous.open_result().status != OpenStatus::Found) {
-    return report_open_failure(period.NomFichLectPrec, exports.previous.open_result(), console);
+  MonthPipeline pipeline(period, calls);
+  if (const MonthVerdict opening = pipeline.opening(false); opening.end == MonthEnd::NotOpened) {
+    return report_open_failure(opening, console);
   }
-  if (exports.reference.open_result().status != OpenStatus::Found) {
-    return report_open_failure(period.NomFichLect, exports.reference.open_result(), console);
-  }
-
-  const Written written = summarise(period, exports, options.report, config, console, calls);
+  const Written written = summarise(pipeline, options.report, config, console, calls);
   if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.hpp"
 #include "e2e/run_in_process.hpp"
 #include "export/chunk_pipeline.hpp"
 #include "support/faulty_calls.hpp"
@@ -561,6 +562,61 @@ TEST_F(FailurePaths, ShortWritesStillGiveTheWholeSummary) {
     EXPECT_EQ(folder_.run_at(kMidMarch, calls).status, kExitSuccess);
     EXPECT_EQ(read_file(summary_path()), complete);
     EXPECT_GE(static_cast<std::size_t>(calls.count(Call::Write)), complete.size() / limit);
+  }
+}
+
+// --year, --records and --catch-up over November 2023 to February 2024, March's first hours
+// there, with every call of every kind failed in turn while a sound run's files are in place:
+// each run ends truthfully (a failure it does not pass over is told and gives a status other
+// than 0) and leaves every file as the sound run wrote it: no table is replaced by a lesser one,
+// and no stray file is left.
+TEST(EveryFailingHistoryCall, EndsTruthfullyAndNeverReplacesATableByALesserOne) {
+  test::RunFolder folder;
+  std::vector<std::string> exports;
+  for (const YearMonth month : {YearMonth{2023, 11}, {2023, 12}, {2024, 1}, {2024, 2}}) {
+    folder.write_export(month.year, month.month, 3600);
+    exports.push_back(test::RunFolder::export_name(month.year, month.month));
+  }
+  folder.write_export(2024, 3, 3600, samplegen::month_start_utc(2024, 3) + 12 * 3600);
+  exports.push_back(test::RunFolder::export_name(2024, 3));
+  const auto outputs = [&] {
+    Files files;
+    for (const std::string& name : folder.entries()) {
+      if (std::ranges::count(exports, name) == 0) files[name] = read_file(folder.path_of(name));
+    }
+    return files;
+  };
+  const auto put_back = [&](const Files& files) {
+    for (const auto& [name, bytes] : outputs()) fs::remove(folder.path_of(name));
+    for (const auto& [name, bytes] : files) write_file(folder.path_of(name), bytes);
+  };
+  const LocalClock clock{2024, 3, 1, 10};
+  const std::string dir = "--dir=" + folder.folder();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{dir, "--year", "2024"}, {dir, "--records"}, {dir, "--catch-up"}}) {
+    SCOPED_TRACE(arguments[1]);
+    test::FaultyCalls counting;
+    const auto sound = folder.run_with(arguments, clock, counting);
+    ASSERT_EQ(sound.status, kExitSuccess) << sound.err;
+    const Files written = outputs();
+    ASSERT_FALSE(written.empty());
+    int told = 0;
+    for (std::size_t k = 0; k < test::kCallKinds; ++k) {
+      const auto kind = static_cast<Call>(k);
+      for (int nth = 1; nth <= counting.count(kind); ++nth) {
+        SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth));
+        put_back(written);
+        test::FaultyCalls calls;
+        calls.fail(kind, nth, EIO);
+        const auto result = folder.run_with(arguments, clock, calls);
+        expect_same_files(outputs(), written);
+        if (result.status != kExitSuccess) {
+          EXPECT_FALSE(result.err.empty());
+          ++told;
+        }
+      }
+    }
+    EXPECT_GT(told, 0);
   }
 }
 

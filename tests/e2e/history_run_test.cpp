@@ -58,6 +58,12 @@ class HistoryRun : public ::testing::Test {
       write(m.year, m.month, export_text(m.year, m.month, interval));
     }
   }
+  // The first hours of the month's export, to 12:00 UTC on its 1st, as a logger holds them
+  // then: the month before it has its next export.
+  void write_first_hours(YearMonth month) const {
+    folder_.write_export(month.year, month.month, 1800,
+                         samplegen::month_start_utc(month.year, month.month) + 12 * 3600);
+  }
   std::string read(const std::string& name) const { return read_file(folder_.path_of(name)); }
   test::InProcessResult run(std::vector<std::string> arguments,
                             const LocalClock& clock = kLater) const {
@@ -204,7 +210,9 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
     october = with_cell(october, "11/10/2022 " + two_digits(hour) + ":00", 27, "150.0");
   }
   write(2022, 10, october);
-  const auto first = run({"--records"});
+  write_first_hours({2025, 1});
+  const LocalClock new_year{2025, 1, 1, 10};
+  const auto first = run({"--records"}, new_year);
   ASSERT_EQ(first.status, kExitSuccess) << first.err;
   const std::string records = read("Tavrolin_records.csv");
   const auto has = [](const std::string& table, const std::string& line) {
@@ -213,35 +221,35 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
   EXPECT_TRUE(
       has(records,
           "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
-          "2020,2024"))
+          "2019,2024"))
       << records.substr(0, 400);
   EXPECT_TRUE(
       has(records,
           "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
           "2020,2024"));
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,,2020,2024"));
+  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,,2019,2024"));
   EXPECT_NE(records.find("ISS 01,1001,ISS,all,month_wettest,"), std::string::npos);
   const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
-  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 20, 20), ",2022-10,,,2020,2024");
+  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 20, 20), ",2022-10,,,2019,2024");
   EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
 
   write(2021, 7, july);
-  ASSERT_EQ(run({"--records"}).status, kExitSuccess);
+  ASSERT_EQ(run({"--records"}, new_year).status, kExitSuccess);
   const std::string corrected = read("Tavrolin_records.csv");
   EXPECT_EQ(corrected.find("45.0,2021-07-15"), std::string::npos);
   EXPECT_NE(corrected.find("ISS 01,1001,ISS,all,temp_max_highest,"), std::string::npos);
 }
 
 // A month that cannot be computed whole is told on stderr and marked on the page, and the worst
-// month gives the status: the station's first month lacks the export before it, a month whose
-// records stop early is incomplete.
+// month gives the status: a month whose records stop early is incomplete; the station's first
+// month, without the export before it, lacks day 1's minimum temperature only.
 TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
   struct Case {
     std::string name;
     YearMonth first_export;
     std::string june;  // the export of June 2023; empty: as generated
     int status;
-    std::string in_err;
+    std::string err;  // its end; empty: nothing on stderr
     std::string on_page;
   };
   // June's logger stops at noon UTC on the 20th.
@@ -257,16 +265,15 @@ TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
       {"the month before the first is not there",
        {2023, 1},
        "",
-       kExitFailure,
-       "tavrolin: " + folder_.path_of("Quarn_2022-12.txt").string() +
-           ": No such file or directory\n",
-       "January: its export could not be read"},
+       kExitSuccess,
+       "",
+       "January: Quarn_2022-12.txt is missing, day 1 has no minimum temperature"},
       {"a month's records stop early",
        {2022, 12},
        cut_june.str(),
        kExitIncomplete,
        ": the records end before day 20/06/2023 is complete\n",
-       "June: its export ended early"},
+       "June: its export ended early, on day 20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,8 +284,8 @@ TEST_F(HistoryRun, AMonthNotComputedWholeIsToldMarkedAndGivesTheStatus) {
     if (!c.june.empty()) write(2023, 6, c.june);
     const auto result = run({"--year", "2023"});
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(lines_of(result.err).size(), 1U) << result.err;
-    EXPECT_TRUE(result.err.ends_with(c.in_err)) << result.err;
+    EXPECT_EQ(lines_of(result.err).size(), c.err.empty() ? 0U : 1U) << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.err)) << result.err;
     EXPECT_NE(read("Tavrolin_2023.html").find(c.on_page), std::string::npos);
   }
 }
@@ -288,35 +295,38 @@ TEST_F(HistoryRun, TellsItsProgressOnATerminal) {
   struct TerminalErr : test::CapturedConsole {
     bool err_is_terminal() override { return true; }
   };
-  write_months({2023, 1}, {2023, 3});
+  write_months({2023, 1}, {2023, 2});
+  write_first_hours({2023, 3});
   TerminalErr console;
-  const RunInputs inputs{
-      {"--dir=" + folder_.folder(), "--records"}, kLater, folder_.path_of("tavrolin").string()};
+  const RunInputs inputs{{"--dir=" + folder_.folder(), "--records"},
+                         {2023, 3, 1, 10},
+                         folder_.path_of("tavrolin").string()};
   ASSERT_EQ(tavrolin::run(inputs, console, operating_system()), kExitSuccess);
   EXPECT_EQ(console.err_text(),
-            "\rtavrolin: 1 of 2 months, 2023-02\x1b[K\rtavrolin: 2 of 2 months, 2023-03\x1b[K\n");
+            "\rtavrolin: 1 of 2 months, 2023-01\x1b[K\rtavrolin: 2 of 2 months, 2023-02\x1b[K\n");
   EXPECT_EQ(console.out_text(), "");
 }
 
 // Only the exports' own names count: a name of their length that is not one is passed over.
-TEST_F(HistoryRun, RecordsNeedAMonthAndTheMonthBeforeItUnderTheExportsNames) {
-  write_months({2023, 2}, {2023, 2});
+TEST_F(HistoryRun, RecordsTakeOnlyTheExportsOwnNames) {
   for (const std::string name : {"Quarn_2023-01.csv", "quarn_2023-01.txt", "Quarn_2023-13.txt",
                                  "Quarn_2023-1.txt", "Quarn_2023_01.txt"}) {
     write_file(folder_.path_of(name), export_text(2023, 1));
   }
   const auto result = run({"--records"});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export with the month before it\n");
+  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export of a month that is over\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.path_of("Tavrolin_records.csv")));
 }
 
 // A folder given with its slash names the same files; a folder that cannot be listed ends the
 // run, naming it, before anything is written.
 TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
-  write_months({2023, 1}, {2023, 2});
-  const auto slashed =
-      folder_.run_with({"--dir=" + folder_.folder() + "/", "--records", "--verbose"}, kLater);
+  write_months({2023, 1}, {2023, 1});
+  write_first_hours({2023, 2});
+  const LocalClock first_of_february{2023, 2, 1, 10};
+  const auto slashed = folder_.run_with(
+      {"--dir=" + folder_.folder() + "/", "--records", "--verbose"}, first_of_february);
   ASSERT_EQ(slashed.status, kExitSuccess) << slashed.err;
   EXPECT_EQ(slashed.out, "wrote " + folder_.path_of("Tavrolin_records.csv").string() + "\nwrote " +
                              folder_.path_of("Tavrolin_records.html").string() + "\n");
@@ -332,13 +342,183 @@ TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
     std::filesystem::remove(folder_.path_of("Tavrolin_records.html"));
     test::FaultyCalls calls;
     calls.fail(c.call, 1, c.error);
-    const auto result = folder_.run_with({"--dir=" + folder_.folder(), "--records"}, kLater, calls);
+    const auto result =
+        folder_.run_with({"--dir=" + folder_.folder(), "--records"}, first_of_february, calls);
     EXPECT_EQ(result.status, kExitFailure);
     EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + "/: " + c.message + "\n");
     EXPECT_EQ(calls.failed(), 1);
     EXPECT_EQ(folder_.entries(),
               (std::vector<std::string>{"Quarn_2023-01.txt", "Quarn_2023-02.txt"}));
   }
+}
+
+// 2020 to 2022, records every hour: March 2021's export removed, September 2021's ending at noon
+// UTC on the 4th, a hot 15 April 2021; January 2023's first hours close December 2022.
+class HistoryVerdicts : public HistoryRun {
+ protected:
+  void SetUp() override {
+    write_months({2020, 1}, {2022, 12}, 3600);
+    std::filesystem::remove(folder_.path_of(test::RunFolder::export_name(2021, 3)));
+    folder_.write_export(2021, 9, 3600,
+                         samplegen::month_start_utc(2021, 9) + 3 * 86400 + 12 * 3600);
+    std::string april = export_text(2021, 4, 3600);
+    for (int hour = 0; hour <= 23; ++hour) {
+      const int tenths = 310 - 20 * std::abs(hour - 14);
+      april = with_cell(april, "15/04/2021 " + two_digits(hour) + ":00", 1,
+                        std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+    }
+    write(2021, 4, april);
+    write_first_hours({2023, 1});
+  }
+  // The month's row of the figure in the year table.
+  static std::vector<std::string> month_row(const std::string& table, std::string_view month,
+                                            std::string_view figure) {
+    for (const std::string& line : lines_of(table)) {
+      std::vector<std::string> f = fields_of(line);
+      if (f[0] == "ISS 01" && f[3] == month && f[4] == figure) return f;
+    }
+    return {};
+  }
+  std::string export_path(int year, int month) const {
+    return folder_.path_of(test::RunFolder::export_name(year, month)).string();
+  }
+
+  const LocalClock new_year_{2023, 1, 1, 10};
+};
+
+// Each month of the year is judged on its calendar month: a missing export leaves out its own
+// month, the month after it lacking day 1's minimum temperature and the month before it its last
+// day; the days a month never summarised are missing days of every figure and of the year's.
+TEST_F(HistoryVerdicts, TheYearTableCountsEveryDayNeverSummarisedAsMissing) {
+  const std::string err =
+      export_path(2021, 2) + ": the records end before day 28/02/2021 is complete\n" +
+      export_path(2021, 9) + ": the records end before day 04/09/2021 is complete\n";
+  const auto year = run({"--year", "2021"}, new_year_);
+  EXPECT_EQ(year.status, kExitIncomplete);
+  EXPECT_EQ(year.err, err);
+  const std::string table = read("Tavrolin_2021.year.csv");
+  EXPECT_EQ(table.find(",2021-03,"), std::string::npos);
+  const std::vector<std::string> april_tn = month_row(table, "2021-04", "temp_min_mean");
+  ASSERT_EQ(april_tn.size(), 11U);
+  EXPECT_EQ(april_tn[8] + "," + april_tn[9], "1,true");
+  EXPECT_EQ(month_row(table, "2021-04", "rain_total").at(8), "0");
+  const std::vector<std::string> september = month_row(table, "2021-09", "rain_total");
+  ASSERT_EQ(september.size(), 11U);
+  EXPECT_EQ(september[8] + "," + september[9], "27,false");
+  EXPECT_EQ(month_row(table, "2021-09", "temp_mean").at(9), "false");
+  EXPECT_NE(read("Tavrolin_2021.html")
+                .find("(February: Quarn_2021-03.txt is missing, day 28 is not complete; March: "
+                      "no export; April: Quarn_2021-03.txt is missing, day 1 has no minimum "
+                      "temperature; September: its export ended early, on day 4)"),
+            std::string::npos);
+
+  // The folder starts in January 2020: January lacks day 1's minimum, and nothing else.
+  const auto first = run({"--year", "2020"}, new_year_);
+  EXPECT_EQ(first.status, kExitSuccess) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(month_row(read("Tavrolin_2020.year.csv"), "2020-01", "temp_min_mean").at(8), "1");
+}
+
+// December needs January's export for its 31st: without it the month is not whole, and the
+// year's totals and counts are not valid; an earlier year's month cut short, read only for the
+// averages, says nothing of this year.
+TEST_F(HistoryVerdicts, ADecemberWithoutJanuaryIsNotWhole) {
+  const auto whole = run({"--year", "2022"}, new_year_);
+  EXPECT_EQ(whole.status, kExitSuccess) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  EXPECT_EQ(year_row(read("Tavrolin_2022.year.csv"), "ISS 01", "rain_days_1mm").at(9), "true");
+
+  std::filesystem::remove(export_path(2023, 1));
+  const auto lacking = run({"--year", "2022"}, new_year_);
+  EXPECT_EQ(lacking.status, kExitIncomplete);
+  EXPECT_EQ(lacking.err,
+            export_path(2022, 12) + ": the records end before day 31/12/2022 is complete\n");
+  const std::string table = read("Tavrolin_2022.year.csv");
+  const std::vector<std::string> degree_days = month_row(table, "2022-12", "heating_degree_days");
+  ASSERT_EQ(degree_days.size(), 11U);
+  EXPECT_EQ(degree_days[8] + "," + degree_days[9], "1,false");
+  for (const std::string_view figure : {"rain_days_1mm", "heating_degree_days", "rain_total"}) {
+    EXPECT_EQ(year_row(table, "ISS 01", figure).at(9), "false") << figure;
+  }
+  EXPECT_NE(read("Tavrolin_2022.html")
+                .find("December: Quarn_2023-01.txt is missing, day 31 is not complete"),
+            std::string::npos);
+}
+
+// The records take April 2021 without March's export; September 2021, cut short, gives the days
+// it has but no month's record.
+TEST_F(HistoryVerdicts, AMonthNotWholeSetsNoMonthsRecord) {
+  const auto result = run({"--records"}, new_year_);
+  EXPECT_EQ(result.status, kExitIncomplete);
+  EXPECT_EQ(result.err,
+            export_path(2021, 2) + ": the records end before day 28/02/2021 is complete\n" +
+                export_path(2021, 9) + ": the records end before day 04/09/2021 is complete\n");
+  const std::string records = read("Tavrolin_records.csv");
+  EXPECT_NE(records.find("\r\nISS 01,1001,ISS,04,temp_max_highest,31.0,2021-04-15,14:00,"
+                         "2021-04-15T14:00+02:00,2020,2022"
+                         "\r\n"),
+            std::string::npos);
+  int month_records = 0;
+  for (const std::string& line : lines_of(records)) {
+    const std::vector<std::string> f = fields_of(line);
+    if (f[0] != "ISS 01" || !f[4].starts_with("month_")) continue;
+    ++month_records;
+    EXPECT_NE(f[6], "2021-09") << line;
+  }
+  EXPECT_EQ(month_records, 4 * 13);
+}
+
+// The month page's averages take April 2021, without March's export, and leave out September
+// 2021, cut short: April has two years, September one, which makes no average.
+TEST_F(HistoryVerdicts, TheAveragesTakeEveryMonthThatHasItsDays) {
+  const auto april = run({"--month", "2022-04", "--report"}, new_year_);
+  EXPECT_EQ(april.status, kExitSuccess) << april.err;
+  EXPECT_NE(read("Tavrolin_2022-04.html").find("station average, 2 years (2020\u20132021)"),
+            std::string::npos);
+  const auto september = run({"--month", "2022-09", "--report"}, new_year_);
+  EXPECT_EQ(september.status, kExitSuccess) << september.err;
+  EXPECT_EQ(september.err, "");
+  EXPECT_EQ(read("Tavrolin_2022-09.html").find("class=\"averages\""), std::string::npos);
+}
+
+// January's export there but not opening: December's 31st is not complete, which --year and
+// --records tell as a run of December does, naming the export; a table in place that holds
+// December whole is kept.
+TEST_F(HistoryVerdicts, ANextExportThatDoesNotOpenIsNamedAndKeepsTheTableInPlace) {
+  ASSERT_EQ(run({"--year", "2022"}, new_year_).status, kExitSuccess);
+  ASSERT_EQ(run({"--records"}, new_year_).status, kExitIncomplete);
+  const std::string year_table = read("Tavrolin_2022.year.csv");
+  const std::string year_page = read("Tavrolin_2022.html");
+  const std::string records = read("Tavrolin_records.csv");
+  std::filesystem::remove(export_path(2023, 1));
+  std::filesystem::create_directory(export_path(2023, 1));
+  const std::string lacking = export_path(2023, 1) +
+                              ": cannot be read: Is a directory; day 31/12/2022 is not complete "
+                              "without it\n";
+  const auto month = run({"--month", "2022-12"}, new_year_);
+  EXPECT_EQ(month.status, kExitIncomplete);
+  EXPECT_EQ(month.err, lacking.substr(0, lacking.size() - 1) +
+                           "; the summary holds the days before it only\n");
+
+  const auto year = run({"--year", "2022"}, new_year_);
+  EXPECT_EQ(year.status, kExitIncomplete);
+  EXPECT_EQ(year.err, lacking + folder_.path_of("Tavrolin_2022.year.csv").string() +
+                          ": kept, it holds 2022-12, which this run could not read\n");
+  EXPECT_EQ(read("Tavrolin_2022.year.csv"), year_table);
+  EXPECT_EQ(read("Tavrolin_2022.html"), year_page);
+  const auto kept_records = run({"--records"}, new_year_);
+  EXPECT_EQ(kept_records.status, kExitIncomplete);
+  EXPECT_TRUE(
+      kept_records.err.ends_with(lacking + folder_.path_of("Tavrolin_records.csv").string() +
+                                 ": kept, it holds 2022-12, which this run could not read\n"))
+      << kept_records.err;
+  EXPECT_EQ(read("Tavrolin_records.csv"), records);
+
+  // Without a table in place the year is written, December not whole.
+  std::filesystem::remove(folder_.path_of("Tavrolin_2022.year.csv"));
+  EXPECT_EQ(run({"--year", "2022"}, new_year_).err, lacking);
+  EXPECT_EQ(month_row(read("Tavrolin_2022.year.csv"), "2022-12", "heating_degree_days").at(9),
+            "false");
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ TEST(RecordsInstant, ADailyExtremeCountsForItsDayAndShowsItsInstant) {
     if (m.month == 1) text = with_night_extreme(text, "15/01/2024 01:00", 250, true);
     test::write_file(folder.path_of(test::RunFolder::export_name(m.year, m.month)), text);
   }
+  // September's first hours, as the logger holds them on the morning of the 1st, close August.
+  folder.write_export(2024, 9, kInterval, samplegen::month_start_utc(2024, 9) + 12 * kHour);
   const auto result =
-      folder.run_with({"--dir=" + folder.folder(), "--records"}, LocalClock{2030, 1, 1, 10});
+      folder.run_with({"--dir=" + folder.folder(), "--records"}, LocalClock{2024, 9, 1, 10});
   ASSERT_EQ(result.status, kExitSuccess) << result.err;
 
   const std::string table = read_file(folder.path_of("Tavrolin_records.csv"));

@@ -41,6 +41,7 @@ ComputedMonth month_of(YearMonth ym, const std::vector<DailyValue>& maxima, std:
   report.year = ym.year;
   report.month = ym.month;
   report.stations = one_iss();
+  report.days_in_month = static_cast<int>(maxima.size());
   for (std::size_t d = 0; d < maxima.size(); ++d) {
     ReportDay day;
     day.date = (d + 1 < 10 ? "0" : "") + std::to_string(d + 1) + "/" + (ym.month < 10 ? "0" : "") +
@@ -98,6 +99,30 @@ TEST(Records, OnATieTheEarlierStands) {
   EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,,2021,2022");
 }
 
+// A month that lacks days, whatever its verdict's cause, sets no month's record, however valid
+// its figure; the days it has still stand as they are. Without the previous month's export it
+// has every day.
+TEST(Records, AMonthThatLacksDaysSetsNoMonthsRecord) {
+  Records records;
+  records.add(month_of({2021, 9}, {value(250)}, "15.0"));
+  ComputedMonth cut_short = month_of({2022, 9}, {value(350)}, "25.0");
+  cut_short.verdict.end = MonthEnd::CutShort;
+  records.add(cut_short);
+  ComputedMonth without_its_last_day = month_of({2023, 9}, {value(360)}, "5.0");
+  without_its_last_day.report->days_in_month = 2;
+  records.add(without_its_last_day);
+  ComputedMonth without_previous = month_of({2024, 9}, {value(200)}, "14.0");
+  without_previous.verdict.end = MonthEnd::WithoutPrevious;
+  records.add(without_previous);
+  const std::vector<std::string> lines = lines_of(records);
+  const std::vector<std::string> all_time(lines.begin() + 1, lines.begin() + 5);
+  EXPECT_EQ(all_time, (std::vector<std::string>{
+                          "ISS Nord,A1,ISS,all,temp_max_highest,36.0,2023-09-01,14:00,,2021,2024",
+                          "ISS Nord,A1,ISS,all,temp_max_lowest,20.0,2024-09-01,14:00,,2021,2024",
+                          "ISS Nord,A1,ISS,all,month_warmest,15.0,2021-09,,,2021,2024",
+                          "ISS Nord,A1,ISS,all,month_coldest,14.0,2024-09,,,2021,2024"}));
+}
+
 // A station is its identifier and kind: a new name is the same station, another kind another
 // one. A month whose export could not be read adds nothing, not even its scope; a month's
 // figure without a value is no month's record.
@@ -106,7 +131,7 @@ TEST(Records, AStationIsItsIdentifierAndKindAndAMonthNotReadAddsNothing) {
   records.add(month_of({2021, 7}, {value(301)}, "20.5"));
   ComputedMonth unread;
   unread.month = {2021, 8};
-  unread.end = MonthEnd::BadExport;
+  unread.verdict.end = MonthEnd::BadExport;
   records.add(unread);
   ComputedMonth renamed = month_of({2021, 9}, {value(280)}, "");
   renamed.report->stations.TabNomStations[0] = "ISS Nord-Est";
@@ -200,7 +225,7 @@ TEST(StationAverages, OnlyAMonthComputedWholeCounts) {
   averages.add(month_of({2020, 3}, {}, "6.0"));
   averages.add(month_of({2021, 3}, {}, "8.0"));
   ComputedMonth ended_early = month_of({2022, 3}, {}, "20.0");
-  ended_early.end = MonthEnd::EndedEarly;
+  ended_early.verdict.end = MonthEnd::CutShort;
   averages.add(ended_early);
   ComputedMonth without_its_last_day = month_of({2023, 3}, {value(200)}, "20.0");
   without_its_last_day.report->days_in_month = 2;

@@ -41,10 +41,15 @@ struct MonthValues {
   bool valid = true;
 };
 
-ComputedMonth month_of(YearMonth ym, const MonthValues& v, MonthEnd end = MonthEnd::Complete) {
+MonthVerdict verdict_of(MonthEnd end, int days = 0, std::string file = {},
+                        OpenStatus opened = OpenStatus::Found) {
+  return {end, days, file, file, {opened, opened == OpenStatus::Found ? 0 : 2}};
+}
+
+ComputedMonth month_of(YearMonth ym, const MonthValues& v, MonthVerdict verdict = {}) {
   ComputedMonth month;
   month.month = ym;
-  month.end = end;
+  month.verdict = std::move(verdict);
   month.report.emplace();
   month.report->year = ym.year;
   month.report->month = ym.month;
@@ -88,13 +93,14 @@ class YearPage : public ::testing::Test {
     averages_.add(month_of({2023, 2}, later_january));
     std::vector<ComputedMonth> months;
     months.push_back(month_of({2024, 1}, {"-2.0", "6.0", "2.5", "42.0", "1013.0", "5"}));
+    months.push_back(month_of({2024, 2}, {"0.5", "9.0", "4.8", "10.0", "", "", false},
+                              verdict_of(MonthEnd::CutShort, 19, "/data/Quarn_2024-02.txt")));
     months.push_back(
-        month_of({2024, 2}, {"0.5", "9.0", "4.8", "10.0", "", "", false}, MonthEnd::EndedEarly));
-    months.push_back(ComputedMonth{{2024, 3}, MonthEnd::BadExport, std::nullopt, {}, ""});
+        ComputedMonth{{2024, 3}, verdict_of(MonthEnd::BadExport), std::nullopt, {}, ""});
     for (const ComputedMonth& month : months) {
       const auto m = static_cast<std::size_t>(month.month.month - 1);
       state_.found[m] = true;
-      state_.ends[m] = month.end;
+      state_.verdicts[m] = month.verdict;
       year_.add(month);
       averages_.add(month);
     }
@@ -111,8 +117,8 @@ class YearPage : public ::testing::Test {
 TEST_F(YearPage, SaysHowEachMonthEnded) {
   EXPECT_TRUE(has(page_,
                   "<p class=\"state in-progress\">Year in progress, January to April (February: "
-                  "its export ended early; March: its export could not be read; April: no "
-                  "export)</p>"));
+                  "its export ended early, on day 20; March: its export could not be read; April: "
+                  "no export)</p>"));
   // Each station's table of months marks the same months.
   EXPECT_EQ(count_of(page_, "data-month=\"1\">Jan</th>"), 2U);
   EXPECT_EQ(count_of(page_, "data-month=\"2\">Feb (ended early)</th>"), 2U);
@@ -120,6 +126,37 @@ TEST_F(YearPage, SaysHowEachMonthEnded) {
             2U);
   EXPECT_EQ(count_of(page_, "data-month=\"4\">Apr (no export)</th>"), 2U);
   EXPECT_FALSE(has(page_, "data-month=\"5\""));
+}
+
+// A month that is not whole names the export to blame, and says what it lacks.
+TEST(YearPageState, NamesTheExportThatAMonthLacks) {
+  struct Case {
+    MonthVerdict verdict;
+    std::string sentence;  // empty: the month is not marked
+  };
+  const std::vector<Case> cases = {
+      {verdict_of(MonthEnd::Complete), ""},
+      {verdict_of(MonthEnd::WithoutPrevious, 31, "/d/Quarn_2021-03.txt", OpenStatus::NotFound),
+       "March: Quarn_2021-03.txt is missing, day 1 has no minimum temperature"},
+      {verdict_of(MonthEnd::NextLacking, 30, "/d/Quarn_2021-04.txt", OpenStatus::NotFound),
+       "March: Quarn_2021-04.txt is missing, day 31 is not complete"},
+      {verdict_of(MonthEnd::NextLacking, 30, "/d/Quarn_2021-04.txt", OpenStatus::Other),
+       "March: Quarn_2021-04.txt could not be opened, day 31 is not complete"},
+      {verdict_of(MonthEnd::NotOpened, 0, "/d/Quarn_2021-03.txt", OpenStatus::Other),
+       "March: Quarn_2021-03.txt could not be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    YearState state;
+    state.found[2] = true;
+    state.verdicts[2] = c.verdict;
+    const std::string page = year_page(YearFigures(2021, 3), {}, state, StationAverages());
+    EXPECT_TRUE(has(page,
+                    "Complete year, January to March (January: no export; February: no "
+                    "export" +
+                        (c.sentence.empty() ? std::string() : "; " + c.sentence) + ")</p>"))
+        << page.substr(page.find("<p class"), 200);
+  }
 }
 
 TEST_F(YearPage, ShowsEachMonthsFigureThereNotValidOrNotThere) {

@@ -1,0 +1,201 @@
+#include "run/month_pipeline.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "base/calendar.hpp"
+#include "base/record_time.hpp"
+#include "base/run_error.hpp"
+#include "report/month_figures.hpp"
+#include "report/month_report.hpp"
+#include "report/quality.hpp"
+
+namespace tavrolin {
+
+namespace {
+
+// As many workers as pay for the export, up to `most`.
+ReadAheadSettings ahead(const ExportFile& file, unsigned most) {
+  ReadAheadSettings settings = file.read_ahead_settings();
+  settings.workers = std::min(settings.workers, most);
+  return settings;
+}
+
+MonthVerdict not_opened(const ExportFile& file) {
+  return {MonthEnd::NotOpened, 0, file.path(), {}, file.open_result()};
+}
+
+MonthVerdict worse(MonthVerdict a, MonthVerdict b) {
+  return a.end >= b.end ? std::move(a) : std::move(b);
+}
+
+// The days of the calendar month: those summarised, then each day never summarised as a day
+// with no value, which every figure counts as missing.
+std::vector<StationFigures> calendar_month_figures(const MonthReport& report) {
+  if (report.whole_month()) return month_figures(report.stations, report.days);
+  std::vector<ReportDay> days = report.days;
+  for (int d = report.days_summarised() + 1; d <= report.days_in_month; ++d) {
+    ReportDay never{date_text(d, report.month, report.year), {}};
+    never.values.resize(report.stations.nbstations());
+    days.push_back(std::move(never));
+  }
+  return month_figures(report.stations, days);
+}
+
+}  // namespace
+
+MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls)
+    : previous(period.NomFichLectPrec, calls),
+      reference(period.NomFichLect, calls),
+      next(period.NomFichLectSuiv, calls) {}
+
+MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls)
+    : period_(period), calls_(calls), exports_(period, calls) {}
+
+MonthVerdict MonthPipeline::opening(bool previous_optional) const {
+  const OpenResult& previous = exports_.previous.open_result();
+  if (previous.status != OpenStatus::Found && !previous_optional) {
+    return not_opened(exports_.previous);
+  }
+  if (exports_.reference.open_result().status != OpenStatus::Found) {
+    return not_opened(exports_.reference);
+  }
+  if (previous.status == OpenStatus::NotFound) {
+    return {MonthEnd::WithoutPrevious, 0, exports_.previous.path(), {}, previous};
+  }
+  if (previous.status != OpenStatus::Found) return not_opened(exports_.previous);
+  return {};
+}
+
+StationTable MonthPipeline::stations() {
+  if (exports_.previous.is_open()) return read_station_line(exports_.previous);
+  no_previous_.emplace(exports_.previous.path(), ByteSource(std::string()));
+  // A second reading of the reference export's first line: the walk reads that export from its
+  // start.
+  ExportFile own_line(exports_.reference.path(), calls_);
+  if (!own_line.is_open()) {
+    throw RunError(std::generic_category().message(own_line.open_result().error), own_line.path());
+  }
+  return read_station_line(own_line);
+}
+
+MonthVerdict MonthPipeline::walk(const StationTable& stations, const DaySink& sink,
+                                 const WalkAsks& asks) {
+  ExportFile& previous = no_previous_ ? *no_previous_ : exports_.previous;
+  // Day 1's minimum temperature starts in the previous month's evening: without that export it
+  // is missing, whatever the first hours of the month gave.
+  bool first_day = true;
+  const DaySink without_day_1_minimum = [&](std::string_view date, std::span<const DayJSet> day) {
+    if (!std::exchange(first_day, false)) return sink(date, day);
+    std::vector<DayJSet> blanked(day.begin(), day.end());
+    for (DayJSet& station : blanked) {
+      station.TempMinJ = {kSentinelValue, std::string(kSentinelTime), 0};
+      station.coverage.TempMin = 0;
+    }
+    sink(date, blanked);
+  };
+  const WalkResult result = walk_days(
+      stations,
+      {previous, exports_.reference, exports_.next.is_open() ? &exports_.next : nullptr,
+       ahead(exports_.reference, asks.most_read_ahead), ahead(previous, asks.most_read_ahead)},
+      {period_.AnRef, period_.MoisRef}, period_.NbJourLect,
+      no_previous_ ? without_day_1_minimum : sink, asks.count_coverage, asks.checks);
+  MonthVerdict verdict{MonthEnd::Complete, result.days_closed, {}, {}, {}};
+  const bool whole_month = period_.NbJourLect == period_.NbJourMoisPrec;
+  if (!result.complete && result.lacked_next && whole_month) {
+    verdict = {MonthEnd::NextLacking, result.days_closed, exports_.next.path(), result.ended_early,
+               exports_.next.open_result()};
+  } else if (!result.complete) {
+    verdict = {MonthEnd::CutShort, result.days_closed, result.ended_early, result.ended_early, {}};
+  }
+  MonthVerdict opened = opening(true);
+  opened.days = result.days_closed;
+  return worse(std::move(opened), std::move(verdict));
+}
+
+void MonthPipeline::tell_cut_short(std::ostream& err) const {
+  for (const ExportFile* file : {&exports_.previous, &exports_.reference, &exports_.next}) {
+    if (file->cut_short_line() == 0) continue;
+    err << file->path() << ':' << file->cut_short_line()
+        << ": the last line has no line end and fewer cells than the record before it: "
+           "left out as a record cut short\n";
+  }
+}
+
+void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err) {
+  err << "tavrolin: " << path << ": " << std::generic_category().message(opened.error) << '\n';
+}
+
+void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict& verdict,
+                              std::ostream& err) {
+  const std::string missing_day = date_text(verdict.days + 1, period.MoisRef, period.AnRef);
+  if (verdict.end == MonthEnd::NextLacking && verdict.opened.status == OpenStatus::Other) {
+    err << verdict.file
+        << ": cannot be read: " << std::generic_category().message(verdict.opened.error) << "; day "
+        << missing_day << " is not complete without it";
+  } else {
+    err << verdict.ran_out << ": the records end before day " << missing_day << " is complete";
+  }
+}
+
+MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
+                               const RunConfig& config, CheckThreads check_threads) {
+  MonthReport month;
+  month.year = period.AnRef;
+  month.month = period.MoisRef;
+  month.days_in_month = period.NbJourMoisPrec;
+  month.stations = shown_stations(stations);
+  month.station_info = config.info_of(stations);
+  month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
+  return month;
+}
+
+ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
+                             const MonthThreads& threads, SystemCalls& calls) {
+  ComputedMonth month;
+  month.month = {period.AnRef, period.MoisRef};
+  std::ostringstream err;
+  try {
+    MonthPipeline pipeline(period, calls);
+    month.verdict = pipeline.opening(true);
+    if (month.verdict.end == MonthEnd::NotOpened) {
+      tell_open_failure(month.verdict.file, month.verdict.opened, err);
+    }
+    if (month.verdict.file == period.NomFichLect) {
+      month.diagnostics = err.str();
+      return month;
+    }
+    const StationTable stations = pipeline.stations();
+    // The checks decide which values count for the records: an error never becomes one.
+    MonthReport report = month_report_frame(period, stations, config, threads.checks);
+    month.verdict = pipeline.walk(stations,
+                                  [&](std::string_view date, std::span<const DayJSet> day) {
+                                    report.days.push_back(report_day_of(date, day));
+                                  },
+                                  {true, threads.most_read_ahead, &*report.checks});
+    pipeline.tell_cut_short(err);
+    if (month.verdict.end == MonthEnd::CutShort || month.verdict.end == MonthEnd::NextLacking) {
+      report.complete = false;
+      report.ended_early = month.verdict.ran_out;
+      tell_where_input_ran_out(period, month.verdict, err);
+      err << '\n';
+    }
+    settle_checks(report);
+    month.figures = calendar_month_figures(report);
+    month.report = std::move(report);
+  } catch (const RunError& error) {
+    err << error.diagnostic() << '\n';
+    month.verdict = {MonthEnd::BadExport, 0, error.file(), {}, {}};
+    month.report.reset();
+    month.figures.clear();
+  }
+  month.diagnostics = err.str();
+  return month;
+}
+
+}  // namespace tavrolin

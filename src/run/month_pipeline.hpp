@@ -1,0 +1,98 @@
+#pragma once
+
+// One month through the pipeline, as every run of a month makes it: its three exports opened,
+// the walk of its days with their checks, and the month's one verdict (history/months.hpp), with
+// the stderr lines that tell it. The month run writes its files from it and takes its status
+// from the verdict; --catch-up, --year, --records and the station's averages take the same.
+
+#include <climits>
+#include <iosfwd>
+#include <optional>
+
+#include "base/system_calls.hpp"
+#include "config/run_config.hpp"
+#include "export/export_file.hpp"
+#include "export/station_table.hpp"
+#include "extremes/day_walk.hpp"
+#include "history/months.hpp"
+#include "report/month_report.hpp"
+#include "run/reference_period.hpp"
+
+namespace tavrolin {
+
+// The month's three exports, opened by their names in `period`.
+struct MonthExports {
+  MonthExports(const ReferencePeriod& period, SystemCalls& calls);
+  ExportFile previous;
+  ExportFile reference;
+  ExportFile next;
+};
+
+// How many workers may read each export ahead on other threads: each takes as many as pay for
+// its size on this machine, up to this; months of the history that run side by side share the
+// processors (MonthThreads).
+inline constexpr unsigned kAsManyAsPay = UINT_MAX;
+
+// What the walk of a month is given besides its days' sink.
+struct WalkAsks {
+  bool count_coverage = false;
+  unsigned most_read_ahead = kAsManyAsPay;
+  ReadingChecks* checks = nullptr;
+};
+
+class MonthPipeline {
+ public:
+  // Opens the period's three exports.
+  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls);
+
+  // The verdict of the opening: NotOpened naming the previous or the reference month's export,
+  // the first that did not open, a missing one included (a run of the month stops there). With
+  // `previous_optional`, as the history's runs compute a month, a previous export that is not
+  // there gives WithoutPrevious instead, and the month is walked from its own station line.
+  MonthVerdict opening(bool previous_optional) const;
+
+  // The stations of the month: the previous export's station line, or the reference's when the
+  // previous export did not open. Throws RunError when the line holds no station.
+  StationTable stations();
+
+  // Walks days 1 to NbJourLect, handing each finished day to `sink`, and judges the month from
+  // how the walk and the opening went. Throws RunError when a cell does not convert.
+  MonthVerdict walk(const StationTable& stations, const DaySink& sink, const WalkAsks& asks);
+
+  // The last line of an export that was left out as a record cut short, one line each.
+  void tell_cut_short(std::ostream& err) const;
+
+  const ReferencePeriod& period() const { return period_; }
+
+ private:
+  const ReferencePeriod& period_;
+  SystemCalls& calls_;
+  MonthExports exports_;
+  // Stands for a previous export that did not open: no line, so that day 1 starts without a
+  // minimum temperature.
+  std::optional<ExportFile> no_previous_;
+};
+
+// The line of an export that did not open, GNU style with the system's message.
+void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err);
+
+// The line that tells where the input ran out, without its end: when the last day of the month
+// needed the next month's export and that file exists but did not open, it is the one to blame.
+void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict& verdict,
+                              std::ostream& err);
+
+// The report's frame of the period's month: the month, its stations as the report shows them
+// and what `config` says of them, and the checks of their readings with its limits and tests,
+// run on `check_threads`. The walk adds the days.
+MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
+                               const RunConfig& config,
+                               CheckThreads check_threads = check_threads_that_pay());
+
+// The month as a run of it whole computes it, its days and figures, without writing any file:
+// the verdict tells how it went, the diagnostics hold its lines (an export that does not open,
+// ends early or is bad). A previous export that is not there leaves day 1 without its minimum
+// temperature only. The month's checks and readers ahead take the threads `threads` gives it.
+ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
+                             const MonthThreads& threads, SystemCalls& calls);
+
+}  // namespace tavrolin
