@@ -1,6 +1,7 @@
 #include "base/record_time.hpp"
 
 #include "base/integer.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 
@@ -45,6 +46,25 @@ std::optional<std::int64_t> seconds_since_1970(std::string_view text) {
   const auto t = read_date_time(text);
   if (!t) return std::nullopt;
   return seconds_since_1970(*t);
+}
+
+void StampCheck::check_new_date(std::string_view stamp) {
+  const std::string_view date = field_of(stamp, kDateField);
+  date_.fill('\0');
+  const CivilDateTime day{digits_of(stamp, kYearField), digits_of(stamp, kMonthField),
+                          digits_of(stamp, kDayField)};
+  has_date_ = day.year >= 0 && day.month >= 0 && day.day >= 0;
+  if (has_date_ && !is_valid(day)) throw RunError(quoted(date, " is not a valid date"));
+  if (stamp.size() >= kDateTimeField.length) date.copy(date_.data(), date_.size());
+  const int hour = digits_of(stamp, kHourField);
+  const int minute = digits_of(stamp, kMinuteField);
+  if (has_date_ && hour >= 0 && minute >= 0 && !is_time_of_day(hour, minute)) {
+    throw_no_time(stamp);
+  }
+}
+
+void StampCheck::throw_no_time(std::string_view stamp) {
+  throw RunError(quoted(field_of(stamp, kDateTimeField), " is not a valid date and time"));
 }
 
 std::string date_text(int day, int month, int year) {

@@ -4,8 +4,10 @@
 // field stands: the reader, the legal-time offset, the walk's date-times and the run's messages
 // all take the date and time apart, or put them together, through it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,43 @@ std::optional<CivilDateTime> read_date_time(std::string_view text);
 // Whole seconds from 01/01/1970 00:00 to such a date-time, both taken as written (no time zone
 // on either side); nullopt when read_date_time refuses the text.
 std::optional<std::int64_t> seconds_since_1970(std::string_view text);
+
+// The first cells of the records an export gives, checked in file order: a date whose day, month
+// and year are digits must be a calendar date, and a time whose hour and minute are digits with
+// it a time of day. A field that is no number is left to the reading that parses it, with its own
+// message, and an empty cell passes. The records of a day share their date text, so that a date
+// is worked out once, when it changes; a record then costs the comparison of its date and its
+// time's four digits, inline, since the walk checks every record.
+class StampCheck {
+ public:
+  // Throws RunError `"<date>" is not a valid date` or `"<date and time>" is not a valid date
+  // and time`, unlocated.
+  void check(std::string_view stamp) {
+    if (stamp.size() < kDateTimeField.length ||
+        std::memcmp(stamp.data(), date_.data(), date_.size()) != 0) {
+      check_new_date(stamp);
+      return;
+    }
+    if (!has_date_) return;
+    const int hour = two_digits(stamp.data() + kHourField.first);
+    const int minute = two_digits(stamp.data() + kMinuteField.first);
+    if (hour >= 0 && minute >= 0 && !is_time_of_day(hour, minute)) throw_no_time(stamp);
+  }
+
+ private:
+  // The number of two digits, or -1.
+  static int two_digits(const char* text) {
+    const unsigned tens = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    const unsigned units = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+    return tens <= 9 && units <= 9 ? static_cast<int>(tens * 10 + units) : -1;
+  }
+  void check_new_date(std::string_view stamp);
+  [[noreturn]] static void throw_no_time(std::string_view stamp);
+
+  // The date last checked; a short stamp's is looked at again with the next record.
+  std::array<char, kDateField.length> date_{};
+  bool has_date_ = false;  // it is a calendar date of digits
+};
 
 // The date "dd/mm/yyyy" of a day, the year written as it is.
 std::string date_text(int day, int month, int year);

@@ -123,7 +123,9 @@ class DayWalk {
     current_->skip_lines(6);
     // Each thread that tests records keeps its own offsets.
     const auto make_test = [NbJourMois = NbJourMois_] {
-      return RecordTest([NbJourMois, offsets = LegalTimeOffsets()](const Record& record) mutable {
+      return RecordTest([NbJourMois, offsets = LegalTimeOffsets(),
+                         stamps = StampCheck()](const Record& record) mutable {
+        stamps.check(record.DateHeure());
         return reached_previous_18UTC(record, NbJourMois, offsets);
       });
     };
@@ -212,9 +214,11 @@ class DayWalk {
     return read_record();
   }
 
-  // The walk's next record; handed to the checks, when there are any, before it is applied.
+  // The walk's next record, its date and time checked; handed to the checks, when there are any,
+  // before it is applied.
   bool read_record() {
     if (!current_->read_record(record_)) return false;
+    stamps_.check(record_.DateHeure());
     if (checks_ != nullptr) check_record(record_);
     return true;
   }
@@ -286,6 +290,7 @@ class DayWalk {
   std::string DateCour_;
   std::string HeureLue_;
   LegalTimeOffsets offsets_;
+  StampCheck stamps_;
   std::vector<std::size_t> lead_in_columns_;  // the minimum temperature alone
   std::vector<std::size_t> day_columns_;      // and the humidity, gust and pressure
   std::vector<std::size_t> night_columns_;    // and the rain
