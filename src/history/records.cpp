@@ -200,7 +200,7 @@ void for_each_records_line(const Records& records,
                                                                            record->time,
                                                                            first,
                                                                            last};
-        line(csv_row(cells));
+        line(csv_row(cells, kRecordColumns));
       }
     }
   }
