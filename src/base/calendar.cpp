@@ -69,8 +69,7 @@ int weekday_of(int year, int month, int day) {
 
 bool is_valid(const CivilDateTime& t) {
   return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
-         t.minute <= 59 && t.second >= 0 && t.second <= 59;
+         t.day <= days_in_month(t.year, t.month) && is_time_of_day(t.hour, t.minute, t.second);
 }
 
 std::int64_t seconds_since_1970(const CivilDateTime& t) {

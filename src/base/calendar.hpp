@@ -42,7 +42,12 @@ struct CivilDateTime {
   int second = 0;
 };
 
-// True for a real date of years 0001 to 9999 and a time 00:00:00 to 23:59:59.
+// True for a time of day 00:00:00 to 23:59:59.
+constexpr bool is_time_of_day(int hour, int minute, int second = 0) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+// True for a real date of years 0001 to 9999 and a time of day.
 bool is_valid(const CivilDateTime& t);
 
 // Whole seconds from 01/01/1970 00:00:00 to `t`, both taken as written.

@@ -1,6 +1,7 @@
 #include "base/record_time.hpp"
 
 #include "base/integer.hpp"
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 
@@ -45,6 +46,18 @@ std::optional<std::int64_t> seconds_since_1970(std::string_view text) {
   const auto t = read_date_time(text);
   if (!t) return std::nullopt;
   return seconds_since_1970(*t);
+}
+
+void require_calendar_stamp(std::string_view stamp) {
+  const CivilDateTime day{digits_of(stamp, kYearField), digits_of(stamp, kMonthField),
+                          digits_of(stamp, kDayField)};
+  if (day.year < 0 || day.month < 0 || day.day < 0) return;
+  if (!is_valid(day)) throw RunError(quoted(field_of(stamp, kDateField), " is not a valid date"));
+  const int hour = digits_of(stamp, kHourField);
+  const int minute = digits_of(stamp, kMinuteField);
+  if (hour >= 0 && minute >= 0 && !is_time_of_day(hour, minute)) {
+    throw RunError(quoted(field_of(stamp, kDateTimeField), " is not a valid date and time"));
+  }
 }
 
 std::string date_text(int day, int month, int year) {

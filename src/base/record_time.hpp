@@ -44,6 +44,14 @@ std::optional<CivilDateTime> read_date_time(std::string_view text);
 // on either side); nullopt when read_date_time refuses the text.
 std::optional<std::int64_t> seconds_since_1970(std::string_view text);
 
+// The first cell of a record that does not read as a real date and time: a date whose day, month
+// and year are digits must be a calendar date, and a time whose hour and minute are digits with it
+// a time of day. A field that is no number is left to the reading that parses it, with its own
+// message, and an empty cell passes. Called only for the stamps that StampReader finds not real,
+// so that a sound record costs nothing more. Throws RunError `"<date>" is not a valid date` or
+// `"<date and time>" is not a valid date and time`, unlocated.
+void require_calendar_stamp(std::string_view stamp);
+
 // The date "dd/mm/yyyy" of a day, the year written as it is.
 std::string date_text(int day, int month, int year);
 

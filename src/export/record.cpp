@@ -286,10 +286,6 @@ std::optional<std::string_view> Record::passed_over_cell(std::size_t index) cons
   return line_.substr(begin - first_bit, end - begin);
 }
 
-std::string_view Record::DateHeure() const {
-  return field_of(cell(0), kDateTimeField);
-}
-
 std::string_view Record::DateLue() const {
   return field_of(cell(0), kDateField);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/record_time.hpp"
 #include "export/station_value.hpp"
 #include "export/structural_scan.hpp"
 
@@ -80,11 +81,12 @@ class Record {
   }
 
   // The fields of cell 0, "dd/mm/yyyy hh:nn" (see base/record_time.hpp).
-  std::string_view DateHeure() const;  // the whole date and time
-  std::string_view DateLue() const;    // "dd/mm/yyyy"
-  std::string_view HeureLue() const;   // "hh:nn"
-  int JourLu() const;                  // the day as an integer; throws RunError
-  int TimeLu() const;                  // minutes since legal midnight; throws RunError
+  // The whole date and time: inline, since the walk checks every record's.
+  std::string_view DateHeure() const { return field_of(cell(0), kDateTimeField); }
+  std::string_view DateLue() const;   // "dd/mm/yyyy"
+  std::string_view HeureLue() const;  // "hh:nn"
+  int JourLu() const;                 // the day as an integer; throws RunError
+  int TimeLu() const;                 // minutes since legal midnight; throws RunError
 
   // The station reading in cell `column`, NaN (which no cell reads as) when missing ("----", or
   // the record has no such cell). Throws RunError `"<cleaned text>" is an invalid float`. A plain

@@ -148,7 +148,9 @@ class DayWalk {
     current_->skip_lines(6);
     // Each thread that tests records keeps its own offsets.
     const auto make_test = [NbJourMois = NbJourMois_] {
-      return RecordTest([NbJourMois, offsets = LegalTimeOffsets()](const Record& record) mutable {
+      return RecordTest([NbJourMois, offsets = LegalTimeOffsets(),
+                         stamps = StampReader()](const Record& record) mutable {
+        if (!stamps.read(record.DateHeure()).real) require_calendar_stamp(record.DateHeure());
         return reached_previous_18UTC(record, NbJourMois, offsets);
       });
     };
@@ -249,6 +251,7 @@ class DayWalk {
   // is handed to the checks, when there are any, before it is applied.
   void take_stamp(const Record& record) {
     stamp_ = stamps_.read(record.DateHeure());
+    if (!stamp_.real) require_calendar_stamp(record.DateHeure());
     accumulators_.stamp_record(stamp_);
     if (checks_ == nullptr) return;
     const auto line = static_cast<std::uint64_t>(current_->line_number());

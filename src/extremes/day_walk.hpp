@@ -53,7 +53,8 @@ struct WalkResult {
 // record the walk reads, in every phase and every export, is handed to them with its file and
 // line, each extreme keeps the number they gave its record, and each finished day's temperatures
 // go through their consistency test; the walk and its days are otherwise the same.
-// Throws RunError, located at the file and line being read, when a cell does not convert.
+// Throws RunError, located at the file and line being read, when a cell does not convert, a
+// record's date included (see require_calendar_stamp).
 WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
                      const DaySink& sink, bool count_coverage = false,
                      ReadingChecks* checks = nullptr);

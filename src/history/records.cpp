@@ -203,7 +203,7 @@ void for_each_records_line(const Records& records,
                                                                            record->datetime,
                                                                            first,
                                                                            last};
-        line(csv_row(cells));
+        line(csv_row(cells, kRecordColumns));
       }
     }
   }

@@ -20,7 +20,7 @@ using YearCells = std::array<std::string_view, kYearColumns.size()>;
 std::string year_line(const MonthCells& cells, std::string_view month) {
   const YearCells year{cells[0], cells[1], cells[2], month,    cells[3], cells[4],
                        cells[5], cells[6], cells[7], cells[8], cells[9]};
-  return csv_row(year);
+  return csv_row(year, kYearColumns);
 }
 
 // The page's own style on top of the month page's: the line of the monthly means and the

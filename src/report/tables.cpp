@@ -19,12 +19,20 @@ bool needs_quotes(std::string_view text) {
                              [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-void append_field(std::string& row, std::string_view text) {
-  if (!needs_quotes(text)) {
+// The characters with which a spreadsheet begins a formula, or which it passes over before one.
+bool reads_as_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void append_field(std::string& row, std::string_view text, CellType type) {
+  const bool guarded = type == CellType::Text && reads_as_formula(text);
+  const bool quoted = needs_quotes(text);
+  if (quoted) row += '"';
+  if (guarded) row += '\'';
+  if (!quoted) {
     row += text;
     return;
   }
-  row += '"';
   for (const char c : text) {
     if (c == '"') row += '"';
     row += c;
@@ -48,16 +56,24 @@ StationCells station_cells(const StationTable& stations, std::size_t n) {
 // The fields are appended to the row, its size reserved once (a quoted field may still grow it):
 // a table of some thousand rows would otherwise make a string of every field and grow each row
 // several times.
-std::string csv_row(std::span<const std::string_view> fields) {
+std::string detail::csv_row(std::span<const std::string_view> fields,
+                            std::span<const TableColumn> columns) {
   std::size_t size = fields.size();
   for (const std::string_view field : fields) size += field.size();
   std::string row;
   row.reserve(size);
-  bool first = true;
-  for (const std::string_view field : fields) {
-    if (!first) row += ',';
-    append_field(row, field);
-    first = false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) row += ',';
+    append_field(row, fields[i], columns[i].type);
+  }
+  return row;
+}
+
+std::string csv_header(std::span<const TableColumn> columns) {
+  std::string row;
+  for (const TableColumn& column : columns) {
+    if (!row.empty()) row += ',';
+    append_field(row, column.name, CellType::Text);
   }
   return row;
 }
@@ -78,9 +94,9 @@ std::string limit_text(double limit) {
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view text, CellType type) {
   std::string field;
-  append_field(field, text);
+  append_field(field, text, type);
   return field;
 }
 
@@ -130,7 +146,7 @@ void for_each_figure_row(const StationTable& stations, const std::vector<Station
 void for_each_tidy_line(const MonthReport& report,
                         const std::function<void(std::string_view)>& line) {
   line(csv_header(kTidyColumns));
-  for_each_tidy_row(report, [&](const TidyCells& cells) { line(csv_row(cells)); });
+  for_each_tidy_row(report, [&](const TidyCells& cells) { line(csv_row(cells, kTidyColumns)); });
 }
 
 void for_each_qc_row(const MonthReport& report, const std::function<void(const QcCells&)>& row) {
@@ -166,15 +182,16 @@ std::vector<std::string> tidy_table(const MonthReport& report) {
 std::vector<std::string> month_table(const MonthReport& report,
                                      const std::vector<StationFigures>& figures) {
   std::vector<std::string> lines = {csv_header(kMonthColumns)};
-  for_each_month_row(report, figures,
-                     [&](const MonthCells& cells) { lines.push_back(csv_row(cells)); });
+  for_each_month_row(report, figures, [&](const MonthCells& cells) {
+    lines.push_back(csv_row(cells, kMonthColumns));
+  });
   return lines;
 }
 
 void for_each_qc_line(const MonthReport& report,
                       const std::function<void(std::string_view)>& line) {
   line(csv_header(kQcColumns));
-  for_each_qc_row(report, [&](const QcCells& cells) { line(csv_row(cells)); });
+  for_each_qc_row(report, [&](const QcCells& cells) { line(csv_row(cells, kQcColumns)); });
 }
 
 std::vector<std::string> qc_table(const MonthReport& report) {

@@ -77,20 +77,28 @@ void for_each_qc_row(const MonthReport& report, const std::function<void(const Q
 void for_each_figure_row(const StationTable& stations, const std::vector<StationFigures>& figures,
                          const std::function<void(const MonthCells&)>& row);
 
-// One line of fields as RFC 4180 writes them, without its CR LF.
-std::string csv_row(std::span<const std::string_view> fields);
+// A cell of a column of `type` as a CSV table holds it. A text that a spreadsheet would take for
+// a formula, one beginning with "=", "+", "-", "@", a tab or a CR (a station identifier
+// "=HYPERLINK(...)"), comes after a "'", which keeps it text there, as OWASP advises; a cell of
+// any other type is kept as it is, so that -3.5 stays a number. Then, as RFC 4180 writes it:
+// in double quotes, its quotes doubled, when it holds a comma, a quote, a CR or an LF.
+std::string csv_field(std::string_view text, CellType type);
 
-// The header line of a table of `columns`.
+namespace detail {
+// csv_row below, for as many columns as fields.
+std::string csv_row(std::span<const std::string_view> fields, std::span<const TableColumn> columns);
+}  // namespace detail
+
+// One line of a table of `columns` as RFC 4180 writes it, without its CR LF: each field as
+// csv_field writes a cell of its column. Every CSV table but the summary is written by it.
 template <std::size_t N>
-std::string csv_header(const std::array<TableColumn, N>& columns) {
-  std::array<std::string_view, N> names;
-  for (std::size_t i = 0; i < N; ++i) names[i] = columns[i].name;
-  return csv_row(names);
+std::string csv_row(const std::array<std::string_view, N>& fields,
+                    const std::array<TableColumn, N>& columns) {
+  return detail::csv_row(fields, columns);
 }
 
-// A field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma, a
-// quote, a CR or an LF.
-std::string csv_field(std::string_view text);
+// The header line of a table of `columns`, their names being texts.
+std::string csv_header(std::span<const TableColumn> columns);
 
 // Hands the header and each row of the tidy table to `line`, without its CR LF, as it is made:
 // the table, a row per day, station and quantity, is never held whole.

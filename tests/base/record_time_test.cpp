@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/run_error.hpp"
 
 namespace tavrolin {
 namespace {
@@ -66,6 +69,52 @@ TEST(RecordTime, DateTimesAreReadStrictly) {
   ASSERT_TRUE(t);
   EXPECT_EQ((std::array{t->year, t->month, t->day, t->hour, t->minute, t->second}),
             (std::array{2024, 3, 7, 18, 5, 9}));
+}
+
+// The message require_calendar_stamp gives for the first of the stamps it refuses; "" when every
+// one passes.
+std::string stamp_error(const std::vector<std::string_view>& stamps) {
+  try {
+    for (const std::string_view stamp : stamps) require_calendar_stamp(stamp);
+  } catch (const RunError& error) {
+    return error.message();
+  }
+  return "";
+}
+
+TEST(RecordTime, AStampOfDigitsMustBeACalendarDateAndTime) {
+  struct Case {
+    std::vector<std::string_view> stamps;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"29/02/2024 23:59", "01/03/2024 00:00:30", "31/12/9999 00:00"}, ""},
+      {{"32/03/2024 10:00"}, R"("32/03/2024" is not a valid date)"},
+      {{"00/03/2024 10:00"}, R"("00/03/2024" is not a valid date)"},
+      {{"31/02/2024 10:00"}, R"("31/02/2024" is not a valid date)"},
+      {{"29/02/2023 10:00"}, R"("29/02/2023" is not a valid date)"},
+      {{"15/13/2024 10:00"}, R"("15/13/2024" is not a valid date)"},
+      {{"15/00/2024 10:00"}, R"("15/00/2024" is not a valid date)"},
+      {{"15/03/0000 10:00"}, R"("15/03/0000" is not a valid date)"},
+      {{"15/03/2024 24:00"}, R"("15/03/2024 24:00" is not a valid date and time)"},
+      {{"15/03/2024 12:60 trailing"}, R"("15/03/2024 12:60" is not a valid date and time)"},
+      // Every record's time is looked at, whatever the records before it.
+      {{"15/03/2024 10:00", "15/03/2024 10:01", "15/03/2024 25:00"},
+       R"("15/03/2024 25:00" is not a valid date and time)"},
+      {{"15/03/2024 10:00", "15/03/2024 10:01", "31/03/2024 10:02", "32/03/2024 10:03"},
+       R"("32/03/2024" is not a valid date)"},
+      // A bad date is no less bad the second time.
+      {{"15/03/2024 10:00", "31/02/2024 10:00", "31/02/2024 10:00"},
+       R"("31/02/2024" is not a valid date)"},
+      // Fields that are no numbers are for the reading that parses them; an empty cell passes,
+      // as does a date without a time and separators that are not looked at.
+      {{"3x/03/2024 10:00", "15/03/2024 2x:00", "", "15/03/2024", "15-03-2024 10:00",
+        "15/03/2024 9:00", "+1/03/2024 10:00"},
+       ""},
+  };
+  for (const auto& [stamps, message] : cases) {
+    EXPECT_EQ(stamp_error(stamps), message) << stamps.back();
+  }
 }
 
 TEST(RecordTime, DateTextPutsTheFieldsWhereTheyAreRead) {

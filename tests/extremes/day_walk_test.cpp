@@ -603,10 +603,12 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
                 "\"-3\0.5\" is an invalid float"s},
            Case{"bad_hour", "01/02/2024 10:00", [](auto& cells) { cells[0] = "01/02/2024 1x:00"; },
                 "\"1x\" is an invalid integer"},
-           // Only the evening reads a record's date as a calendar date.
            Case{"impossible_date_in_the_evening", "01/02/2024 21:00",
                 [](auto& cells) { cells[0] = "30/02/2024 21:00"; },
-                "\"30/02/2024 21:00\" is not a valid date and time"},
+                "\"30/02/2024\" is not a valid date"},
+           Case{"impossible_time_by_day", "01/02/2024 10:00",
+                [](auto& cells) { cells[0] = "01/02/2024 10:60"; },
+                "\"01/02/2024 10:60\" is not a valid date and time"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string reference =
@@ -628,7 +630,8 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
 }
 
 // Every previous-month record up to its limit record is dated, and a date-time that does not
-// convert ends the run at its line; the records after the limit are not dated.
+// convert ends the run at its line; the records after the limit are not dated, but every record's
+// date and time, where they are digits, must be a calendar date and a time of day.
 TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
   struct Case {
     std::string name;
@@ -639,11 +642,13 @@ TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
   for (const Case& c : {
            Case{"bad_hour", "30/01/2024 10:00", "30/01/2024 1x:00", "\"1x\" is an invalid integer"},
            Case{"bad_day", "31/01/2024 10:00", "3x/01/2024 10:00", "\"3x\" is an invalid integer"},
-           // The month is read only for the offset, of the last day's records alone.
            Case{"no_month_on_the_last_day", "31/01/2024 10:00", "31/13/2024 10:00",
                 "\"31/13/2024\" is not a valid date"},
-           Case{"no_month_on_another_day", "30/01/2024 10:00", "30/13/2024 10:00", ""},
+           Case{"no_month_on_another_day", "30/01/2024 10:00", "30/13/2024 10:00",
+                "\"30/13/2024\" is not a valid date"},
            Case{"bad_hour_after_the_limit", "31/01/2024 20:00", "31/01/2024 2x:00", ""},
+           Case{"no_such_hour_after_the_limit", "31/01/2024 20:00", "31/01/2024 24:00",
+                "\"31/01/2024 24:00\" is not a valid date and time"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string previous =
