@@ -510,6 +510,7 @@ TEST(EveryInterruptedCall, ChangesNothing) {
   bool pread_expected = false;
   for (const Scenario& scenario : {with_report, named, month_end, read_ahead}) {
     SCOPED_TRACE(scenario.name);
+    const bool with_averages = std::ranges::count(scenario.options, "--report") != 0;
     const ScenarioRun folder(scenario);
     test::FaultyCalls counting;
     const auto clean = folder.run(counting);
@@ -527,7 +528,12 @@ TEST(EveryInterruptedCall, ChangesNothing) {
       const auto kind = static_cast<Call>(k);
       const int count = counting.count(kind);
       // The workers' last preads, past the end of the file, vary in number with their timing.
-      const int last = kind == Call::Pread ? count / 2 : count;
+      // So do the readdirs of the report's look for earlier years' exports, made beside the
+      // summary's commit: the folder shows the summary's temporary name between its link and its
+      // rename, or not, one readdir more or less.
+      int last = count;
+      if (kind == Call::Pread) last = count / 2;
+      if (kind == Call::Readdir && with_averages) last = count - 1;
       for (const int nth : std::set<int>{1, 2, 3, last / 2, last}) {
         if (nth < 1 || nth > last) continue;
         SCOPED_TRACE(std::string(test::call_name(kind)) + " #" + std::to_string(nth));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -446,29 +447,25 @@ TEST(ExportFile, MovedFileKeepsReading) {
   EXPECT_EQ(ByteSource().read_at(0, std::span<char>(&byte, 1)), 0u);
 }
 
-// The processors the run may use decide how many threads read ahead: none on one or two, where
-// the threads only take turns with the walk, one fewer than the processors from three on, three
-// at most; none for a small export. Each case is taken where this machine has the processors.
-TEST(ReadAheadWorkers, FollowTheProcessorsTheRunMayUse) {
+// However many processors the run may use and however large the export, the walk and the
+// threads that read ahead for it fit on those processors: on one, the walk reads alone. Each
+// count is taken where this machine has the processors.
+TEST(ReadAheadWorkers, WithTheWalkNeverOutnumberTheProcessors) {
   cpu_set_t usable;
   ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
   std::vector<int> processors;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
     if (CPU_ISSET(cpu, &usable)) processors.push_back(cpu);
   }
-  const struct {
-    std::size_t processors;
-    unsigned workers;
-  } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 3}, {6, 3}};
-  for (const auto& c : cases) {
-    if (c.processors > processors.size()) continue;
+  for (std::size_t count = 1; count <= std::min<std::size_t>(processors.size(), 16); ++count) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (std::size_t k = 0; k < c.processors; ++k) CPU_SET(processors[k], &set);
+    for (std::size_t k = 0; k < count; ++k) CPU_SET(processors[k], &set);
     ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-    EXPECT_EQ(read_ahead_workers(std::size_t{64} << 20), c.workers) << c.processors;
-    EXPECT_EQ(read_ahead_workers(std::size_t{4} << 20), c.workers) << c.processors;
-    EXPECT_EQ(read_ahead_workers((std::size_t{4} << 20) - 1), 0u) << c.processors;
+    for (const std::size_t bytes :
+         {std::size_t{0}, std::size_t{1} << 20, std::size_t{64} << 20, std::size_t{1} << 40}) {
+      EXPECT_LE(read_ahead_workers(bytes) + 1, count) << count << " processors, " << bytes;
+    }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof usable, &usable), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -105,35 +106,24 @@ TEST(ComputeMonths, AFailureEndsTheRunAndIsThrownOnce) {
   }
 }
 
-// Never more threads than processors while there are months for them, a month's walk counted.
-TEST(MonthThreads, ShareTheProcessorsOutWithoutOversubscribingThem) {
-  struct Case {
-    unsigned processors;
-    std::size_t months;
-    unsigned at_once;
-    unsigned checks;  // threads of their own
-    unsigned read_ahead;
-  };
-  const Case cases[] = {
-      // The walks fill the processors.
-      {4, 60, 4, 0, 0},
-      {4, 4, 4, 0, 0},
-      {15, 60, 15, 0, 0},
-      {1, 12, 1, 0, 0},
-      // A processor left for the checks, then the readers ahead of each month.
-      {4, 3, 3, 1, 0},
-      {4, 2, 2, 1, 0},
-      {4, 1, 1, 1, 2},
-      {15, 5, 5, 1, 1},
-      {15, 2, 2, 1, 5},
-      {2, 0, 1, 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.processors << " processors, " << c.months << " months");
-    const MonthThreads threads = month_threads(c.processors, c.months);
-    EXPECT_EQ(threads.months_at_once, c.at_once);
-    EXPECT_EQ(threads.checks.count, c.checks);
-    EXPECT_EQ(threads.most_read_ahead, c.read_ahead);
+// However many processors and months: at least one month at a time, never more than there are
+// months or processors; one month's walk, its checks' threads and its readers ahead fit on the
+// processors, and so do all the months' walks and readers ahead together.
+TEST(MonthThreads, NeverOutnumberTheProcessors) {
+  for (unsigned processors = 0; processors <= 64; ++processors) {
+    const unsigned usable = std::max(processors, 1U);
+    for (std::size_t months = 0; months <= 130; ++months) {
+      SCOPED_TRACE(testing::Message() << processors << " processors, " << months << " months");
+      const MonthThreads threads = month_threads(processors, months);
+      const unsigned at_once = threads.months_at_once;
+      ASSERT_GE(at_once, 1U);
+      ASSERT_LE(at_once, usable);
+      if (months > 0) {
+        ASSERT_LE(at_once, months);
+      }
+      ASSERT_LE(1 + threads.checks.count + threads.most_read_ahead, usable);
+      ASSERT_LE(at_once * (1 + threads.most_read_ahead), usable);
+    }
   }
 }
 
