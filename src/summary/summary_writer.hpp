@@ -75,7 +75,8 @@ class SummaryWriter {
 // The day lines of the summary at `path`: its lines after the header's, 0 when there is no file
 // there. A line ends at CR LF, a lone LF or a lone CR, and a last line without an end counts
 // too. Read through one fixed buffer, never whole. Throws RunError when the file is there but
-// cannot be read: what it holds is then unknown, and it must not be replaced unseen.
+// cannot be read, or is no regular file (a folder, a FIFO, a device such as /dev/zero, which
+// would never end): what it holds is then unknown, and it must not be replaced unseen.
 long summary_days_in_place(const std::string& path, SystemCalls& calls = operating_system());
 
 // Syncs the folder of the file `path`, so that the renames into it survive a crash; a folder that
