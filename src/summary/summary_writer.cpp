@@ -182,11 +182,16 @@ long summary_days_in_place(const std::string& path, SystemCalls& calls) {
 }
 
 void sync_folder_of(const std::string& path, SystemCalls& calls) {
+  const std::string what = "in place, but its folder did not sync";
   const std::string folder = folder_of(path);
   const int fd = retry_interrupted(
       [&] { return calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
-  if (fd < 0) return;
-  retry_interrupted([&] { return calls.fsync(fd); });
+  if (fd < 0) fail(what, errno, path);
+  if (retry_interrupted([&] { return calls.fsync(fd); }) != 0) {
+    const int error = errno;
+    calls.close(fd);
+    fail(what, error, path);
+  }
   calls.close(fd);
 }
 

@@ -304,12 +304,14 @@ const LocalClock kFirstOfMarch{2024, 3, 1, 10};
 // not passed over. Each other failure changes nothing (the folder cleaned, the size that decides
 // the reading ahead, the folder's sync, a close) and gives the complete summary.
 enum class Outcome {
-  WriterFailure,  // status 1, "<summary>: <detail>: <error>"; the earlier summary
-  FolderRefused,  // status 1, "tavrolin: <folder>: <error>"; the earlier summary
-  OpenReport,     // status 2, the French report of the export <detail>; the earlier summary
-  NextUnread,     // status 3, the next export named; the summary of the days before the last
-  ReadError,      // status 1, "<export>:<line>: read error: <error>", <detail> being the
-                  // export and line when given; the earlier summary
+  WriterFailure,    // status 1, "<summary>: <detail>: <error>"; the earlier summary
+  FolderRefused,    // status 1, "tavrolin: <folder>: <error>"; the earlier summary
+  OpenReport,       // status 2, the French report of the export <detail>; the earlier summary
+  NextUnread,       // status 3, the next export named; the summary of the days before the last
+  ReadError,        // status 1, "<export>:<line>: read error: <error>", <detail> being the
+                    // export and line when given; the earlier summary
+  FolderNotSynced,  // status 1, "<summary>: in place, but its folder did not sync: <error>"; the
+                    // complete summary
 };
 
 struct Expected {
@@ -350,8 +352,9 @@ const Table kNextReading = {
     {Call::Fcntl, 5, Outcome::NextUnread, ""},
     {Call::Fcntl, 6, Outcome::NextUnread, ""},
 };
-// The summary's temporary file is opened after the three exports. The folder's sync comes after
-// the rename, and the last close too: their failure loses nothing.
+// The summary's temporary file is opened after the three exports. The folder is opened and synced
+// after the rename: the summary is then in place, but told not to be sure to last. The last close
+// comes after it, and its failure loses nothing.
 const Table kUnnamedWriting = {
     {Call::Open, 4, Outcome::WriterFailure, "cannot create the summary"},
     {Call::Flock, 1, Outcome::WriterFailure, "cannot create the summary"},
@@ -359,6 +362,8 @@ const Table kUnnamedWriting = {
     {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Linkat, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+    {Call::Open, 5, Outcome::FolderNotSynced, ""},
+    {Call::Fsync, 2, Outcome::FolderNotSynced, ""},
 };
 // Without unnamed files, the fourth open is refused and the fifth creates a named file, which is
 // then checked to be still named once locked.
@@ -371,6 +376,8 @@ const Table kNamedWriting = {
     {Call::Write, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+    {Call::Open, 6, Outcome::FolderNotSynced, ""},
+    {Call::Fsync, 2, Outcome::FolderNotSynced, ""},
 };
 
 struct FailingScenario {
@@ -494,6 +501,12 @@ TEST_P(EveryFailingCall, GivesOneDiagnosticOrTheStatusItCallsFor) {
                                       "; day 29/02/2024 is not complete without it; the summary "
                                       "holds the days before it only\n");
             outputs = closed_days;
+            break;
+          case Outcome::FolderNotSynced:
+            EXPECT_EQ(result.status, kExitFailure);
+            EXPECT_EQ(result.err, folder.summary_path() +
+                                      ": in place, but its folder did not sync: " + message + "\n");
+            outputs = complete;
             break;
           case Outcome::ReadError: {
             EXPECT_EQ(result.status, kExitFailure);

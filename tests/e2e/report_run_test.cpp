@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,7 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
   for (const std::string& name : kReportFiles) complete_report.push_back(read_file(path(name)));
   const std::vector<std::string> all_entries = folder_.entries();
   const std::string earlier = "an earlier summary\r\n";
+  std::set<std::string> not_synced_files;
 
   for (const Call kind : {Call::Open, Call::Write, Call::Fsync, Call::SyncFileRange, Call::Close,
                           Call::Flock, Call::Linkat, Call::Rename, Call::Unlink}) {
@@ -258,9 +260,12 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         EXPECT_EQ(result.status, kExitSuccess) << result.err;
       }
       // How many of the report's files, the first ones, may be in place: all after a success,
-      // none when the summary failed, those before the one that failed otherwise.
+      // none when the summary failed, those before the one that failed otherwise. A folder that
+      // did not sync after a rename leaves the files renamed in place: the summary alone when it
+      // was the summary's, every file when it was the report's.
       std::size_t may_stay = kReportFiles.size();
       bool summary_failed = false;
+      bool all_in_place = result.status == kExitSuccess;
       if (result.status == kExitSuccess) {
         EXPECT_EQ(result.err, "");
       } else {
@@ -269,10 +274,16 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         const auto named = std::find_if(
             kReportFiles.begin(), kReportFiles.end(),
             [&](const std::string& name) { return result.err.starts_with(path(name) + ":"); });
+        const bool not_synced =
+            result.err.find(": in place, but its folder did not sync: ") != std::string::npos;
+        if (not_synced) not_synced_files.insert(result.err.substr(0, result.err.find(": ")));
         if (named == kReportFiles.end()) {
           EXPECT_TRUE(result.err.starts_with(path("Tavrolin_2024-03.csv") + ": ")) << result.err;
           may_stay = 0;
-          summary_failed = true;
+          summary_failed = !not_synced;
+        } else if (not_synced) {
+          EXPECT_EQ(named, kReportFiles.begin()) << result.err;
+          all_in_place = true;
         } else {
           EXPECT_NE(result.err.find("the report"), std::string::npos) << result.err;
           may_stay = static_cast<std::size_t>(named - kReportFiles.begin());
@@ -285,7 +296,7 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         EXPECT_EQ(read_file(path(kReportFiles[in_place])), complete_report[in_place]);
         ++in_place;
       }
-      EXPECT_EQ(in_place == kReportFiles.size(), result.status == kExitSuccess);
+      EXPECT_EQ(in_place == kReportFiles.size(), all_in_place);
       EXPECT_LE(in_place, may_stay);
       std::vector<std::string> expected_entries = all_entries;
       for (std::size_t f = in_place; f < kReportFiles.size(); ++f) {
@@ -294,6 +305,9 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
       EXPECT_EQ(folder_.entries(), expected_entries);
     }
   }
+  // The folder's open and its sync failed after the summary's rename and after the report's.
+  EXPECT_EQ(not_synced_files,
+            (std::set<std::string>{path("Tavrolin_2024-03.csv"), path(kReportFiles[0])}));
 }
 
 }  // namespace
