@@ -3,13 +3,17 @@
 // place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "e2e/installed.hpp"
 #include "e2e/run_in_process.hpp"
 #include "support/export_text.hpp"
 #include "support/faulty_calls.hpp"
@@ -308,6 +312,63 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
   // The folder's open and its sync failed after the summary's rename and after the report's.
   EXPECT_EQ(not_synced_files,
             (std::set<std::string>{path("Tavrolin_2024-03.csv"), path(kReportFiles[0])}));
+}
+
+// The names of the files made in the folders watched on `watcher` since it was set up, each with
+// the watch it was made under.
+std::vector<std::pair<int, std::string>> files_made(int watcher) {
+  std::vector<std::pair<int, std::string>> made;
+  alignas(inotify_event) char events[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+  for (;;) {
+    const ssize_t count = ::read(watcher, events, sizeof events);
+    if (count <= 0) return made;
+    for (ssize_t at = 0; at < count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0) made.emplace_back(event->wd, event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// The workbook library makes a temporary file for each part of the workbook: they are made in the
+// report's folder, which a service may write when it may write nothing else, never in TMPDIR,
+// and none is left there.
+class InstalledReport : public test::Installed {};
+
+TEST_F(InstalledReport, TheWorkbooksTemporaryFilesAreMadeBesideItNotInTmpdir) {
+  for (const int month : {2, 3, 4}) {
+    test::write_file(install_ / test::RunFolder::export_name(2024, month),
+                     test::RunFolder::export_text(2024, month));
+  }
+  const test::TempDir tmpdir;
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  const int in_tmpdir = ::inotify_add_watch(watcher, tmpdir.path().c_str(), IN_CREATE);
+  const int in_folder = ::inotify_add_watch(watcher, install_.path().c_str(), IN_CREATE);
+  ASSERT_GE(in_tmpdir, 0);
+  ASSERT_GE(in_folder, 0);
+  auto variables = test::common_variables();
+  variables.emplace_back("TMPDIR", tmpdir.path().string());
+  const auto result = test::run_program({executable().string(),
+                                         {"--month=2024-03", "--report"},
+                                         test::environment_with(variables),
+                                         work_.path()});
+  const auto made = files_made(watcher);
+  ::close(watcher);
+
+  ASSERT_EQ(result.exit_status, kExitSuccess) << result.err;
+  std::size_t library_files = 0;
+  for (const auto& [watch, name] : made) {
+    EXPECT_NE(watch, in_tmpdir) << name;
+    if (watch == in_folder && name.starts_with("tmp.")) ++library_files;
+  }
+  EXPECT_GE(library_files, 3U);  // a sheet's rows at least, for each of the three sheets
+  EXPECT_TRUE(test::list_folder(tmpdir.path()).empty());
+  std::vector<std::string> expected = {"tavrolin", "Tavrolin_2024-03.csv"};
+  for (const int month : {2, 3, 4}) expected.push_back(test::RunFolder::export_name(2024, month));
+  expected.insert(expected.end(), kReportFiles.begin(), kReportFiles.end());
+  std::ranges::sort(expected);
+  EXPECT_EQ(test::list_folder(install_.path()), expected);
 }
 
 }  // namespace
