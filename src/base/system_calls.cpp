@@ -49,6 +49,20 @@ class OperatingSystem final : public SystemCalls {
 
 }  // namespace
 
+int open_to_read(const char* path, SystemCalls& calls) {
+  return retry_interrupted(
+      [&] { return calls.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0); });
+}
+
+std::string_view special_file_kind(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 SystemCalls& operating_system() {
   // Stateless: one shared instance changes nothing between uses, on any thread.
   static OperatingSystem calls;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
 
 namespace tavrolin {
@@ -55,6 +56,16 @@ class SystemCalls {
 
 // The calls of the operating system itself. It holds no state.
 SystemCalls& operating_system();
+
+// Opens `path` read-only without waiting: the open of a FIFO does not wait for a writer, so that
+// the file can then be refused (special_file_kind) rather than hang the run. -1 with errno set on
+// a failure; EINTR is retried.
+int open_to_read(const char* path, SystemCalls& calls);
+
+// What a file of `mode` is when it is not a regular file ("a folder", "a FIFO", "a device", "a
+// socket", "a special file"), for the message that refuses it; empty for a regular file. Only a
+// regular file is read: a FIFO may never end, a device such as /dev/zero never does.
+std::string_view special_file_kind(mode_t mode);
 
 // Makes `call` again as long as it fails with EINTR: interrupted by a signal, it did nothing.
 // A call fails when it returns a negative number or a null pointer. errno is 0 before each try,

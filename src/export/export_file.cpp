@@ -21,13 +21,16 @@ OpenResult failure(int error) {
   return {error == ENOENT ? OpenStatus::NotFound : OpenStatus::Other, error};
 }
 
-// A regular file, made blocking again; anything else is refused.
-// Its size is kept in `size`: it tells how many workers pay for reading it ahead.
-OpenResult check_regular_file(const FileDescriptor& fd, std::uint64_t& size) {
+// Checks the file opened on `fd` and makes it blocking again. Its size is kept in `size`: it
+// tells how many workers pay for reading it ahead. What it is, when it is not a regular file,
+// goes to `kind`.
+OpenResult check_opened_file(const FileDescriptor& fd, std::uint64_t& size,
+                             std::string_view& kind) {
   SystemCalls& calls = fd.calls();
   struct stat status {};
   if (retry_interrupted([&] { return calls.fstat(fd.get(), &status); }) != 0) return failure(errno);
-  if (!S_ISREG(status.st_mode)) return failure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+  kind = special_file_kind(status.st_mode);
+  if (!kind.empty()) return {};
   size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   const int flags = retry_interrupted([&] { return calls.fcntl(fd.get(), F_GETFL, 0); });
   if (flags < 0 ||
@@ -40,16 +43,14 @@ OpenResult check_regular_file(const FileDescriptor& fd, std::uint64_t& size) {
 }  // namespace
 
 ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a FIFO is then refused.
-  const int opened = retry_interrupted(
-      [&] { return calls.open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0); });
+  const int opened = open_to_read(path_.c_str(), calls);
   if (opened < 0) {
     open_result_ = failure(errno);
     return;
   }
   FileDescriptor fd(opened, calls);
-  open_result_ = check_regular_file(fd, size_);
-  if (open_result_.status != OpenStatus::Found) return;
+  open_result_ = check_opened_file(fd, size_, special_kind_);
+  if (open_result_.status != OpenStatus::Found || !special_kind_.empty()) return;
   source_ = ByteSource(std::move(fd));
   allocate_buffer();
 }
@@ -72,6 +73,7 @@ void ExportFile::close() {
   }
   held_.keep_out_of(buffer_.data(), buffer_.size());
   source_ = ByteSource();
+  special_kind_ = {};
   buffer_ = std::vector<char>();  // `= {}` would keep the room of a long line
   separators_ = std::vector<std::uint64_t>();
   line_ends_ = std::vector<std::uint64_t>();
@@ -86,14 +88,14 @@ ReadAheadSettings ExportFile::read_ahead_settings() const {
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
-  if (!is_open() || settings.workers == 0 || search_) return;
+  if (!source_.is_open() || settings.workers == 0 || search_) return;
   search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), columns, settings);
   stop_reading_here();
 }
 
 void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
                               const ReadAheadSettings& settings) {
-  if (!is_open() || settings.workers == 0 || search_) return;
+  if (!source_.is_open() || settings.workers == 0 || search_) return;
   search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), make_test, settings);
   stop_reading_here();
 }
@@ -140,6 +142,9 @@ std::optional<std::string_view> ExportFile::read_line() {
 }
 
 std::optional<std::string_view> ExportFile::read_buffered_line() {
+  if (!special_kind_.empty()) {
+    throw RunError("not a regular file: " + std::string(special_kind_), path_);
+  }
   if (!is_open()) return std::nullopt;
   if (pending_cr_) skip_lf_after_cr();
   std::size_t searched = 0;  // bytes after begin_ known to hold no line end

@@ -40,13 +40,16 @@ class ExportFile {
   static constexpr std::size_t kMaxLineLength = tavrolin::kMaxLineLength;
 
   // Opens `path` read-only, to read it through `calls`. Never throws for an open failure: see
-  // open_result().
+  // open_result(). A file that is not a regular one (a folder, a FIFO, a device) opens, as the
+  // system lets it, without waiting; but its first read ends the run, naming it. So one that is
+  // never read (a next month's export not needed yet) changes nothing, and one that is read
+  // never blocks the run nor feeds it without end.
   explicit ExportFile(std::string path, SystemCalls& calls = operating_system());
   // Reads `source`; `path` names it in diagnostics.
   ExportFile(std::string path, ByteSource source);
 
   const OpenResult& open_result() const { return open_result_; }
-  bool is_open() const { return source_.is_open(); }
+  bool is_open() const { return source_.is_open() || !special_kind_.empty(); }
   const std::string& path() const { return path_; }
   // Number of the line last read (1-based); 0 before the first read.
   long line_number() const { return search_ ? search_->line_number() : line_number_; }
@@ -108,7 +111,8 @@ class ExportFile {
   std::string path_;
   ByteSource source_;
   OpenResult open_result_;
-  std::uint64_t size_ = 0;  // as the file opened; 0 for bytes fed from memory
+  std::string_view special_kind_;  // what the file is when not a regular file; empty otherwise
+  std::uint64_t size_ = 0;         // as the file opened; 0 for bytes fed from memory
   long line_number_ = 0;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // first unread byte

@@ -76,7 +76,12 @@ void ReportFiles::commit() {
       file->commit(SummaryWriter::FolderSync::Later);
     }
   } catch (const RunError&) {
-    sync_folder_of(page_path_, calls_);
+    // The files renamed before the failure stay, and their folder is synced; the failure told is
+    // the file's, which ends the run all the same.
+    try {
+      sync_folder_of(page_path_, calls_);
+    } catch (const RunError&) {
+    }
     throw;
   }
   sync_folder_of(page_path_, calls_);

@@ -13,6 +13,7 @@
 
 #include "base/calendar.hpp"
 #include "base/integer.hpp"
+#include "base/path.hpp"
 #include "base/run_error.hpp"
 #include "report/tables.hpp"
 #include "report/whole_number.hpp"
@@ -282,9 +283,13 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
     throw RunError(std::string("cannot write the report: ") + error.what(), shown_path);
   }
   const XlsxLibrary& xlsx = *loaded;
-  // Rows go to the library's temporary files as they are written, never held whole.
+  // Rows go to the library's temporary files as they are written, never held whole. Those files
+  // are made in the workbook's own folder, which the run may write (a service may write nothing
+  // else), and removed by the library as soon as they are opened: they are never left in TMPDIR.
+  std::string folder = folder_of(shown_path);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
+  options.tmpdir = folder.data();
   lxw_workbook* const book = xlsx.workbook_new_opt(path.c_str(), &options);
   if (book == nullptr) {
     throw RunError("cannot write the report: " + reason_of(xlsx, LXW_ERROR_MEMORY_MALLOC_FAILED, 0),

@@ -119,7 +119,8 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const Month
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
 // sync makes the summary's rename last and, the report's files written by then, carries their data
-// along. A failure of the report is told and ends the run with 1, the summary staying as written.
+// along. A failure of the report, or of that sync, is told and ends the run with 1, the summary
+// staying as written.
 int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts,
                        const std::string& summary_path, const ReportPaths& paths, Console& console,
                        SystemCalls& calls) {
@@ -128,7 +129,12 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
     try {
       files.emplace(month, texts.get(), paths, calls);
     } catch (...) {
-      sync_folder_of(summary_path, calls);
+      // The report's failure is the one that goes on; the sync's, if any, is told before it.
+      try {
+        sync_folder_of(summary_path, calls);
+      } catch (const RunError& error) {
+        console.err() << error.diagnostic() << '\n';
+      }
       throw;
     }
     sync_folder_of(summary_path, calls);

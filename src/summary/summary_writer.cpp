@@ -150,12 +150,20 @@ void remove_stale_temp_files(const std::string& final_path, SystemCalls& calls) 
 long summary_days_in_place(const std::string& path, SystemCalls& calls) {
   const std::string what = "cannot read the summary";
   std::vector<char> buffer(kReadSize);
-  // Non-blocking, so that a FIFO in the summary's place reads as empty instead of waiting.
-  const int fd = retry_interrupted(
-      [&] { return calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0); });
+  const int fd = open_to_read(path.c_str(), calls);
   if (fd < 0) {
     if (errno == ENOENT) return 0;
     fail(what, errno, path);
+  }
+  struct stat status {};
+  if (retry_interrupted([&] { return calls.fstat(fd, &status); }) != 0) {
+    const int error = errno;
+    calls.close(fd);
+    fail(what, error, path);
+  }
+  if (const std::string_view kind = special_file_kind(status.st_mode); !kind.empty()) {
+    calls.close(fd);
+    throw RunError(what + ": not a regular file: " + std::string(kind), path);
   }
   LineCounter counter;
   for (;;) {
@@ -174,11 +182,16 @@ long summary_days_in_place(const std::string& path, SystemCalls& calls) {
 }
 
 void sync_folder_of(const std::string& path, SystemCalls& calls) {
+  const std::string what = "in place, but its folder did not sync";
   const std::string folder = folder_of(path);
   const int fd = retry_interrupted(
       [&] { return calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
-  if (fd < 0) return;
-  retry_interrupted([&] { return calls.fsync(fd); });
+  if (fd < 0) fail(what, errno, path);
+  if (retry_interrupted([&] { return calls.fsync(fd); }) != 0) {
+    const int error = errno;
+    calls.close(fd);
+    fail(what, error, path);
+  }
   calls.close(fd);
 }
 

@@ -50,7 +50,8 @@ class SummaryWriter {
   // several files into it and syncs it once (sync_folder_of).
   enum class FolderSync { Now, Later };
   // Flushes and syncs the file, names it and renames it over the final name, then syncs the
-  // folder, which makes the rename survive a crash. Throws RunError.
+  // folder, which makes the rename survive a crash. Throws RunError, also when only the folder's
+  // sync failed, the file being in place.
   void commit(FolderSync folder = FolderSync::Now);
 
  private:
@@ -75,11 +76,13 @@ class SummaryWriter {
 // The day lines of the summary at `path`: its lines after the header's, 0 when there is no file
 // there. A line ends at CR LF, a lone LF or a lone CR, and a last line without an end counts
 // too. Read through one fixed buffer, never whole. Throws RunError when the file is there but
-// cannot be read: what it holds is then unknown, and it must not be replaced unseen.
+// cannot be read, or is no regular file (a folder, a FIFO, a device such as /dev/zero, which
+// would never end): what it holds is then unknown, and it must not be replaced unseen.
 long summary_days_in_place(const std::string& path, SystemCalls& calls = operating_system());
 
-// Syncs the folder of the file `path`, so that the renames into it survive a crash; a folder that
-// cannot be synced loses nothing else, and is passed over.
+// Syncs the folder of the file `path`, so that the renames into it survive a crash. Throws RunError
+// naming `path` when the folder does not open or sync: the file is in place, but a crash could
+// still take it back to the one before.
 void sync_folder_of(const std::string& path, SystemCalls& calls = operating_system());
 
 }  // namespace tavrolin

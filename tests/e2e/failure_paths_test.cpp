@@ -17,6 +17,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/calendar.hpp"
@@ -105,49 +106,88 @@ TEST_F(FailurePaths, ANextExportThatDoesNotOpenIsNamedWhenTheLastDayNeedsIt) {
                                   "summary holds the days before it only\n");
   const std::string closed_days = read_file(summary_path());
 
-  const struct {
-    std::string name;
-    std::function<bool()> make;  // false when the file opens anyway (permissions as root)
-    std::string error;
-  } cases[] = {
-      {"a folder", [&] { return fs::create_directory(next); }, "Is a directory"},
-      {"a FIFO", [&] { return ::mkfifo(next.c_str(), 0600) == 0; }, "Invalid argument"},
-      {"no permission",
-       [&] {
-         write_file(next, "");
-         fs::permissions(next, fs::perms::none);
-         return ::access(next.c_str(), R_OK) != 0;
-       },
-       "Permission denied"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_file(summary_path(), kEarlierSummary);
-    if (c.make()) {
-      const auto result = folder_.run_at(first_of_april);
-      EXPECT_EQ(result.status, kExitIncomplete);
-      EXPECT_EQ(result.err, next + ": cannot be read: " + c.error +
-                                "; day 31/03/2024 is not complete without it; the summary holds "
-                                "the days before it only\n");
-      EXPECT_EQ(read_file(summary_path()), closed_days);
+  write_file(summary_path(), kEarlierSummary);
+  write_file(next, "");
+  fs::permissions(next, fs::perms::none);
+  if (::access(next.c_str(), R_OK) != 0) {  // as root the file opens anyway
+    const auto result = folder_.run_at(first_of_april);
+    EXPECT_EQ(result.status, kExitIncomplete);
+    EXPECT_EQ(result.err, next +
+                              ": cannot be read: Permission denied; day 31/03/2024 is not "
+                              "complete without it; the summary holds the days before it only\n");
+    EXPECT_EQ(read_file(summary_path()), closed_days);
 
-      // In the middle of the month the next export is not needed, and nothing changes.
-      write_file(summary_path(), kEarlierSummary);
-      const auto mid_month = folder_.run_at(kMidMarch);
-      EXPECT_EQ(mid_month.status, kExitSuccess) << mid_month.err;
-    }
-    fs::remove_all(next);
+    // In the middle of the month the next export is not needed, and nothing changes.
+    write_file(summary_path(), kEarlierSummary);
+    const auto mid_month = folder_.run_at(kMidMarch);
+    EXPECT_EQ(mid_month.status, kExitSuccess) << mid_month.err;
   }
+  fs::remove_all(next);
 
   // A reference export that runs out before the last day is still the one named, and so is one
-  // that runs out in the last evening of a run in the middle of the month.
-  fs::create_directory(next);
+  // that runs out in the last evening of a run in the middle of the month (the next export, there,
+  // fails to open: the third open).
+  write_file(next, "");
   for (const auto& [clock, cut] :
        {std::pair{first_of_april, 10 * 86400}, std::pair{kMidMarch, 13 * 86400 + 22 * 3600}}) {
     folder_.write_export(2024, 3, 600, samplegen::month_start_utc(2024, 3) + cut);
-    const auto cut_short = folder_.run_at(clock);
+    test::FaultyCalls calls;
+    calls.fail(Call::Open, 3, EIO);
+    const auto cut_short = folder_.run_at(clock, calls);
     EXPECT_EQ(cut_short.status, kExitIncomplete);
     EXPECT_EQ(cut_short.err.substr(0, export_path(3).size() + 1), export_path(3) + ":");
+  }
+}
+
+// A FIFO, a folder or a device (a link to /dev/zero) where the run reads an export or the summary
+// in place ends it at once with one line naming the file: nothing waits for a FIFO's writer or
+// reads a device without end, and nothing is written. The next export is read for the night of
+// the run's last day, in the middle of the month too; a summary in place only by a run cut short.
+TEST_F(FailurePaths, AFileThatIsNoRegularFileEndsTheRunWhereItIsRead) {
+  const LocalClock first_of_april{2024, 4, 1, 10};
+  const std::pair<std::string, std::function<void(const std::string&)>> kinds[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      {"a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+  };
+  const struct {
+    std::string name;
+    std::string path;
+    LocalClock clock;
+    std::string what;        // before the kind in the line
+    bool cut_short = false;  // the reference export ends on the 10th: the summary in place is read
+  } places[] = {
+      {"previous export", export_path(2), kMidMarch, "not a regular file: "},
+      {"reference export", export_path(3), kMidMarch, "not a regular file: "},
+      {"next export, for the last day", export_path(4), first_of_april, "not a regular file: "},
+      {"next export, mid-month", export_path(4), kMidMarch, "not a regular file: "},
+      {"summary in place, of a run cut short", summary_path(), kMidMarch,
+       "cannot read the summary: not a regular file: ", true},
+  };
+  for (const auto& place : places) {
+    for (const auto& [kind, make] : kinds) {
+      SCOPED_TRACE(place.name + ", " + kind);
+      folder_.write_export(2024, 3, 600,
+                           place.cut_short
+                               ? std::optional(samplegen::month_start_utc(2024, 3) + 10 * 86400)
+                               : std::nullopt);
+      fs::remove(place.path);
+      make(place.path);
+      const auto result = folder_.run_at(place.clock);
+      EXPECT_EQ(result.status, kExitFailure);
+      EXPECT_EQ(result.err, place.path + ": " + place.what + kind + "\n");
+      EXPECT_EQ(result.out, "");
+      if (place.path != summary_path()) {
+        EXPECT_EQ(read_file(summary_path()), kEarlierSummary);
+      }
+      std::vector<std::string> entries = entries_before_;
+      if (place.path == export_path(4)) entries.push_back(fs::path(place.path).filename());
+      std::ranges::sort(entries);
+      EXPECT_EQ(folder_.entries(), entries);
+      fs::remove(place.path);
+      write_file(summary_path(), kEarlierSummary);
+      if (place.path == export_path(2)) folder_.write_export(2024, 2);
+    }
   }
 }
 
@@ -265,12 +305,14 @@ const LocalClock kFirstOfMarch{2024, 3, 1, 10};
 // not passed over. Each other failure changes nothing (the folder cleaned, the size that decides
 // the reading ahead, the folder's sync, a close) and gives the complete summary.
 enum class Outcome {
-  WriterFailure,  // status 1, "<summary>: <detail>: <error>"; the earlier summary
-  FolderRefused,  // status 1, "tavrolin: <folder>: <error>"; the earlier summary
-  OpenReport,     // status 2, the French report of the export <detail>; the earlier summary
-  NextUnread,     // status 3, the next export named; the summary of the days before the last
-  ReadError,      // status 1, "<export>:<line>: read error: <error>", <detail> being the
-                  // export and line when given; the earlier summary
+  WriterFailure,    // status 1, "<summary>: <detail>: <error>"; the earlier summary
+  FolderRefused,    // status 1, "tavrolin: <folder>: <error>"; the earlier summary
+  OpenReport,       // status 2, the French report of the export <detail>; the earlier summary
+  NextUnread,       // status 3, the next export named; the summary of the days before the last
+  ReadError,        // status 1, "<export>:<line>: read error: <error>", <detail> being the
+                    // export and line when given; the earlier summary
+  FolderNotSynced,  // status 1, "<summary>: in place, but its folder did not sync: <error>"; the
+                    // complete summary
 };
 
 struct Expected {
@@ -311,8 +353,9 @@ const Table kNextReading = {
     {Call::Fcntl, 5, Outcome::NextUnread, ""},
     {Call::Fcntl, 6, Outcome::NextUnread, ""},
 };
-// The summary's temporary file is opened after the three exports. The folder's sync comes after
-// the rename, and the last close too: their failure loses nothing.
+// The summary's temporary file is opened after the three exports. The folder is opened and synced
+// after the rename: the summary is then in place, but told not to be sure to last. The last close
+// comes after it, and its failure loses nothing.
 const Table kUnnamedWriting = {
     {Call::Open, 4, Outcome::WriterFailure, "cannot create the summary"},
     {Call::Flock, 1, Outcome::WriterFailure, "cannot create the summary"},
@@ -320,6 +363,8 @@ const Table kUnnamedWriting = {
     {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Linkat, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+    {Call::Open, 5, Outcome::FolderNotSynced, ""},
+    {Call::Fsync, 2, Outcome::FolderNotSynced, ""},
 };
 // Without unnamed files, the fourth open is refused and the fifth creates a named file, which is
 // then checked to be still named once locked.
@@ -332,6 +377,8 @@ const Table kNamedWriting = {
     {Call::Write, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Fsync, 1, Outcome::WriterFailure, "cannot write the summary"},
     {Call::Rename, 1, Outcome::WriterFailure, "cannot replace the summary"},
+    {Call::Open, 6, Outcome::FolderNotSynced, ""},
+    {Call::Fsync, 2, Outcome::FolderNotSynced, ""},
 };
 
 struct FailingScenario {
@@ -455,6 +502,12 @@ TEST_P(EveryFailingCall, GivesOneDiagnosticOrTheStatusItCallsFor) {
                                       "; day 29/02/2024 is not complete without it; the summary "
                                       "holds the days before it only\n");
             outputs = closed_days;
+            break;
+          case Outcome::FolderNotSynced:
+            EXPECT_EQ(result.status, kExitFailure);
+            EXPECT_EQ(result.err, folder.summary_path() +
+                                      ": in place, but its folder did not sync: " + message + "\n");
+            outputs = complete;
             break;
           case Outcome::ReadError: {
             EXPECT_EQ(result.status, kExitFailure);

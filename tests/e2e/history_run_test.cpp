@@ -481,10 +481,9 @@ TEST_F(HistoryVerdicts, TheAveragesTakeEveryMonthThatHasItsDays) {
   EXPECT_EQ(read("Tavrolin_2022-09.html").find("class=\"averages\""), std::string::npos);
 }
 
-// January's export there but not opening: December's 31st is not complete, which --year and
-// --records tell as a run of December does, naming the export; a table in place that holds
-// December whole is kept.
-TEST_F(HistoryVerdicts, ANextExportThatDoesNotOpenIsNamedAndKeepsTheTableInPlace) {
+// A folder in place of January's export: --year and --records end as a run of December does,
+// naming it; a table in place that holds December whole is kept.
+TEST_F(HistoryVerdicts, AFolderInPlaceOfTheNextExportIsNamedAndKeepsTheTableInPlace) {
   ASSERT_EQ(run({"--year", "2022"}, new_year_).status, kExitSuccess);
   ASSERT_EQ(run({"--records"}, new_year_).status, kExitIncomplete);
   const std::string year_table = read("Tavrolin_2022.year.csv");
@@ -492,33 +491,32 @@ TEST_F(HistoryVerdicts, ANextExportThatDoesNotOpenIsNamedAndKeepsTheTableInPlace
   const std::string records = read("Tavrolin_records.csv");
   std::filesystem::remove(export_path(2023, 1));
   std::filesystem::create_directory(export_path(2023, 1));
-  const std::string lacking = export_path(2023, 1) +
-                              ": cannot be read: Is a directory; day 31/12/2022 is not complete "
-                              "without it\n";
+  // A folder in place of an export is no export: every mode ends 1 naming it.
+  const std::string lacking = export_path(2023, 1) + ": not a regular file: a folder\n";
   const auto month = run({"--month", "2022-12"}, new_year_);
-  EXPECT_EQ(month.status, kExitIncomplete);
-  EXPECT_EQ(month.err, lacking.substr(0, lacking.size() - 1) +
-                           "; the summary holds the days before it only\n");
+  EXPECT_EQ(month.status, kExitFailure);
+  EXPECT_EQ(month.err, lacking);
 
   const auto year = run({"--year", "2022"}, new_year_);
-  EXPECT_EQ(year.status, kExitIncomplete);
+  EXPECT_EQ(year.status, kExitFailure);
   EXPECT_EQ(year.err, lacking + folder_.path_of("Tavrolin_2022.year.csv").string() +
                           ": kept, it holds 2022-12, which this run could not read\n");
   EXPECT_EQ(read("Tavrolin_2022.year.csv"), year_table);
   EXPECT_EQ(read("Tavrolin_2022.html"), year_page);
   const auto kept_records = run({"--records"}, new_year_);
-  EXPECT_EQ(kept_records.status, kExitIncomplete);
+  EXPECT_EQ(kept_records.status, kExitFailure);
   EXPECT_TRUE(
       kept_records.err.ends_with(lacking + folder_.path_of("Tavrolin_records.csv").string() +
                                  ": kept, it holds 2022-12, which this run could not read\n"))
       << kept_records.err;
   EXPECT_EQ(read("Tavrolin_records.csv"), records);
 
-  // Without a table in place the year is written, December not whole.
+  // Without a table in place the year is written, December, which could not be read, without
+  // figures.
   std::filesystem::remove(folder_.path_of("Tavrolin_2022.year.csv"));
   EXPECT_EQ(run({"--year", "2022"}, new_year_).err, lacking);
-  EXPECT_EQ(month_row(read("Tavrolin_2022.year.csv"), "2022-12", "heating_degree_days").at(9),
-            "false");
+  EXPECT_TRUE(month_row(read("Tavrolin_2022.year.csv"), "2022-12", "heating_degree_days").empty());
+  EXPECT_FALSE(month_row(read("Tavrolin_2022.year.csv"), "2022-11", "heating_degree_days").empty());
 }
 
 }  // namespace

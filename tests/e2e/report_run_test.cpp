@@ -3,12 +3,17 @@
 // place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "e2e/installed.hpp"
 #include "e2e/run_in_process.hpp"
 #include "support/export_text.hpp"
 #include "support/faulty_calls.hpp"
@@ -241,6 +246,7 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
   for (const std::string& name : kReportFiles) complete_report.push_back(read_file(path(name)));
   const std::vector<std::string> all_entries = folder_.entries();
   const std::string earlier = "an earlier summary\r\n";
+  std::set<std::string> not_synced_files;
 
   for (const Call kind : {Call::Open, Call::Write, Call::Fsync, Call::SyncFileRange, Call::Close,
                           Call::Flock, Call::Linkat, Call::Rename, Call::Unlink}) {
@@ -258,9 +264,12 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         EXPECT_EQ(result.status, kExitSuccess) << result.err;
       }
       // How many of the report's files, the first ones, may be in place: all after a success,
-      // none when the summary failed, those before the one that failed otherwise.
+      // none when the summary failed, those before the one that failed otherwise. A folder that
+      // did not sync after a rename leaves the files renamed in place: the summary alone when it
+      // was the summary's, every file when it was the report's.
       std::size_t may_stay = kReportFiles.size();
       bool summary_failed = false;
+      bool all_in_place = result.status == kExitSuccess;
       if (result.status == kExitSuccess) {
         EXPECT_EQ(result.err, "");
       } else {
@@ -269,10 +278,16 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         const auto named = std::find_if(
             kReportFiles.begin(), kReportFiles.end(),
             [&](const std::string& name) { return result.err.starts_with(path(name) + ":"); });
+        const bool not_synced =
+            result.err.find(": in place, but its folder did not sync: ") != std::string::npos;
+        if (not_synced) not_synced_files.insert(result.err.substr(0, result.err.find(": ")));
         if (named == kReportFiles.end()) {
           EXPECT_TRUE(result.err.starts_with(path("Tavrolin_2024-03.csv") + ": ")) << result.err;
           may_stay = 0;
-          summary_failed = true;
+          summary_failed = !not_synced;
+        } else if (not_synced) {
+          EXPECT_EQ(named, kReportFiles.begin()) << result.err;
+          all_in_place = true;
         } else {
           EXPECT_NE(result.err.find("the report"), std::string::npos) << result.err;
           may_stay = static_cast<std::size_t>(named - kReportFiles.begin());
@@ -285,7 +300,7 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
         EXPECT_EQ(read_file(path(kReportFiles[in_place])), complete_report[in_place]);
         ++in_place;
       }
-      EXPECT_EQ(in_place == kReportFiles.size(), result.status == kExitSuccess);
+      EXPECT_EQ(in_place == kReportFiles.size(), all_in_place);
       EXPECT_LE(in_place, may_stay);
       std::vector<std::string> expected_entries = all_entries;
       for (std::size_t f = in_place; f < kReportFiles.size(); ++f) {
@@ -294,6 +309,66 @@ TEST_P(EveryFailingReportCall, EndsWithWholeFilesOnly) {
       EXPECT_EQ(folder_.entries(), expected_entries);
     }
   }
+  // The folder's open and its sync failed after the summary's rename and after the report's.
+  EXPECT_EQ(not_synced_files,
+            (std::set<std::string>{path("Tavrolin_2024-03.csv"), path(kReportFiles[0])}));
+}
+
+// The names of the files made in the folders watched on `watcher` since it was set up, each with
+// the watch it was made under.
+std::vector<std::pair<int, std::string>> files_made(int watcher) {
+  std::vector<std::pair<int, std::string>> made;
+  alignas(inotify_event) char events[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+  for (;;) {
+    const ssize_t count = ::read(watcher, events, sizeof events);
+    if (count <= 0) return made;
+    for (ssize_t at = 0; at < count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0) made.emplace_back(event->wd, event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// The workbook library makes a temporary file for each part of the workbook: they are made in the
+// report's folder, which a service may write when it may write nothing else, never in TMPDIR,
+// and none is left there.
+class InstalledReport : public test::Installed {};
+
+TEST_F(InstalledReport, TheWorkbooksTemporaryFilesAreMadeBesideItNotInTmpdir) {
+  for (const int month : {2, 3, 4}) {
+    test::write_file(install_ / test::RunFolder::export_name(2024, month),
+                     test::RunFolder::export_text(2024, month));
+  }
+  const test::TempDir tmpdir;
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  const int in_tmpdir = ::inotify_add_watch(watcher, tmpdir.path().c_str(), IN_CREATE);
+  const int in_folder = ::inotify_add_watch(watcher, install_.path().c_str(), IN_CREATE);
+  ASSERT_GE(in_tmpdir, 0);
+  ASSERT_GE(in_folder, 0);
+  auto variables = test::common_variables();
+  variables.emplace_back("TMPDIR", tmpdir.path().string());
+  const auto result = test::run_program({executable().string(),
+                                         {"--month=2024-03", "--report"},
+                                         test::environment_with(variables),
+                                         work_.path()});
+  const auto made = files_made(watcher);
+  ::close(watcher);
+
+  ASSERT_EQ(result.exit_status, kExitSuccess) << result.err;
+  std::size_t library_files = 0;
+  for (const auto& [watch, name] : made) {
+    EXPECT_NE(watch, in_tmpdir) << name;
+    if (watch == in_folder && name.starts_with("tmp.")) ++library_files;
+  }
+  EXPECT_GE(library_files, 3U);  // a sheet's rows at least, for each of the three sheets
+  EXPECT_TRUE(test::list_folder(tmpdir.path()).empty());
+  std::vector<std::string> expected = {"tavrolin", "Tavrolin_2024-03.csv"};
+  for (const int month : {2, 3, 4}) expected.push_back(test::RunFolder::export_name(2024, month));
+  expected.insert(expected.end(), kReportFiles.begin(), kReportFiles.end());
+  std::ranges::sort(expected);
+  EXPECT_EQ(test::list_folder(install_.path()), expected);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -475,7 +476,6 @@ TEST(ExportFile, OpenResultsKeepTheSystemError) {
   std::filesystem::create_directory(dir / "folder");
   std::filesystem::create_symlink("loop_b", dir / "loop_a");
   std::filesystem::create_symlink("loop_a", dir / "loop_b");
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // must not wait for a writer
   test::write_file(dir / "regular", "x");
 
   struct Case {
@@ -485,9 +485,7 @@ TEST(ExportFile, OpenResultsKeepTheSystemError) {
   const Case cases[] = {
       {"absent.txt", {OpenStatus::NotFound, ENOENT}},
       {"folder/absent.txt", {OpenStatus::NotFound, ENOENT}},
-      {"folder", {OpenStatus::Other, EISDIR}},
       {"loop_a", {OpenStatus::Other, ELOOP}},
-      {"fifo", {OpenStatus::Other, EINVAL}},
       {"regular/child.txt", {OpenStatus::Other, ENOTDIR}},
   };
   for (const auto& [name, result] : cases) {
@@ -499,6 +497,44 @@ TEST(ExportFile, OpenResultsKeepTheSystemError) {
   EXPECT_EQ(opened.open_result(), OpenResult{});
   EXPECT_TRUE(opened.is_open());
   EXPECT_EQ(opened.read_line(), "x");
+}
+
+// A folder, a FIFO or a device opens as the system lets it, without waiting for a FIFO's writer,
+// and its first read, by any way of reading, ends the run naming it: /dev/zero would give bytes
+// without end, a FIFO would wait for them.
+TEST(ExportFile, ASpecialFileOpensButItsFirstReadEndsTheRun) {
+  const test::TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder", "a folder"}, {"fifo", "a FIFO"}, {"zero", "a device"}};
+  const std::size_t columns[] = {0, 1};
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    const std::string diagnostic = path + ": not a regular file: " + kind;
+    for (int way = 0; way < 3; ++way) {
+      ExportFile file(path);
+      EXPECT_EQ(file.open_result(), OpenResult{});
+      EXPECT_TRUE(file.is_open());
+      try {
+        Record record;
+        if (way == 0) file.read_line();
+        if (way == 1) file.search(record, [](const Record&) { return true; });
+        if (way == 2) {
+          file.read_ahead(columns, ReadAheadSettings{2});
+          file.read_record(record);
+        }
+        ADD_FAILURE() << "read " << way;
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.diagnostic(), diagnostic) << way;
+      }
+      file.close();
+      EXPECT_FALSE(file.is_open());
+      EXPECT_FALSE(file.read_line().has_value());
+    }
+  }
 }
 
 // Every line read, with its number, then the diagnostic of the error that ended the reading.

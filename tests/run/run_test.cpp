@@ -105,8 +105,9 @@ TEST_F(RunInProcess, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone)
       {"reference a link to itself", Entry::Export, Entry::LinkToItself,
        unreadable(in_folder(reference)),
        in_folder(reference) + ": Too many levels of symbolic links"},
-      {"reference a folder", Entry::Export, Entry::Folder, unreadable(in_folder(reference)),
-       in_folder(reference) + ": Is a directory"},
+      // A folder opens, and is refused only when read: the missing export is the one reported.
+      {"previous a folder, reference missing", Entry::Folder, Entry::Missing,
+       not_found(in_folder(reference)), in_folder(reference) + ": No such file or directory"},
       {"previous a link to itself, reference missing", Entry::LinkToItself, Entry::Missing,
        unreadable(in_folder(previous)),
        in_folder(previous) + ": Too many levels of symbolic links"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -447,10 +449,29 @@ TEST_F(SummaryWriterTest, ASummaryInPlaceThatCannotBeReadThrows) {
     EXPECT_EQ(calls.count(test::Call::Close),
               c.kind == test::Call::Open && c.error != EINTR ? 0 : 1);
   }
-  // A folder in the summary's place opens, and its reading fails.
+  // A folder, a FIFO or a device in the summary's place opens, without waiting for a FIFO's
+  // writer, and is refused before it is read: /dev/zero would never end.
+  const std::pair<std::function<void()>, std::string> special[] = {
+      {[&] { fs::create_directory(final_path_); }, "a folder"},
+      {[&] { ASSERT_EQ(::mkfifo(final_path_.c_str(), 0600), 0); }, "a FIFO"},
+      {[&] { fs::create_symlink("/dev/zero", final_path_); }, "a device"},
+  };
+  for (const auto& [make, kind] : special) {
+    SCOPED_TRACE(kind);
+    fs::remove(final_path_);
+    make();
+    test::FaultyCalls calls;
+    try {
+      summary_days_in_place(final_path_, calls);
+      ADD_FAILURE() << "read";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.diagnostic(),
+                final_path_ + ": cannot read the summary: not a regular file: " + kind);
+    }
+    EXPECT_EQ(calls.count(test::Call::Read), 0);
+    EXPECT_EQ(calls.count(test::Call::Close), 1);
+  }
   fs::remove(final_path_);
-  fs::create_directory(final_path_);
-  EXPECT_THROW(summary_days_in_place(final_path_), RunError);
 }
 
 }  // namespace
