@@ -33,6 +33,8 @@ TEST(HtmlWriter, NumbersHaveTwoDecimalsAtMostAndNoNegativeZero) {
            Case{2024, "2024"},
            Case{1e13 + 0.5, "10000000000000.5"},  // past the whole hundredths
            Case{-1e13, "-10000000000000"},
+           Case{2e299, "2e+299"},  // too long for digits: a wild reading's scale
+           Case{-1.7976931348623157e308, "-1.7976931348623157e+308"},
        }) {
     HtmlWriter html;
     html.number(c.value);
