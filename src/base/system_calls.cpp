@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <system_error>
 
 namespace tavrolin {
 namespace {
@@ -53,6 +54,47 @@ SystemCalls& operating_system() {
   // Stateless: one shared instance changes nothing between uses, on any thread.
   static OperatingSystem calls;
   return calls;
+}
+
+namespace {
+
+std::string_view kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+}  // namespace
+
+std::string OpenedFile::failure() const {
+  if (!kind.empty()) return std::string(kind) + ", not a regular file";
+  return std::generic_category().message(error);
+}
+
+OpenedFile open_regular_file(SystemCalls& calls, const char* path) {
+  OpenedFile file;
+  // O_NONBLOCK: an open of a FIFO would wait for a writer, and one of some devices for the
+  // device; on a regular file it changes nothing.
+  const int fd =
+      retry_interrupted([&] { return calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0); });
+  if (fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  struct stat status {};
+  if (calls.fstat(fd, &status) != 0) {
+    file.error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    file.kind = kind_of(status.st_mode);
+  } else {
+    file.fd = fd;
+    file.size = status.st_size;
+    return file;
+  }
+  calls.close(fd);
+  return file;
 }
 
 }  // namespace tavrolin
