@@ -94,17 +94,26 @@ void append_number(std::string& html, double value) {
 
 HtmlWriter& HtmlWriter::text(std::string_view text) {
   append_escaped(html_, text);
+  hand_on_a_block();
   return *this;
 }
 
 HtmlWriter& HtmlWriter::raw(std::string_view markup) {
   html_ += markup;
+  hand_on_a_block();
   return *this;
 }
 
 HtmlWriter& HtmlWriter::number(double value) {
   append_number(html_, value);
+  hand_on_a_block();
   return *this;
+}
+
+void HtmlWriter::flush() {
+  if (!sink_ || html_.empty()) return;
+  sink_(html_);
+  html_.clear();
 }
 
 }  // namespace tavrolin
