@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <system_error>
 
 namespace tavrolin {
 namespace {
@@ -67,6 +68,32 @@ SystemCalls& operating_system() {
   // Stateless: one shared instance changes nothing between uses, on any thread.
   static OperatingSystem calls;
   return calls;
+}
+
+std::string OpenedFile::failure() const {
+  if (!kind.empty()) return "not a regular file: " + std::string(kind);
+  return std::generic_category().message(error);
+}
+
+OpenedFile open_regular_file(SystemCalls& calls, const char* path) {
+  OpenedFile file;
+  const int fd = open_to_read(path, calls);
+  if (fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  struct stat status {};
+  if (calls.fstat(fd, &status) != 0) {
+    file.error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    file.kind = special_file_kind(status.st_mode);
+  } else {
+    file.fd = fd;
+    file.size = status.st_size;
+    return file;
+  }
+  calls.close(fd);
+  return file;
 }
 
 }  // namespace tavrolin

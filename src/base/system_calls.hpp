@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -86,5 +87,21 @@ auto retry_interrupted(Call call) {
     if (!failed || errno != EINTR) return result;
   }
 }
+
+// A file opened by open_regular_file, or why it was not.
+struct OpenedFile {
+  int fd = -1;            // open for reading; -1 when not
+  int error = 0;          // errno of the open or the fstat that failed
+  std::string_view kind;  // "a folder", "a FIFO", "a device", "a socket": it opened, but is not
+                          // a regular file, and was closed again
+  off_t size = 0;         // of the regular file, when it opened
+
+  // "not a regular file: a FIFO", or the system's message for `error`.
+  std::string failure() const;
+};
+
+// Opens `path` for reading as a regular file only: without waiting on a FIFO that no writer
+// holds, nor on a device; a file of another kind is closed again at once.
+OpenedFile open_regular_file(SystemCalls& calls, const char* path);
 
 }  // namespace tavrolin

@@ -1,9 +1,6 @@
 #include "config/config_stream.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <system_error>
+#include <string>
 
 #include "config/run_config.hpp"
 
@@ -11,8 +8,18 @@ namespace tavrolin {
 
 ConfigStreamBuffer::ConfigStreamBuffer(const std::string& path, SystemCalls& calls)
     : path_(path), calls_(calls) {
-  fd_ = retry_interrupted([&] { return calls_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0); });
-  if (fd_ < 0) throw ConfigError(path_ + ": " + std::generic_category().message(errno));
+  const OpenedFile file = open_regular_file(calls_, path_.c_str());
+  if (file.fd < 0) throw ConfigError(path_ + ": " + file.failure());
+  fd_ = file.fd;
+  if (file.size > kMostConfigBytes) {
+    calls_.close(fd_);
+    throw ConfigError(too_large_text());
+  }
+}
+
+std::string ConfigStreamBuffer::too_large_text() const {
+  return path_ + ": more than " + std::string(kMostConfigText) +
+         ", the most a configuration file may hold";
 }
 
 ConfigStreamBuffer::~ConfigStreamBuffer() {
@@ -28,6 +35,10 @@ ConfigStreamBuffer::int_type ConfigStreamBuffer::underflow() {
   }
   if (count == 0) return traits_type::eof();
   buffer_start_ += egptr() - eback();
+  if (buffer_start_ + count > kMostConfigBytes) {
+    too_large_ = true;
+    return traits_type::eof();
+  }
   setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
   return traits_type::to_int_type(buffer_[0]);
 }

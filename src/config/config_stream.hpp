@@ -7,14 +7,24 @@
 #include <array>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "base/system_calls.hpp"
 
 namespace tavrolin {
 
-// Opens the file at once; throws ConfigError ("FILE: message") when it does not open, the file
-// being the command line's. A read error ends the stream as its end would, and read_error() then
-// says which: the parser reads a stream that cannot fail otherwise.
+// The most a configuration file holds: far more than any station's settings take, and what the
+// parser's tree of it keeps within the run's memory.
+inline constexpr long kMostConfigBytes = 1L << 20;
+
+// The limit as the diagnostics name it.
+inline constexpr std::string_view kMostConfigText = "1 MiB";
+
+// Opens the file at once; throws ConfigError ("FILE: message") when it does not open, is not a
+// regular file (a FIFO is not waited on) or holds more than kMostConfigBytes, the file being the
+// command line's. A read error ends the stream as its end would, and read_error() then says
+// which: the parser reads a stream that cannot fail otherwise. So does a file that grows past
+// the limit while it is read, and too_large() says so.
 class ConfigStreamBuffer final : public std::streambuf {
  public:
   ConfigStreamBuffer(const std::string& path, SystemCalls& calls);
@@ -23,6 +33,9 @@ class ConfigStreamBuffer final : public std::streambuf {
   ConfigStreamBuffer& operator=(const ConfigStreamBuffer&) = delete;
 
   int read_error() const { return read_error_; }  // errno of a failed read, else 0
+  bool too_large() const { return too_large_; }
+  // "FILE: more than 1 MiB, ...": the ConfigError of a file past the limit.
+  std::string too_large_text() const;
 
  protected:
   int_type underflow() override;
@@ -35,6 +48,7 @@ class ConfigStreamBuffer final : public std::streambuf {
   SystemCalls& calls_;
   int fd_ = -1;
   int read_error_ = 0;
+  bool too_large_ = false;
   off_type buffer_start_ = 0;  // the file offset of the buffer's first byte
   std::array<char, 4096> buffer_{};
 };

@@ -86,7 +86,14 @@ class ConfigReader {
       read_checks(table_of(*qc, "qc"), "qc", config.limits, &config.tests);
     }
     if (const toml::node* stations = document.get("stations")) {
-      for (const auto& [id, node] : table_of(*stations, "stations")) {
+      const toml::table& table = table_of(*stations, "stations");
+      // Each costs its limits in memory, and no station line names more.
+      if (table.size() > kMostStations) {
+        fail(stations->source(), "stations: more than " + std::to_string(kMostStations) +
+                                     " stations, the most a run takes");
+      }
+      config.stations.reserve(table.size());
+      for (const auto& [id, node] : table) {
         config.stations.push_back(read_station(std::string(id.str()), node, config.limits));
       }
     }
@@ -246,9 +253,13 @@ RunConfig read_config(const std::string& path, SystemCalls& calls) {
   try {
     document = toml::parse(stream, path);
   } catch (const toml::parse_error& error) {
-    // A read that failed ends the text early, which the parser may take for a fault of its own.
-    if (buffer.read_error() == 0) reader.fail(error.source(), error.description());
+    // A read that failed, or stopped at the limit, ends the text early, which the parser may
+    // take for a fault of its own.
+    if (buffer.read_error() == 0 && !buffer.too_large()) {
+      reader.fail(error.source(), error.description());
+    }
   }
+  if (buffer.too_large()) throw ConfigError(buffer.too_large_text());
   if (buffer.read_error() != 0) {
     throw RunError(std::generic_category().message(buffer.read_error()), path);
   }

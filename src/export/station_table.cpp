@@ -1,5 +1,7 @@
 #include "export/station_table.hpp"
 
+#include <string>
+
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
 #include "export/export_file.hpp"
@@ -25,6 +27,10 @@ StationTable discover_stations(std::string_view station_line) {
     const auto kind = station_kind(cell);
     identifier_due = kind.has_value();
     if (!kind) return;
+    if (table.nbstations() == kMostStations) {
+      throw RunError("more than " + std::to_string(kMostStations) +
+                     " stations in the station line, the most a run takes");
+    }
     table.TabNomStations.emplace_back(cell);
     table.TabIdStations.emplace_back();
     table.TabNumColStations.push_back(index);
@@ -34,7 +40,13 @@ StationTable discover_stations(std::string_view station_line) {
 }
 
 StationTable read_station_line(ExportFile& file) {
-  StationTable table = discover_stations(file.read_line().value_or(std::string_view{}));
+  StationTable table;
+  try {
+    table = discover_stations(file.read_line().value_or(std::string_view{}));
+  } catch (RunError& error) {
+    if (!error.has_location()) error.set_location(file.path(), 1);
+    throw;
+  }
   // Without a station the summary would be a table of dates only: an export that is empty or
   // not an export at all must not replace a good summary.
   if (table.nbstations() == 0) throw RunError("no station in the station line", file.path(), 1);

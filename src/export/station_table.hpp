@@ -53,10 +53,15 @@ struct StationTable {
   std::size_t nbstations() const { return TabNomStations.size(); }
 };
 
+// The most stations a station line may name: a logger holds a few dozen, and a run keeps each
+// station's day in memory.
+inline constexpr std::size_t kMostStations = 10'000;
+
+// Throws RunError, without a location, when the line names more than kMostStations.
 StationTable discover_stations(std::string_view station_line);
 
-// Reads line 1 of `file` (standing at its start) as the station line. Throws RunError when it
-// names no station.
+// Reads line 1 of `file` (standing at its start) as the station line. Throws RunError at its
+// line when it names no station or too many.
 StationTable read_station_line(ExportFile& file);
 
 }  // namespace tavrolin

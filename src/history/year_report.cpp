@@ -80,7 +80,7 @@ void write_mark_title(HtmlWriter& svg, int month, const DailyValue& v, std::stri
 
 void write_monthly_line(HtmlWriter& svg, const Series& series, std::string_view css_class,
                         const Scale& scale) {
-  for (const DayRun& run : line_runs(series)) {
+  for (const DayRun& run : line_runs(series, scale)) {
     svg.raw("<polyline class=\"line ").raw(css_class).raw("\" points=\"");
     for (std::size_t m = run.first; m < run.last; ++m) {
       if (m != run.first) svg.raw(" ");
@@ -96,7 +96,7 @@ void write_monthly_line(HtmlWriter& svg, const Series& series, std::string_view 
     svg.raw("<circle class=\"point ").raw(css_class).raw(v.partial() ? " partial" : "");
     svg.raw("\" data-month=\"").number(month).raw("\" data-value=\"").text(v.text);
     svg.raw("\" cx=\"").number(month_x(month));
-    svg.raw("\" cy=\"").number(scale.y(value_of(v))).raw("\" r=\"3.5\">");
+    svg.raw("\" cy=\"").number(scale.y_within(value_of(v))).raw("\" r=\"3.5\">");
     write_mark_title(svg, month, v, unit_of(series.quantity));
     svg.raw("</circle>\n");
   }
@@ -108,7 +108,7 @@ void write_monthly_bars(HtmlWriter& svg, const Series& rain, const Scale& scale)
     if (!rain.days[m]) continue;
     const DailyValue& v = *rain.days[m];
     const int month = static_cast<int>(m + 1);
-    const double top = scale.y(std::max(0.0, value_of(v)));
+    const double top = scale.y_within(std::max(0.0, value_of(v)));
     svg.raw("<rect class=\"bar rain").raw(v.partial() ? " partial" : "");
     svg.raw("\" data-month=\"").number(month).raw("\" data-value=\"").text(v.text);
     svg.raw("\" x=\"").number(month_x(month) - band * 0.3);

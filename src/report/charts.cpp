@@ -18,9 +18,10 @@ namespace {
 
 using F = ChartFrame;
 
+// Widens [low, high] to the series' values, those flagged as errors left out.
 void widen(std::optional<double>& low, std::optional<double>& high, const Series& series) {
   for (const auto& v : series.days) {
-    if (!v) continue;
+    if (!v || v->flagged_error()) continue;
     const double x = value_of(*v);
     low = low ? std::min(*low, x) : x;
     high = high ? std::max(*high, x) : x;
@@ -45,7 +46,8 @@ constexpr double kPlotMiddle = (F::kTop + F::kHeight - F::kBottom) / 2;
 
 void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
                      std::string_view unit) {
-  for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
+  for (std::size_t tick = 0; tick < scale.tick_count(); ++tick) {
+    const double v = scale.tick(tick);
     const double y = scale.y(v);
     write_line(svg, "grid", F::kLeft, y, F::kWidth - F::kRight, y);
     svg.raw("<text x=\"").number(F::kLeft - 6).raw("\" y=\"").number(y + 4);
@@ -60,7 +62,8 @@ void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view titl
                       std::string_view unit) {
   const double x = F::kWidth - F::kRight;
   write_line(svg, "axis", x, F::kTop, x, F::kHeight - F::kBottom);
-  for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
+  for (std::size_t tick = 0; tick < scale.tick_count(); ++tick) {
+    const double v = scale.tick(tick);
     svg.raw("<text x=\"").number(x + 6).raw("\" y=\"").number(scale.y(v) + 4).raw("\">");
     svg.number(v).raw("</text>\n");
   }
@@ -93,17 +96,38 @@ void write_mark_data(HtmlWriter& svg, std::string_view quantity, int day, const 
   svg.raw("\" data-value=\"").text(v.text);
 }
 
-void write_mark_title(HtmlWriter& svg, int day, const DailyValue& v, std::string_view unit) {
+void write_mark_title(HtmlWriter& svg, int day, const DailyValue& v, std::string_view unit,
+                      bool on_scale) {
   svg.raw("<title>").text("Day ").number(day).text(": ").text(v.text).text(" ").text(unit);
   if (v.partial()) svg.text(", partial");
   if (v.qc != Flag::None) svg.text(", ").text(flag_reason(v));
+  if (!on_scale) svg.text(", off the scale");
   svg.raw("</title>");
 }
 
-// A mark's classes after its kind's: partial, and flagged by the checks.
-void write_mark_classes(HtmlWriter& svg, const DailyValue& v) {
+// A mark's classes after its kind's: partial, flagged by the checks, and off the scale.
+void write_mark_classes(HtmlWriter& svg, const DailyValue& v, bool on_scale) {
   if (v.partial()) svg.raw(" partial");
   if (v.qc != Flag::None) svg.raw(" qc-").raw(flag_name(v.qc));
+  if (!on_scale) svg.raw(" off-scale");
+}
+
+// A value off the scale as a triangle on the edge it lies beyond, pointing out of the plot.
+void write_edge_mark(HtmlWriter& svg, const Series& series, const Scale& scale, int day,
+                     int days_in_month) {
+  const DailyValue& v = *series.days[static_cast<std::size_t>(day - 1)];
+  const std::string_view name = quantity_name(series.quantity);
+  const double x = day_x(day, days_in_month);
+  const double edge = scale.y_within(value_of(v));
+  const double inwards = value_of(v) > scale.high ? 9 : -9;
+  svg.raw("<path class=\"point ").text(name);
+  write_mark_classes(svg, v, false);
+  write_mark_data(svg, name, day, v);
+  svg.raw("\" d=\"M").number(x).raw(" ").number(edge).raw(" L").number(x - 5).raw(" ");
+  svg.number(edge + inwards).raw(" L").number(x + 5).raw(" ").number(edge + inwards);
+  svg.raw(" Z\">");
+  write_mark_title(svg, day, v, unit_of(series.quantity), false);
+  svg.raw("</path>\n");
 }
 
 // The series as lines through its full days, and one point per day with a value.
@@ -111,7 +135,7 @@ void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& s
                            int days_in_month) {
   const std::string_view name = quantity_name(series.quantity);
   const auto& days = series.days;
-  for (const DayRun& run : line_runs(series)) {
+  for (const DayRun& run : line_runs(series, scale)) {
     svg.raw("<polyline class=\"line ").text(name).raw("\" points=\"");
     for (std::size_t d = run.first; d < run.last; ++d) {
       if (d != run.first) svg.raw(" ");
@@ -124,14 +148,18 @@ void write_line_and_points(HtmlWriter& svg, const Series& series, const Scale& s
     if (!days[d]) continue;
     const DailyValue& v = *days[d];
     const int day = static_cast<int>(d + 1);
+    if (!scale.holds(value_of(v))) {
+      write_edge_mark(svg, series, scale, day, days_in_month);
+      continue;
+    }
     svg.raw("<circle class=\"point ").text(name);
-    write_mark_classes(svg, v);
+    write_mark_classes(svg, v, true);
     write_mark_data(svg, name, day, v);
     svg.raw("\" cx=\"").number(day_x(day, days_in_month));
     // A flagged day's ring stands out around the point.
     svg.raw("\" cy=\"").number(scale.y(value_of(v))).raw("\" r=\"");
     svg.raw(v.qc == Flag::None ? "3.5" : "5.5").raw("\">");
-    write_mark_title(svg, day, v, unit_of(series.quantity));
+    write_mark_title(svg, day, v, unit_of(series.quantity), true);
     svg.raw("</circle>\n");
   }
 }
@@ -151,15 +179,16 @@ void write_rain_bars(HtmlWriter& svg, const Series& rain, const Scale& scale, in
     if (!rain.days[d]) continue;
     const DailyValue& v = *rain.days[d];
     const int day = static_cast<int>(d + 1);
-    const double top = scale.y(std::max(0.0, value_of(v)));
+    const bool on_scale = scale.holds(value_of(v));
+    const double top = scale.y_within(std::max(0.0, value_of(v)));
     const double bottom = scale.y(0);
     svg.raw("<rect class=\"bar rain");
-    write_mark_classes(svg, v);
+    write_mark_classes(svg, v, on_scale);
     write_mark_data(svg, quantity_name(Quantity::Rain), day, v);
     svg.raw("\" x=\"").number(day_x(day, days_in_month) - band * 0.3);
     svg.raw("\" y=\"").number(top).raw("\" width=\"").number(band * 0.6);
     svg.raw("\" height=\"").number(bottom - top).raw("\">");
-    write_mark_title(svg, day, v, unit_of(rain.quantity));
+    write_mark_title(svg, day, v, unit_of(rain.quantity), on_scale);
     svg.raw("</rect>\n");
   }
 }
@@ -172,15 +201,17 @@ void write_svg_open(HtmlWriter& svg, const MonthReport& report, std::size_t stat
   svg.text(report.stations.TabNomStations[station]).raw("</title>\n");
 }
 
-// The flags that some mark of the series carries.
+// The flags that some mark of the series carries, and whether one is off the chart's scale.
 struct ChartFlags {
   bool suspect = false;
   bool error = false;
+  bool off_scale = false;
 
-  void add(const Series& series) {
+  void add(const Series& series, const Scale& scale) {
     for (const auto& v : series.days) {
       suspect = suspect || (v && v->qc == Flag::Suspect);
       error = error || (v && v->qc == Flag::Error);
+      off_scale = off_scale || (v && !scale.holds(value_of(*v)));
     }
   }
 };
@@ -200,6 +231,9 @@ void write_legend(HtmlWriter& html, bool pressure, bool zero_line, const ChartFl
   html.raw("<li><span class=\"key partial\"></span>partial: fewer than 20 hours covered</li>");
   if (flags.error) html.raw("<li><span class=\"key qc-error\"></span>a check's error</li>");
   if (flags.suspect) html.raw("<li><span class=\"key qc-suspect\"></span>suspect to a check</li>");
+  if (flags.off_scale) {
+    html.raw("<li>").text("\u25b2 \u25bc off the scale: drawn at its edge").raw("</li>");
+  }
   html.raw("<li>no mark: no value that day</li></ul>\n");
 }
 
@@ -213,7 +247,18 @@ void write_svg_close(HtmlWriter& html, bool pressure, bool zero_line, const Char
 
 double Scale::y(double value) const {
   const double plot = F::kHeight - F::kTop - F::kBottom;
-  return F::kTop + plot * (high - value) / (high - low);
+  // Halves, exact in binary, keep the differences of any two finite values finite.
+  return F::kTop + plot * (high / 2 - value / 2) / (high / 2 - low / 2);
+}
+
+double Scale::y_within(double value) const {
+  return y(std::clamp(value, low, high));
+}
+
+std::size_t Scale::tick_count() const {
+  const double steps = std::floor(high / step - low / step + 0.5);
+  if (!(steps >= 0)) return 1;
+  return steps >= kMostTicks ? kMostTicks : static_cast<std::size_t>(steps) + 1;
 }
 
 Series series_of(const MonthReport& report, std::size_t station, Quantity quantity) {
@@ -230,9 +275,11 @@ Series series_of(const MonthReport& report, std::size_t station, Quantity quanti
   return series;
 }
 
-std::vector<DayRun> line_runs(const Series& series) {
+std::vector<DayRun> line_runs(const Series& series, const Scale& scale) {
   const auto& days = series.days;
-  const auto full = [&](std::size_t d) { return days[d] && !days[d]->partial(); };
+  const auto full = [&](std::size_t d) {
+    return days[d] && !days[d]->partial() && scale.holds(value_of(*days[d]));
+  };
   std::vector<DayRun> runs;
   for (std::size_t first = 0; first < days.size();) {
     std::size_t last = first;
@@ -266,21 +313,42 @@ std::string_view unit_of(Quantity quantity) {
   return {};
 }
 
+namespace {
+
+constexpr double kMostSteps = 8;
+
+// The least of 1, 2, 5, 10, 20, 50... at which `span` takes kMostSteps steps at most, found in
+// a few tries whatever the span.
+double round_step(double span) {
+  // The least power of ten, 1 at least, at which ten times it takes kMostSteps steps at most;
+  // once more by ten should log10 round below it.
+  double power = 1;
+  if (span > 10 * kMostSteps)
+    power = std::pow(10.0, std::ceil(std::log10(span / (10 * kMostSteps))));
+  if (span / power > 10 * kMostSteps) power *= 10;
+  for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+    if (span / (multiple * power) <= kMostSteps) return multiple * power;
+  }
+  return 10 * power;
+}
+
+}  // namespace
+
 Scale scale_around(std::optional<double> low, std::optional<double> high, double min_span) {
   if (!low || !high) return {0, min_span, min_span / 2};
-  double lo = *low;
-  double hi = *high;
-  if (hi - lo < min_span) {
+  double lo = std::clamp(*low, -kFarthestOnScale, kFarthestOnScale);
+  double hi = std::clamp(*high, -kFarthestOnScale, kFarthestOnScale);
+  // Far from zero a few units are below the doubles' precision: a span of a trillionth of the
+  // values at least keeps the bounds apart.
+  const double least = std::max(min_span, std::max(std::fabs(lo), std::fabs(hi)) * 1e-12);
+  if (hi - lo < least) {
     const double middle = (lo + hi) / 2;
-    lo = middle - min_span / 2;
-    hi = middle + min_span / 2;
+    lo = middle - least / 2;
+    hi = middle + least / 2;
   }
-  double step = 1;
-  for (const double candidate : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
-    step = candidate;
-    if ((hi - lo) / candidate <= 8) break;
-  }
-  return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
+  const double step = round_step(hi - lo);
+  const double bottom = std::floor(lo / step) * step;
+  return {bottom, std::max(std::ceil(hi / step) * step, bottom + step), step};
 }
 
 Scale shared_scale(const Series& first, const Series& second) {
@@ -295,7 +363,7 @@ Scale rain_scale_of(const Series& rain) {
   std::optional<double> low;
   std::optional<double> high;
   widen(low, high, rain);
-  const double top = std::max(5.0, std::ceil(high.value_or(0) / 5) * 5);
+  const double top = std::max(5.0, std::ceil(std::min(high.value_or(0), kFarthestOnScale) / 5) * 5);
   return {0, top, top / 5};
 }
 
@@ -321,7 +389,8 @@ void write_iss_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_line_and_points(html, tn, temperature, days);
   write_line_and_points(html, tx, temperature, days);
   ChartFlags flags;
-  for (const Series* series : {&tn, &tx, &rain}) flags.add(*series);
+  for (const Series* series : {&tn, &tx}) flags.add(*series, temperature);
+  flags.add(rain, rain_scale);
   write_svg_close(html, false, zero_line, flags);
 }
 
@@ -337,7 +406,7 @@ void write_bar_chart(HtmlWriter& html, const MonthReport& report, std::size_t st
   write_line_and_points(html, low, pressure, days);
   write_line_and_points(html, high, pressure, days);
   ChartFlags flags;
-  for (const Series* series : {&low, &high}) flags.add(*series);
+  for (const Series* series : {&low, &high}) flags.add(*series, pressure);
   write_svg_close(html, true, false, flags);
 }
 

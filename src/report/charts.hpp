@@ -38,8 +38,23 @@ struct Scale {
   double high = 10;
   double step = 5;
 
+  // Finite for the values between the bounds, whatever the bounds.
   double y(double value) const;
+  bool holds(double value) const { return value >= low && value <= high; }
+  // The y of the value, or of the edge of the plot it lies beyond.
+  double y_within(double value) const;
+  // The ticks from `low` to `high`, kMostTicks at most whatever the step.
+  std::size_t tick_count() const;
+  double tick(std::size_t index) const { return low + static_cast<double>(index) * step; }
 };
+
+// Round scales have about eight steps; a scale made elsewhere is drawn with this many ticks at
+// most.
+inline constexpr std::size_t kMostTicks = 12;
+
+// The farthest from zero that a scale reaches: a value beyond it, which no instrument gives, is
+// drawn at the edge of the plot, and the scale's round bounds stay finite.
+inline constexpr double kFarthestOnScale = 1e300;
 
 // One series of a chart: a quantity's daily values, by day of the month.
 struct Series {
@@ -56,9 +71,10 @@ struct DayRun {
   bool operator==(const DayRun&) const = default;
 };
 
-// The runs of two days or more in a row whose values are present and not partial: a partial day
-// is drawn as a mark of its own, never joined into the line as if it were a full day.
-std::vector<DayRun> line_runs(const Series& series);
+// The runs of two days or more in a row whose values are present, not partial and on the scale: a
+// partial day is drawn as a mark of its own, never joined into the line as if it were a full day,
+// and a value off the scale as a mark at its edge.
+std::vector<DayRun> line_runs(const Series& series, const Scale& scale);
 
 // True when the scale runs from below zero to above it: a temperature chart then draws its
 // 0 °C line.
@@ -67,14 +83,17 @@ bool crosses_zero(const Scale& scale);
 // The unit of a quantity's values: "°C", "%", "km/h", "mm" or "hPa".
 std::string_view unit_of(Quantity quantity);
 
-// Round bounds around [low, high], at least `min_span` apart, with at most about eight ticks;
-// from 0 to min_span without a value.
+// Round bounds around [low, high] (each brought within kFarthestOnScale), at least `min_span`
+// apart, in at most eight steps of 1, 2 or 5 times a power of ten, 1 at least; from 0 to
+// min_span without a value.
 Scale scale_around(std::optional<double> low, std::optional<double> high, double min_span);
 
-// The scale of two series drawn against one axis, 10 units high at least.
+// The scale of two series drawn against one axis, 10 units high at least, from the values the
+// checks did not flag as errors: one wild reading does not flatten the month into a line.
 Scale shared_scale(const Series& first, const Series& second);
 
-// Rain from 0 mm up to a multiple of 5 mm, 5 mm at least, in five steps.
+// Rain from 0 mm up to a multiple of 5 mm, 5 mm at least, in five steps, from the values the
+// checks did not flag as errors.
 Scale rain_scale_of(const Series& rain);
 
 // The middle of the day's band along the plot's width.

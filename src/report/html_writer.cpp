@@ -47,9 +47,16 @@ void append_escaped(std::string& html, std::string_view text) {
 
 // Beyond this many hundredths, the double's own digits are written.
 constexpr double kHundredthsLimit = 1e12;
+// Beyond this, which no reading nor figure reaches, the double's shortest form: "2e+299".
+constexpr double kFixedLimit = 1e15;
 
 void append_through_double(std::string& html, double value) {
   std::array<char, 32> buffer{};
+  if (!(std::fabs(value) < kFixedLimit)) {
+    html.append(buffer.data(),
+                std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+    return;
+  }
   const double rounded = std::round(value * 100.0) / 100.0;
   char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded + 0.0,
                                   std::chars_format::fixed, 2)
@@ -87,17 +94,26 @@ void append_number(std::string& html, double value) {
 
 HtmlWriter& HtmlWriter::text(std::string_view text) {
   append_escaped(html_, text);
+  hand_on_a_block();
   return *this;
 }
 
 HtmlWriter& HtmlWriter::raw(std::string_view markup) {
   html_ += markup;
+  hand_on_a_block();
   return *this;
 }
 
 HtmlWriter& HtmlWriter::number(double value) {
   append_number(html_, value);
+  hand_on_a_block();
   return *this;
+}
+
+void HtmlWriter::flush() {
+  if (!sink_ || html_.empty()) return;
+  sink_(html_);
+  html_.clear();
 }
 
 }  // namespace tavrolin

@@ -579,8 +579,8 @@ void write_page_start(HtmlWriter& html, std::string_view title, std::string_view
   html.raw("</style>\n</head>\n<body>\n");
 }
 
-std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
-  HtmlWriter html;
+void write_report_page(HtmlWriter& html, const MonthReport& report,
+                       const std::vector<StationFigures>& figures) {
   write_page_start(html,
                    "Tavrolin " + month_text(report.year, report.month) + ": the month at a glance");
   html.raw("<header>\n<h1>");
@@ -591,13 +591,19 @@ std::string report_page(const MonthReport& report, const std::vector<StationFigu
   html.raw("</p>\n");
   write_stations_table(html, report);
   html.raw("</header>\n<main>\n");
-  // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
-  // growing it step by step would copy it over and over into fresh memory.
-  constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
-  html.reserve(html.size() + (figures.size() + 1) * kBytesPerStation);
   for (const StationFigures& station : figures) write_station_section(html, report, station);
   write_readings_to_check(html, report);
   html.raw("</main>\n<footer>\n").raw(kNotes).raw("</footer>\n</body>\n</html>\n");
+  html.flush();
+}
+
+std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
+  HtmlWriter html;
+  // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
+  // growing it step by step would copy it over and over into fresh memory.
+  constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
+  html.reserve((figures.size() + 1) * kBytesPerStation);
+  write_report_page(html, report, figures);
   return html.take();
 }
 

@@ -19,6 +19,11 @@
 
 namespace tavrolin {
 
+// The page written to `html`, which may hand it on as it grows; flushed at its end.
+void write_report_page(HtmlWriter& html, const MonthReport& report,
+                       const std::vector<StationFigures>& figures);
+
+// The page as one text.
 std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures);
 
 // The most rows the page's table of readings to check shows: the qc table holds them all.

@@ -8,6 +8,7 @@
 
 #include "base/run_error.hpp"
 #include "export/chunk_pipeline.hpp"
+#include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
 #include "report/tables.hpp"
@@ -36,9 +37,8 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
 
 ReportTexts report_texts(const MonthReport& report) {
   std::vector<StationFigures> figures = month_figures(report.stations, report.days);
-  std::string page = report_page(report, figures);
   std::vector<std::string> month = month_table(report, figures);
-  return {std::move(page), std::move(month), std::move(figures)};
+  return {std::move(month), std::move(figures)};
 }
 
 ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
@@ -57,8 +57,9 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   std::future<void> workbook =
       std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
                  [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
-  // The page as one text: HTML keeps its own line ends.
-  page_.write_text(texts.page);
+  // The page a block at a time, as it is made: HTML keeps its own line ends.
+  HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
+  write_report_page(page, report, texts.figures);
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
   for_each_tidy_line(report, [&](std::string_view line) { tidy_table_.write_line(line); });

@@ -23,17 +23,16 @@ struct ReportPaths {
 // The report's files beside the summary "<folder>/Tavrolin_<year>-<MM>.csv".
 ReportPaths report_paths_beside(const std::string& summary_path);
 
-// The report's small texts, made ahead of their writing: the page and the lines of the month
-// table without their CR LF, each some kilobytes a station; and the month's figures, which the
-// workbook holds too. The tidy and the qc tables, a row per day, station and quantity and a row per
-// reading flagged, are written as they are made.
+// The report's small texts, made ahead of their writing: the lines of the month table without
+// their CR LF, some hundreds of bytes a station; and the month's figures, which the page and the
+// workbook show too. The page, some kilobytes a station, and the tidy and the qc tables, a row per
+// day, station and quantity and a row per reading flagged, are written as they are made.
 struct ReportTexts {
-  std::string page;
   std::vector<std::string> month_table;
   std::vector<StationFigures> figures;
 };
 
-// Works out the month's figures and makes the two texts. Touches no file.
+// Works out the month's figures and makes the month table's lines. Touches no file.
 ReportTexts report_texts(const MonthReport& report);
 
 // The report's five files written beside the summary under temporary names, or none, and their

@@ -291,6 +291,12 @@ std::string SummaryWriter::path_to_reopen() {
 
 void SummaryWriter::write_line(std::string_view line) {
   if (fd_ < 0) throw RunError(what_ + " is already closed", final_path_);
+  // A long line (a station name of megabytes) goes to the file as it is, without a copy.
+  if (line.size() >= kFlushThreshold) {
+    write_text(line);
+    write_text("\r\n");
+    return;
+  }
   // Room for the line end too: appending it to a long line would double the buffer.
   pending_.reserve(pending_.size() + line.size() + 2);
   pending_ += line;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "config/config_stream.hpp"
 #include "export/station_table.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
@@ -150,6 +152,15 @@ TEST_F(ConfigFile, AFileThatDoesNotOpenOrCannotBeReadIsTold) {
   } catch (const ConfigError& error) {
     EXPECT_EQ(error.what(), path() + ".missing: No such file or directory");
   }
+  test::FaultyCalls no_status;
+  no_status.fail(test::Call::Fstat, 1, EIO);
+  try {
+    read("[qc.gust]\n", no_status);
+    ADD_FAILURE() << "no error on fstat";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(error.what(), path() + ": Input/output error");
+  }
+  EXPECT_EQ(no_status.count(test::Call::Open), no_status.count(test::Call::Close));
   for (const int nth : {1, 2}) {
     test::FaultyCalls calls;
     calls.fail(test::Call::Read, nth, EIO);
@@ -163,6 +174,58 @@ TEST_F(ConfigFile, AFileThatDoesNotOpenOrCannotBeReadIsTold) {
     }
     EXPECT_EQ(calls.count(test::Call::Open), calls.count(test::Call::Close));
   }
+}
+
+// A file that would take the run's memory, or that no reader could finish, is told by its name
+// before any parsing: a FIFO is not waited on, a folder or a device is no file of settings.
+TEST_F(ConfigFile, SpecialFilesAndFilesPastTheLimitsAreTold) {
+  const std::string fifo = (folder_.path() / "fifo.toml").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const std::string folder = folder_.path().string();
+  for (const Case& c : {
+           Case{fifo, fifo + ": not a regular file: a FIFO"},
+           Case{folder, folder + ": not a regular file: a folder"},
+           Case{"/dev/zero", "/dev/zero: not a regular file: a device"},
+       }) {
+    try {
+      read_config(c.path, operating_system());
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const ConfigError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  const std::string too_large =
+      path() + ": more than 1 MiB, the most a configuration file may hold";
+  std::string comment = "#" + std::string(kMostConfigBytes - 2, '-') + "\n";
+  EXPECT_EQ(read(comment).stations.size(), 0u);  // 1 MiB exactly
+  EXPECT_EQ(complaint(comment + "\n"), too_large);
+  std::string stations;
+  for (std::size_t i = 0; i <= kMostStations; ++i) stations += "s" + std::to_string(i) + "={},";
+  stations.pop_back();
+  EXPECT_EQ(complaint("stations = {" + stations + "}\n"),
+            path() + ":1:12: stations: more than 10000 stations, the most a run takes");
+}
+
+// A file that grows past the limit while it is read is told as one past it at the start.
+TEST_F(ConfigFile, AFileGrowingPastTheLimitIsTold) {
+  struct GrowingFile final : public test::FaultyCalls {
+    int fstat(int fd, struct stat* status) override {
+      const int result = FaultyCalls::fstat(fd, status);
+      status->st_size = 10;  // as it was when the run looked
+      return result;
+    }
+  } calls;
+  try {
+    read(std::string(kMostConfigBytes + 1, '\n'), calls);
+    ADD_FAILURE() << "no error";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(error.what(), path() + ": more than 1 MiB, the most a configuration file may hold");
+  }
+  EXPECT_EQ(calls.count(test::Call::Open), calls.count(test::Call::Close));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(DiscoverStations, NamesIdentifiersAndChainedKinds) {
                                       StationKind::ISS, StationKind::BAR}));
 }
 
-TEST(DiscoverStations, NoCapacityLimitAndNoStations) {
+TEST(DiscoverStations, ManyStationsAndNoStations) {
   std::string line = "Date";
   for (int i = 0; i < 30; ++i) line += ";ISS " + std::to_string(i) + ";" + std::to_string(100 + i);
   const StationTable many = discover_stations(line);
@@ -93,6 +93,23 @@ TEST(ReadStationLine, EndsTheRunWhenTheLineNamesNoStation) {
   // Stations that give nothing are still stations.
   ExportFile file("prev.txt", ByteSource("Date;AGR Serre;1;INT Salon;2\r\n"));
   EXPECT_EQ(read_station_line(file).nbstations(), 2u);
+}
+
+// Each station costs the run its day in memory: a line of a million station cells is refused at
+// once rather than taking gigabytes.
+TEST(ReadStationLine, EndsTheRunPastTheMostStations) {
+  std::string line = "Date";
+  for (std::size_t i = 0; i < kMostStations; ++i) line += ";ISS";
+  ExportFile most("prev.txt", ByteSource(line + "\r\n"));
+  EXPECT_EQ(read_station_line(most).nbstations(), kMostStations);
+  ExportFile over("prev.txt", ByteSource(line + ";BAR;AGR\r\n"));
+  try {
+    read_station_line(over);
+    ADD_FAILURE() << "no error past the most stations";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.diagnostic(),
+              "prev.txt:1: more than 10000 stations in the station line, the most a run takes");
+  }
 }
 
 }  // namespace

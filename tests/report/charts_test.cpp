@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,60 @@ TEST(ChartScales, BoundsAreRoundStepsAroundTheValuesWithTheLeastSpan) {
       EXPECT_LE((s.high - s.low) / s.step, 8 + 1e-9);
     }
   }
+}
+
+// Whatever a logger writes, a scale has finite round bounds, a handful of ticks and a finite y
+// for every value, even when the checks are off and nothing leaves the wild value out.
+TEST(ChartScales, WildValuesGiveFewTicksAndFiniteBounds) {
+  struct Case {
+    std::string name;
+    double low, high;
+  };
+  constexpr double kMost = 1.7976931348623157e308;
+  for (const Case& c : {
+           Case{"1e9", 0, 1e9},
+           Case{"1e12 in a winter", -12, 1e12},
+           Case{"1e25", 1e25, 1e25},
+           Case{"a 23-digit integer", 3.0, 12345678901234567890123.0},
+           Case{"1e308 and -1e308", -1e308, 1e308},
+           Case{"the largest doubles", -kMost, kMost},
+           Case{"just past the farthest", kFarthestOnScale, 1e301},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Scale s = scale_around(c.low, c.high, 10);
+    ASSERT_TRUE(std::isfinite(s.low) && std::isfinite(s.high) && s.step > 0);
+    EXPECT_LE(s.low, std::max(c.low, -kFarthestOnScale));
+    EXPECT_GE(s.high, std::min(c.high, kFarthestOnScale));
+    EXPECT_LE(s.high / s.step - s.low / s.step, 8 + 1e-9);
+    EXPECT_LE(s.tick_count(), kMostTicks);
+    EXPECT_GE(s.tick_count(), 2u);
+    EXPECT_DOUBLE_EQ(s.tick(s.tick_count() - 1), s.high);
+    EXPECT_LT(s.y(s.high), s.y(s.low));
+    EXPECT_DOUBLE_EQ(s.y_within(kMost), ChartFrame::kTop);
+    EXPECT_DOUBLE_EQ(s.y_within(-kMost), ChartFrame::kHeight - ChartFrame::kBottom);
+  }
+  // A scale made by hand with a step too small for its span still draws a handful of ticks.
+  EXPECT_EQ((Scale{0, 1e12, 1}).tick_count(), kMostTicks);
+}
+
+// A value flagged as an error by the checks leaves the scale as it would be without it.
+TEST(ChartScales, ValuesFlaggedAsErrorsLeaveTheScaleOut) {
+  MonthReport report = february_of({{.tn = "-3.5", .tx = "2.0", .rain = "12.4"},
+                                    {.tn = "-8.1", .tx = "1000000000000.0", .rain = "900000.0"},
+                                    {.tn = "1.0", .tx = "11.6", .rain = "0.0"}});
+  flag(report.days, 2, 0, Quantity::TempMax, Flag::Error, QcTest::Range);
+  flag(report.days, 2, 0, Quantity::Rain, Flag::Error, QcTest::Range);
+  const Scale t = shared_scale(series_of(report, 0, Quantity::TempMin),
+                               series_of(report, 0, Quantity::TempMax));
+  EXPECT_DOUBLE_EQ(t.low, -10);
+  EXPECT_DOUBLE_EQ(t.high, 15);
+  EXPECT_DOUBLE_EQ(rain_scale_of(series_of(report, 0, Quantity::Rain)).high, 15);
+  // Only suspect: it stays on the scale.
+  flag(report.days, 2, 0, Quantity::TempMax, Flag::Suspect, QcTest::Spike);
+  EXPECT_GE(
+      shared_scale(series_of(report, 0, Quantity::TempMin), series_of(report, 0, Quantity::TempMax))
+          .high,
+      1e12);
 }
 
 TEST(ChartScales, TheTopOfTheScaleIsTheTopOfThePlot) {
@@ -122,7 +177,7 @@ TEST(ChartSeries, LinesJoinFullDaysOnlyNeverAPartialOne) {
            Case{"-ff-p-fff", {{1, 3}, {6, 9}}},
        }) {
     SCOPED_TRACE(c.days);
-    EXPECT_EQ(line_runs(series_written(c.days)), c.runs);
+    EXPECT_EQ(line_runs(series_written(c.days), Scale{}), c.runs);
   }
 }
 
@@ -169,6 +224,55 @@ TEST(ChartDrawing, WinterChartHasItsZeroLinePartialDaysApartAndUnitsInTitles) {
   };
   EXPECT_EQ(count_points(points_of("temp_min")), 2);
   EXPECT_EQ(count_points(points_of("temp_max")), 4);
+}
+
+// A wild value flagged as an error is a triangle on the edge it lies beyond, its value in its
+// title, out of the line; the chart stays the size of any other.
+TEST(ChartDrawing, AValueOffTheScaleIsAMarkAtItsEdge) {
+  MonthReport report = february_of({{.tn = "-3.5", .tx = "2.0", .rain = "1.2"},
+                                    {.tn = "-8.1", .tx = "1e308", .rain = "1e25"},
+                                    {.tn = "-1e308", .tx = "4.6", .rain = "3.0"},
+                                    {.tn = "0.5", .tx = "3.0", .rain = "0.2"}});
+  for (const Quantity q : {Quantity::TempMax, Quantity::Rain}) {
+    flag(report.days, 2, 0, q, Flag::Error, QcTest::Range);
+  }
+  flag(report.days, 3, 0, Quantity::TempMin, Flag::Error, QcTest::Range);
+  HtmlWriter html;
+  write_iss_chart(html, report, 0);
+  const std::string svg = html.take();
+  EXPECT_LT(svg.size(), 20000u);
+  const auto mark_of = [&](std::string_view quantity, int day) {
+    const std::string data =
+        "data-quantity=\"" + std::string(quantity) + "\" data-day=\"" + std::to_string(day) + "\"";
+    const std::size_t at = svg.find(data);
+    if (at == std::string::npos) return std::string();
+    const std::size_t open = svg.rfind('<', at);
+    return svg.substr(open, svg.find('\n', at) - open);
+  };
+  const std::string top = mark_of("temp_max", 2);
+  EXPECT_TRUE(top.starts_with("<path class=\"point temp_max qc-error off-scale\"")) << top;
+  EXPECT_NE(top.find(" d=\"M" + std::to_string(static_cast<int>(day_x(2, 29)))), std::string::npos)
+      << top;
+  EXPECT_NE(top.find(" 16 L"), std::string::npos) << top;  // its tip on the plot's top
+  EXPECT_NE(
+      top.find("<title>Day 2: " + std::string(report.days[1].value(0, Quantity::TempMax).text) +
+               " °C, error: failed the range test, off the scale</title>"),
+      std::string::npos)
+      << top;
+  const std::string bottom = mark_of("temp_min", 3);
+  EXPECT_NE(bottom.find(" 284 L"), std::string::npos) << bottom;  // the plot's bottom
+  EXPECT_NE(bottom.find(" 275 L"), std::string::npos) << bottom;  // pointing down
+  const std::string bar = mark_of("rain", 2);
+  EXPECT_TRUE(bar.starts_with("<rect class=\"bar rain qc-error off-scale\"")) << bar;
+  EXPECT_NE(bar.find("\" y=\"16\""), std::string::npos) << bar;
+  // Tx's line joins days 3 and 4 only, Tn's days 1 and 2; on-scale days keep their circles.
+  const Series tn = series_of(report, 0, Quantity::TempMin);
+  const Series tx = series_of(report, 0, Quantity::TempMax);
+  const Scale scale = shared_scale(tn, tx);
+  EXPECT_EQ(line_runs(tx, scale), (std::vector<DayRun>{{2, 4}}));
+  EXPECT_EQ(line_runs(tn, scale), (std::vector<DayRun>{{0, 2}}));
+  EXPECT_TRUE(mark_of("temp_max", 1).starts_with("<circle"));
+  EXPECT_NE(svg.find("off the scale: drawn at its edge"), std::string::npos);
 }
 
 }  // namespace

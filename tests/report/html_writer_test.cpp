@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace tavrolin {
 namespace {
@@ -33,11 +35,33 @@ TEST(HtmlWriter, NumbersHaveTwoDecimalsAtMostAndNoNegativeZero) {
            Case{2024, "2024"},
            Case{1e13 + 0.5, "10000000000000.5"},  // past the whole hundredths
            Case{-1e13, "-10000000000000"},
+           Case{2e299, "2e+299"},  // too long for digits: a wild reading's scale
+           Case{-1.7976931348623157e308, "-1.7976931348623157e+308"},
        }) {
     HtmlWriter html;
     html.number(c.value);
     EXPECT_EQ(html.take(), c.text) << c.value;
   }
+}
+
+// A page of any size holds a block at a time: what the sink receives, put together, is the page.
+TEST(HtmlWriter, AWriterWithASinkHandsTheTextOnABlockAtATime) {
+  std::string received;
+  std::size_t largest = 0;
+  HtmlWriter html([&](std::string_view block) {
+    received += block;
+    largest = std::max(largest, block.size());
+  });
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    html.raw("<td>").text("a&b").number(i).raw("</td>\n");
+    expected += "<td>a&amp;b" + std::to_string(i) + "</td>\n";
+  }
+  EXPECT_LT(html.size(), HtmlWriter::kBlockBytes);
+  html.flush();
+  EXPECT_EQ(html.size(), 0u);
+  EXPECT_EQ(received, expected);
+  EXPECT_LT(largest, HtmlWriter::kBlockBytes + 64);
 }
 
 }  // namespace

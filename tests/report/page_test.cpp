@@ -245,13 +245,14 @@ TEST(ReportPage, FlaggedDaysAreMarkedOnTheChartsAndInTheTables) {
     return n;
   };
   const DailyValue& tx = report.days[1].value(0, Quantity::TempMax);
-  EXPECT_EQ(count("<circle class=\"point temp_max qc-error\" data-quantity=\"temp_max\" "
+  // The error leaves the scale to the other days: its mark stands on the plot's top edge.
+  EXPECT_EQ(count("<path class=\"point temp_max qc-error off-scale\" data-quantity=\"temp_max\" "
                   "data-day=\"2\""),
             1u);
-  EXPECT_EQ(count("<title>Day 2: 48.0 °C, " + flag_reason(tx) + "</title>"), 1u);
+  EXPECT_EQ(count("<title>Day 2: 48.0 °C, " + flag_reason(tx) + ", off the scale</title>"), 1u);
   EXPECT_EQ(flag_reason(tx), "error: failed the range test");
   EXPECT_EQ(count("class=\"point "), 12u);
-  EXPECT_EQ(count(" qc-error\" data-quantity"), 1u);
+  EXPECT_EQ(count(" qc-error off-scale\" data-quantity"), 1u);
   EXPECT_EQ(count("<span class=\"key qc-error\">"), 1u);
   EXPECT_EQ(count("<span class=\"key qc-suspect\">"), 0u);  // the gust is not charted
 
