@@ -47,15 +47,23 @@ struct QuantityLimits {
   double step_1h_error = kNoLimit;
   // No step or spike test across a gap longer than this.
   double step_max_gap_minutes = 180;
+  // A rise while the station's rain counter rises, over the step's gap or the next one, is
+  // suspect and an error alike above this; 0: the usual step limits.
+  double step_in_rain = 0;
   // Persistence: a window of at least `persistence_minutes` and `persistence_readings` readings,
   // each above `persistence_above` and below `persistence_below`, whose range stays below
-  // `persistence_range` or that does not change at all, is suspect.
+  // `persistence_range` or that does not change at all, is suspect. Readings of the plateau
+  // [plateau_from, plateau_to], and readings taken while the station's humidity is at or above
+  // `persistence_saturated`, break the window.
   // -kNoLimit: no persistence test; 0: only a window that does not change.
   double persistence_range = -kNoLimit;
   double persistence_minutes = 60;
   double persistence_readings = 4;
   double persistence_above = -kNoLimit;
   double persistence_below = kNoLimit;
+  double plateau_from = kNoLimit;
+  double plateau_to = -kNoLimit;
+  double persistence_saturated = kNoLimit;
   // Rain counter: a rise of more than this since the reading before, per minute, is an error.
   double rise_per_minute = kNoLimit;
 };
@@ -81,33 +89,71 @@ struct QcLimits {
   }
 };
 
+// Saturated air: fog, rain and dew hold the humidity at 95-100 % and the temperature at the dew
+// point, both steady for hours.
+inline constexpr double kSaturatedHumidity = 95;
+
 // The default limits, one row a quantity in the order of Reading, each figure from the guidance
 // for automatic weather stations: WMO-No. 8 (Guide to Instruments and Methods of Observation),
 // Volume III, chapter 1 (quality control of data from automatic weather stations: the range,
 // step, persistence and consistency tests), and WMO-No. 488 (Guide to the Global Observing
 // System), Appendix III.3, for the range and step figures. The gust's range is 75 m/s; a
 // gust has no step or spike test, being the wind's own step. The README shows the same table.
+//
+// Persistence: the guide's figures are the least change of instantaneous values over an hour of
+// one-minute readings. The logger writes its readings rounded to 0.1 °C, 1 % and 0.1 hPa, so a
+// change of one figure shows only once the value crosses a rounding edge, which a steady night
+// or a settled high can take hours to do: the figure stands for "unchanged at the resolution",
+// and the window is 3 hours (pressure, whose tide alone moves it by a hectopascal in 6 hours:
+// 6 hours) and 24 readings: records 10 minutes apart, which give the sensor's noise a tenth of
+// the chances to show a change that one-minute ones give in the same hours, are judged over 4
+// hours, hourly ones over a day. A sensor stuck through 6 hours of a day is found; a flat hour,
+// or three, of a steady night is not.
 inline constexpr QcLimits kDefaultLimits{{{
-    // temperature, °C
-    {.minimum = -80, .maximum = 60, .step_1min = 3, .step_1h = 4, .persistence_range = 0.1},
-    // humidity, %: saturated air stays at 100 %, so persistence only below 95 %
-    {.minimum = 0,
+    // temperature, °C: melting ice holds a wet sensor at 0 °C, saturated air at the dew point
+    {.minimum = -80,
+     .maximum = 60,
+     .step_1min = 3,
+     .step_1h = 4,
+     .persistence_range = 0.1,
+     .persistence_minutes = 180,
+     .persistence_readings = 24,
+     .plateau_from = -0.5,
+     .plateau_to = 0.5,
+     .persistence_saturated = kSaturatedHumidity},
+    // humidity, %: a hygrometer reads 0 % only when it has failed (the driest air measured in a
+    // screen, in hot deserts, holds about 1 %); saturated air stays at 95-100 %, so persistence
+    // only below that; the onset of rain saturates dry air within minutes (a downburst takes it
+    // from 35 to 99 % in ten), so a rise with rain is bounded by the range alone
+    {.minimum = 1,
      .maximum = 100,
      .step_1min = 10,
      .step_1min_error = 15,
+     .step_in_rain = 100,
      .persistence_range = 1,
-     .persistence_below = 95},
-    // gust, km/h: a non-zero gust that does not change is stuck
-    {.minimum = 0, .maximum = 270, .persistence_range = 0, .persistence_above = 0},
-    // rain, mm: a counter that restarts at 06 UTC
+     .persistence_minutes = 180,
+     .persistence_readings = 24,
+     .persistence_below = kSaturatedHumidity},
+    // gust, km/h: a non-zero gust that does not change is stuck; a gust of 0 is a calm
+    {.minimum = 0,
+     .maximum = 270,
+     .persistence_range = 0,
+     .persistence_minutes = 180,
+     .persistence_readings = 24,
+     .persistence_above = 0},
+    // rain, mm: a counter that restarts at 06 UTC, unchanged through every dry hour
     {.minimum = 0, .rise_per_minute = 40},
-    // sea-level pressure, hPa
+    // sea-level pressure, hPa: the hourly error figure is the largest change of an hour that
+    // squall lines bring (a jump of 3 hPa in 10 minutes is suspect, not an error)
     {.minimum = 870,
      .maximum = 1100,
      .step_1min = 0.5,
      .step_1min_error = 2,
      .step_1h = 3,
-     .persistence_range = 0.1},
+     .step_1h_error = 10,
+     .persistence_range = 0.1,
+     .persistence_minutes = 360,
+     .persistence_readings = 12},
 }}};
 
 // The step limits of a gap: what a step must exceed to be suspect and to be an error.

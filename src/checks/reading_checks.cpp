@@ -111,9 +111,28 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
                         .one_minute = step_limits(limits, 1)});
     });
   }
+  link_beside_slots();
   share_slots(threads.count);
   batch_records_ =
       std::max<std::size_t>(1, kBatchReadings / std::max<std::size_t>(1, slots_.size()));
+}
+
+// A temperature looks at its station's humidity (saturated air holds it steady), a humidity at
+// its station's rain (whose onset saturates the air).
+void ReadingChecks::link_beside_slots() {
+  const auto slot_of = [&](std::size_t station, Reading reading) {
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+      if (slots_[s].station == station && slots_[s].reading == reading) return s;
+    }
+    return kNoSlot;
+  };
+  for (Slot& slot : slots_) {
+    if (slot.persistence && std::isfinite(slot.limits->persistence_saturated)) {
+      slot.humidity = slot_of(slot.station, Reading::Humidity);
+    }
+    if (slot.step && slot.limits->step_in_rain > 0)
+      slot.rain = slot_of(slot.station, Reading::Rain);
+  }
 }
 
 // Each tester a run of slots of about the same length, the first testing the records' order too;
@@ -343,10 +362,13 @@ void ReadingChecks::test_slot(const Batch& batch, std::size_t s,
   const std::size_t stride = slots_.size();
   for (std::size_t r = 0; r < batch.records.size(); ++r) {
     if (tests_days) test_days_before(r);
-    const double value = batch.values[r * stride + s];
+    const double* row = batch.values.data() + r * stride;
+    const double value = row[s];
     if (std::isnan(value)) continue;
     const Batch::Taken& taken = batch.records[r];
-    check_reading(slot, {value, taken.utc, batch.first + r}, taken.in_series, found);
+    const Beside beside{slot.humidity == kNoSlot ? NAN : row[slot.humidity],
+                        slot.rain == kNoSlot ? NAN : row[slot.rain]};
+    check_reading(slot, {value, taken.utc, batch.first + r}, taken.in_series, beside, found);
   }
   if (tests_days) test_days_before(batch.records.size());
 }
@@ -364,7 +386,7 @@ void ReadingChecks::test_days_of(std::size_t station, const Batch::Day& day,
 }
 
 void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series,
-                                  std::vector<QcFinding>& found) const {
+                                  const Beside& beside, std::vector<QcFinding>& found) const {
   const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
   if (point.value < limits.minimum || point.value > limits.maximum) {
@@ -380,14 +402,17 @@ void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_
     rain_counter(s, limits, slot.station, point, found);
     return;
   }
-  if (slot.step) step_and_spike(slot, point, found);
-  if (slot.persistence) persistence(s, limits, slot.station, slot.reading, point, found);
+  if (slot.step) step_and_spike(slot, point, beside.rain, found);
+  if (slot.persistence) {
+    persistence(s, limits, slot.station, slot.reading, point, beside.humidity, found);
+  }
 }
 
 // The step test flags the later reading of a step; a reading that departs from both its
 // neighbours in opposite directions is a spike instead, and the step back to the next reading
-// is then no fault of that one. A reading is settled once the next one has come.
-void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
+// is then no fault of that one. A reading is settled once the next one has come. A rise while
+// the station's rain counter rises, over its gap or the next, has the limit of rain's onset.
+void ReadingChecks::step_and_spike(const Slot& slot, const Point& point, double rain,
                                    std::vector<QcFinding>& found) const {
   Series& s = *slot.series;
   const std::size_t station = slot.station;
@@ -396,6 +421,14 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
   const bool tested =
       s.pending && point.utc >= s.pending->utc &&
       static_cast<double>(point.utc - s.pending->utc) <= slot.limits->step_max_gap_minutes;
+  // Rain over the gap: the counter higher than at the reading before (it only falls at its
+  // restart, or with a fault, which the rain tests flag).
+  const bool wet = rain > s.rain_at_pending;
+  const double in_rain = slot.limits->step_in_rain;
+  if (tested && wet && s.pending_step.change > 0 && !exceeds(s.pending_step.change, in_rain)) {
+    s.pending_step.flag = Flag::None;
+    s.pending_step.suspect_limit = in_rain;
+  }
   if (tested) {
     step.change = point.value - s.pending->value;
     const std::int64_t gap = point.utc - s.pending->utc;
@@ -403,7 +436,9 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
       s.gap = gap;
       s.gap_limits = step_limits(*slot.limits, static_cast<double>(gap));
     }
-    const StepLimits limit = gap <= 1 ? slot.one_minute : s.gap_limits;
+    const StepLimits limit = wet && step.change > 0 ? StepLimits{in_rain, in_rain}
+                             : gap <= 1             ? slot.one_minute
+                                                    : s.gap_limits;
     step.suspect_limit = limit.suspect;
     const Step& into = s.pending_step;
     const bool spike = tests_[QcTest::Spike] && into.exceeded() && step.exceeded() &&
@@ -423,6 +458,7 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point,
   settle_pending(s, station, reading, found);
   s.pending = point;
   s.pending_step = step;
+  if (!std::isnan(rain)) s.rain_at_pending = rain;
 }
 
 void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading reading,
@@ -447,9 +483,11 @@ void ReadingChecks::start_window(Series& s, const Point& point) {
 // after a gap too long for the step test, starts the next one. Once the window is long enough its
 // readings are flagged, and each later one as it comes.
 void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
-                                Reading reading, const Point& point,
+                                Reading reading, const Point& point, double humidity,
                                 std::vector<QcFinding>& found) {
-  if (point.value <= limits.persistence_above || point.value >= limits.persistence_below) {
+  const bool plateau = point.value >= limits.plateau_from && point.value <= limits.plateau_to;
+  if (point.value <= limits.persistence_above || point.value >= limits.persistence_below ||
+      plateau || humidity >= limits.persistence_saturated) {
     s.window_count = 0;
     s.window.clear();
     return;

@@ -10,6 +10,7 @@
 // the same findings either way.
 
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,8 @@ class ReadingChecks {
     bool window_flagged = false;
     // The rain counter: the last sound reading, which the next one is compared with.
     std::optional<Point> rain_before;
+    // The station's rain counter at the reading waiting, for the steps of the onset of rain.
+    double rain_at_pending = 0.0;
     // The step limits of the last gap over a minute: records five or ten minutes apart keep one
     // gap, whose limits are then worked out once.
     std::int64_t gap = 0;
@@ -174,6 +177,16 @@ class ReadingChecks {
     bool step = false;  // and spike
     bool persistence = false;
     StepLimits one_minute;  // the step limits of the usual gap
+    // The slots of the station's humidity and rain, which the persistence and step tests of
+    // this one look at in the same record; kNoSlot when it has none or they do not matter.
+    std::size_t humidity = kNoSlot;
+    std::size_t rain = kNoSlot;
+  };
+  static constexpr std::size_t kNoSlot = SIZE_MAX;
+  // What a record holds of the station beside the reading tested: NaN for nothing.
+  struct Beside {
+    double humidity = NAN;
+    double rain = NAN;
   };
   // Records as the walk's thread took them down, with the day tests asked for between them.
   struct Batch {
@@ -228,6 +241,7 @@ class ReadingChecks {
   RecordPlace place_of(const RecordStamp& stamp, std::string_view path, std::uint64_t line);
   void take_readings(const Record& record, double* values);
   bool read_ahead_in_slot_order(const Record::FoundReadings& found);
+  void link_beside_slots();
   void share_slots(unsigned count);
   const DayOfStamps& day_of(const RecordStamp& stamp);
   void hand_over();
@@ -237,13 +251,15 @@ class ReadingChecks {
   void test_slot(const Batch& batch, std::size_t slot, std::vector<QcFinding>& found) const;
   bool out_of_order(const RecordPlace& place);
   int logger_offset(const RecordPlace& place) const;
-  void check_reading(const Slot& slot, const Point& point, bool in_series,
+  void check_reading(const Slot& slot, const Point& point, bool in_series, const Beside& beside,
                      std::vector<QcFinding>& found) const;
-  void step_and_spike(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
+  void step_and_spike(const Slot& slot, const Point& point, double rain,
+                      std::vector<QcFinding>& found) const;
   static void settle_pending(Series& series, std::size_t station, Reading reading,
                              std::vector<QcFinding>& found);
   static void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
-                          Reading reading, const Point& point, std::vector<QcFinding>& found);
+                          Reading reading, const Point& point, double humidity,
+                          std::vector<QcFinding>& found);
   static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
                     const Point& point, std::vector<QcFinding>& found) const;

@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  150}),
     [](const testing::TestParamInfo<PlantedFault>& info) { return info.param.name; });
 
-// A stuck sensor from record 100 to the last, 190: it holds the reading it had at 100, and every
-// reading of the stretch is flagged once, none of the others.
+// A stuck sensor from record 100 to the last, 30 minutes past its window: it holds the reading
+// it had at 100, and every reading of the stretch is flagged once, none of the others.
 struct StuckSensor {
   std::string name;
   std::string Cells::*cell;
@@ -231,8 +231,10 @@ TEST_P(StuckSensors, EveryReadingOfTheWindowOnce) {
   // The weather may have held the reading for a few minutes before the sensor stuck.
   std::size_t first = 100;
   while (smooth(static_cast<int>(first) - 1).*stuck.cell == smooth(100).*stuck.cell) --first;
-  const std::vector<QcFinding> found = findings_of(stuck_from_100(stuck.cell, 191));
-  ASSERT_EQ(found.size(), 191 - first);
+  const auto window = static_cast<int>(kDefaultLimits[stuck.reading].persistence_minutes);
+  const int count = 100 + window + 31;
+  const std::vector<QcFinding> found = findings_of(stuck_from_100(stuck.cell, count));
+  ASSERT_EQ(found.size(), count - first);
   for (std::size_t k = 0; k < found.size(); ++k) {
     EXPECT_EQ(found[k].record, first + k);
     EXPECT_EQ(found[k].station, stuck.station);
@@ -240,17 +242,17 @@ TEST_P(StuckSensors, EveryReadingOfTheWindowOnce) {
     EXPECT_EQ(found[k].test, QcTest::Persistence);
     EXPECT_EQ(found[k].flag, Flag::Suspect);
   }
-  // An hour is the shortest stretch: 59 minutes are none.
-  EXPECT_EQ(findings_of(stuck_from_100(stuck.cell, 161)).size(), 161 - first);
-  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, static_cast<int>(first) + 60)).empty());
+  // The window is the shortest stretch: a minute less is none.
+  EXPECT_EQ(findings_of(stuck_from_100(stuck.cell, 101 + window)).size(), 101 + window - first);
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, static_cast<int>(first) + window)).empty());
   // Without the persistence test, or with no persistence limit for its reading, a stuck sensor
   // is no fault.
   QcSwitches without;
   without.on[static_cast<std::size_t>(QcTest::Persistence)] = false;
-  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, 191), kDefaultLimits, without).empty());
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, count), kDefaultLimits, without).empty());
   QcLimits no_limit = kDefaultLimits;
   no_limit[stuck.reading].persistence_range = -kNoLimit;
-  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, 191), no_limit).empty());
+  EXPECT_TRUE(findings_of(stuck_from_100(stuck.cell, count), no_limit).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,6 +274,25 @@ TEST(ReadingChecks, HumidityStuckNearSaturationIsNoFault) {
   const std::vector<QcFinding> below = plateau_at(94);
   ASSERT_EQ(below.size(), 256U);
   EXPECT_EQ(below[0].record, 44U);
+}
+
+// Saturated air holds the temperature at the dew point, melting ice at 0 °C: a temperature
+// unchanged for 5 hours is stuck only in neither.
+TEST(ReadingChecks, SaturatedAirAndTheMeltingPlateauHoldTheTemperature) {
+  const auto held = [](const char* temperature, const char* humidity) {
+    std::vector<QcFinding> found = findings_of(records(300, [=](int, Cells& c) {
+      c.temperature = temperature;
+      c.humidity = humidity;
+    }));
+    std::erase_if(found, [](const QcFinding& f) { return f.reading != Reading::Temperature; });
+    return found;
+  };
+  EXPECT_EQ(held("5.0", "90").size(), 300U);
+  EXPECT_EQ(held("-0.6", "90").size(), 300U);
+  EXPECT_TRUE(held("5.0", "95").empty());
+  EXPECT_TRUE(held("0.0", "90").empty());
+  EXPECT_TRUE(held("0.5", "90").empty());
+  EXPECT_TRUE(held("-0.5", "90").empty());
 }
 
 TEST(ReadingChecks, AStillCalmIsNoStuckGust) {
@@ -303,9 +324,9 @@ TEST(StepLimits, GoFromTheMinuteToTheHourFigure) {
   const QuantityLimits& humidity = kDefaultLimits[Reading::Humidity];
   EXPECT_DOUBLE_EQ(step_limits(humidity, 45).suspect, 10.0);
   EXPECT_DOUBLE_EQ(step_limits(humidity, 45).error, 15.0);
-  const QuantityLimits& pressure = kDefaultLimits[Reading::Pressure];
-  EXPECT_DOUBLE_EQ(step_limits(pressure, 60).suspect, 3.0);
-  EXPECT_DOUBLE_EQ(step_limits(pressure, 60).error, 3.0);
+  const QuantityLimits low_error{.step_1min = 0.5, .step_1min_error = 2, .step_1h = 3};
+  EXPECT_DOUBLE_EQ(step_limits(low_error, 60).suspect, 3.0);
+  EXPECT_DOUBLE_EQ(step_limits(low_error, 60).error, 3.0);
 }
 
 // Two temperatures `gap` minutes apart, `change` degrees apart, after smooth weather; the other
@@ -334,18 +355,31 @@ TEST(ReadingChecks, StepAcrossAGap) {
   EXPECT_TRUE(temperature_step(181, 10).empty());
 }
 
+// A step of humidity at record 50, in dry weather or as the rain counter starts rising at the
+// step (`rain_from` 50) or at the step after it (51): the onset of rain saturates the air.
+std::vector<QcFinding> humidity_step(double change, int rain_from = 1000) {
+  return findings_of(records(100, [=](int i, Cells& c) {
+    if (i >= 50) c.humidity = decimal(std::stod(c.humidity) + change);
+    c.rain = i >= rain_from ? decimal(0.2 * (i - rain_from + 1)) : "0.0";
+  }));
+}
+
 TEST(ReadingChecks, StepOfHumidityIsAnErrorPastItsSecondFigure) {
-  const auto step = [](double change) {
-    return findings_of(records(100, [=](int i, Cells& c) {
-      if (i >= 50) c.humidity = decimal(std::stod(c.humidity) + change);
-    }));
-  };
-  EXPECT_TRUE(step(9).empty());
-  ASSERT_EQ(step(12).size(), 1U);
-  EXPECT_EQ(step(12)[0].flag, Flag::Suspect);
-  ASSERT_EQ(step(-20).size(), 1U);
-  EXPECT_EQ(step(-20)[0].flag, Flag::Error);
-  EXPECT_EQ(step(-20)[0].record, 50U);
+  EXPECT_TRUE(humidity_step(9).empty());
+  ASSERT_EQ(humidity_step(12).size(), 1U);
+  EXPECT_EQ(humidity_step(12)[0].flag, Flag::Suspect);
+  ASSERT_EQ(humidity_step(-20).size(), 1U);
+  EXPECT_EQ(humidity_step(-20)[0].flag, Flag::Error);
+  EXPECT_EQ(humidity_step(-20)[0].record, 50U);
+}
+
+TEST(ReadingChecks, HumidityRisingAtTheOnsetOfRainIsNoStep) {
+  EXPECT_TRUE(humidity_step(30, 50).empty());
+  EXPECT_TRUE(humidity_step(30, 51).empty());
+  // Rain from two steps later is no onset of this one; a fall is none either.
+  EXPECT_EQ(humidity_step(30, 52).size(), 1U);
+  ASSERT_EQ(humidity_step(-20, 50).size(), 1U);
+  EXPECT_EQ(humidity_step(-20, 50)[0].flag, Flag::Error);
 }
 
 // 27/10/2024 is the last Sunday of October: the logger stamps 02:00-02:59 twice.
@@ -392,13 +426,13 @@ TEST(ReadingChecks, ConsistencyOfTheDaysExtremes) {
 
 TEST(ReadingChecks, AReadingFailingSeveralTestsIsFlaggedOnceAtItsWorst) {
   // Stuck, then one reading of 1e5 inside the stretch: range error, not persistence.
-  std::vector<Cells> stuck = stuck_from_100(&Cells::humidity, 191);
-  stuck[150].humidity = "1e5";
+  std::vector<Cells> stuck = stuck_from_100(&Cells::humidity, 311);
+  stuck[250].humidity = "1e5";
   const std::vector<QcFinding> found = findings_of(stuck);
-  ASSERT_EQ(found.size(), 91U);
-  EXPECT_EQ(found[50].record, 150U);
-  EXPECT_EQ(found[50].test, QcTest::Range);
-  EXPECT_EQ(found[50].flag, Flag::Error);
+  ASSERT_EQ(found.size(), 211U);
+  EXPECT_EQ(found[150].record, 250U);
+  EXPECT_EQ(found[150].test, QcTest::Range);
+  EXPECT_EQ(found[150].flag, Flag::Error);
 }
 
 TEST(ReadingChecks, TestsSwitchedOffAndLimitsLowered) {
@@ -420,9 +454,9 @@ struct ManyBatches {
   std::vector<Cells> cells = records(1400, [](int i, Cells& c) {
     if (i % 97 == 40) c.temperature = decimal(std::stod(c.temperature) + 15);  // spikes
     if (i == 700) c = smooth(690);                                             // out of order
-    if (i >= 900 && i < 1000) c.pressure = "1013.0";                           // stuck
+    if (i >= 800 && i < 1180) c.pressure = "1013.0";                           // stuck
     if (i == 1100) c.gust = "400.0";
-    if (i >= 1200 && i < 1300) c.temperature = "9.0";  // stuck, over a spike
+    if (i >= 1200) c.temperature = "9.0";  // stuck, over a spike
   });
   struct Day {
     int after;  // records checked before it
@@ -462,12 +496,13 @@ bool same_finding(const QcFinding& a, const QcFinding& b) {
 
 TEST(ReadingChecks, EveryShareOfTheTestsAmongThreadsFindsWhatTheCallersThreadFinds) {
   const std::vector<QcFinding> callers = findings_over_many_batches(CheckThreads{0});
-  // 14 spikes, and the days' extremes but for the two spikes among them, whose errors stand. The
-  // stuck readings of a day's extremes were found by the day's test first, and keep it.
+  // 12 spikes (three more lie under the stuck temperature), and the days' extremes but for the two
+  // spikes among them, whose errors stand. The stuck readings of a day's extremes were found by the
+  // day's test first, and keep it.
   const auto count = [&](QcTest test) {
     return std::ranges::count(callers, test, &QcFinding::test);
   };
-  EXPECT_EQ(count(QcTest::Spike), 14);
+  EXPECT_EQ(count(QcTest::Spike), 12);
   EXPECT_EQ(count(QcTest::Consistency), 6);
   const auto stuck_extreme = std::ranges::find_if(callers, [](const QcFinding& f) {
     return f.record == 1210 && f.reading == Reading::Temperature;
