@@ -1,10 +1,12 @@
-// The whole run in process on a month whose rain counter jumps by 300 mm in one minute: the
-// summary keeps the logger's readings, and the report's rain, its figures and its tables are
-// those of the same month without the jump, the day marked.
+// The whole run in process on one-minute records whose rain counter jumps by 300 mm in a minute
+// or is reset: the summary keeps the logger's readings, and the report's rain, its figures and
+// its tables are those of the same month without the fault, the day marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,35 +59,59 @@ std::string joined(const std::vector<std::string>& pieces, char with) {
   return text;
 }
 
-// The export with ISS 01's counter 300 mm higher from a reading where it stood still, a wet day
-// of March, to the logger's restart at the end of that rain day: the jump is then no rain lost.
-std::string with_jump(const std::string& text) {
+// Whether one of the summary's cells, its padding left out, is `text`.
+bool shows_cell(const std::string& summary, const std::string& text) {
+  return std::ranges::any_of(cut(summary, ';'), [&](std::string cell) {
+    std::erase(cell, ' ');
+    return cell == text;
+  });
+}
+
+// A fault of ISS 01's counter: its reading from the fault on, given the reading where the
+// fault came and the number of readings since.
+using Fault = double (*)(double rain, double at_fault, int since);
+
+// The export with the fault planted from a reading where the counter stood still, on a wet day of
+// March, to the logger's restart at the end of that rain day: no rain is then lost with it.
+std::string with_fault(const std::string& text, Fault fault) {
   std::vector<std::string> lines = cut(text, '\n');
   double before = -1;
-  bool jumped = false;
+  int since = -1;
+  double at_fault = 0;
   for (std::string& line : lines) {
     const bool of_days_2_to_9 =
         line.size() > 2 && line[2] == '/' && line[0] == '0' && line[1] >= '2';
     if (!of_days_2_to_9) continue;
     std::vector<std::string> cells = cut(line, ';');
     const double rain = std::stod(cells[kRainCell]);
-    if (jumped && rain < before) break;  // the restart
-    if (!jumped && rain == before && rain > 1.0) jumped = true;
+    if (since >= 0 && rain < before) break;  // the restart
+    if (since < 0 && rain == before && rain > 1.0) at_fault = rain;
+    if (since >= 0 || at_fault > 0) ++since;
     before = rain;
-    if (!jumped) continue;
-    cells[kRainCell] = decimal(rain + 300);
+    if (since < 0) continue;
+    cells[kRainCell] = decimal(fault(rain, at_fault, since));
     line = joined(cells, ';');
   }
-  EXPECT_TRUE(jumped);
+  EXPECT_GE(since, 0);
   return joined(lines, '\n');
 }
+
+struct PlantedFault {
+  std::string name;
+  Fault fault;
+  bool followed;
+};
 
 struct Outputs {
   std::string summary;
   std::vector<std::string> tidy, month;
 };
 
-class RainCounterRun : public ::testing::Test {
+void PrintTo(const PlantedFault& planted, std::ostream* os) {
+  *os << planted.name;
+}
+
+class RainCounterRun : public ::testing::TestWithParam<PlantedFault> {
  protected:
   void SetUp() override {
     folder_.write_export(2024, 2, kOneMinute);
@@ -104,55 +130,80 @@ class RainCounterRun : public ::testing::Test {
   test::RunFolder folder_;
 };
 
-TEST_F(RainCounterRun, TheReportCountsTheRainAroundAJumpAndTheSummaryKeepsTheLoggersReadings) {
+TEST_P(RainCounterRun, TheReportCountsTheRainAroundTheFaultAndTheSummaryKeepsTheLoggersReadings) {
+  const PlantedFault& planted = GetParam();
   const Outputs clean = report_run();
   const std::string march = file("Quarn_2024-03.txt");
-  test::write_file(folder_.path_of("Quarn_2024-03.txt"), with_jump(march));
+  test::write_file(folder_.path_of("Quarn_2024-03.txt"), with_fault(march, planted.fault));
   ASSERT_EQ(folder_.run_at(kMidMarch).status, kExitSuccess);
   const std::string summary = file("Tavrolin_2024-03.csv");
-  const Outputs jumped = report_run();
+  const Outputs faulty = report_run();
 
-  // The summary is the logger's record: the jump is in it, and the report changes none of it.
+  // The summary is the logger's record: the fault is in it, and the report changes none of it.
   EXPECT_NE(summary, clean.summary);
-  EXPECT_EQ(jumped.summary, summary);
+  EXPECT_EQ(faulty.summary, summary);
 
-  // One daily value differs: the day of the jump's rain, as much as without it, suspect, with
-  // the summary's reading beside it.
-  ASSERT_EQ(jumped.tidy.size(), clean.tidy.size());
+  // One daily value differs: the rain of the fault's day, suspect, as much as without the fault
+  // or missing when the counter could not be followed, with the summary's reading beside it.
+  ASSERT_EQ(faulty.tidy.size(), clean.tidy.size());
   std::size_t differing = 0;
+  double day_rain = 0;
   for (std::size_t i = 0; i < clean.tidy.size(); ++i) {
-    if (jumped.tidy[i] == clean.tidy[i]) continue;
+    if (faulty.tidy[i] == clean.tidy[i]) continue;
     ++differing;
     const std::vector<std::string> was = cut(clean.tidy[i], ',');
-    const std::vector<std::string> is = cut(jumped.tidy[i], ',');
-    SCOPED_TRACE(jumped.tidy[i]);
+    const std::vector<std::string> is = cut(faulty.tidy[i], ',');
+    SCOPED_TRACE(faulty.tidy[i]);
     ASSERT_EQ(is.size(), 11U);
     EXPECT_EQ(is[1], "ISS 01");
     EXPECT_EQ(is[4], "rain");
-    EXPECT_EQ(is[5], was[5]);
+    EXPECT_EQ(is[5], planted.followed ? was[5] : "");
     EXPECT_EQ(is[8], "suspect");
-    EXPECT_EQ(is[10], decimal(std::stod(was[5]) + 300));
-    EXPECT_NE(summary.find(is[10]), std::string::npos);
+    EXPECT_NE(is[10], "");
+    EXPECT_TRUE(shows_cell(summary, is[10]));
+    day_rain = std::stod(was[5]);
   }
   EXPECT_EQ(differing, 1U);
 
-  // The month's figures are those of the month without the jump: its total and wettest day too;
-  // only the flags of the figures the day counts for say so.
-  ASSERT_EQ(jumped.month.size(), clean.month.size());
+  // The month's figures are those of the month without the fault, its total and wettest day too,
+  // only the flags of the figures the day counts for saying so; without the day's rain, the
+  // total misses it.
+  ASSERT_EQ(faulty.month.size(), clean.month.size());
   std::size_t total_rows = 0;
   for (std::size_t i = 0; i < clean.month.size(); ++i) {
     std::vector<std::string> was = cut(clean.month[i], ',');
-    std::vector<std::string> is = cut(jumped.month[i], ',');
+    std::vector<std::string> is = cut(faulty.month[i], ',');
     ASSERT_EQ(is.size(), was.size());
     if (is[0] == "ISS 01" && is[3] == "rain_total") {
       ++total_rows;
+      if (!planted.followed) {
+        EXPECT_NEAR(std::stod(is[4]), std::stod(was[4]) - day_rain, 1e-9);
+        EXPECT_EQ(std::stoi(is[7]), std::stoi(was[7]) + 1);
+        continue;
+      }
       EXPECT_EQ(is[9], "suspect");
     }
+    if (!planted.followed) continue;
     is.back() = was.back() = "";
     EXPECT_EQ(joined(is, ','), joined(was, ',')) << clean.month[i];
   }
   EXPECT_EQ(total_rows, 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RainCounterRun,
+    testing::Values(PlantedFault{"AJumpOf300mmInAMinute",
+                                 [](double rain, double, int) { return rain + 300; }, true},
+                    PlantedFault{"AReset",
+                                 [](double rain, double at_fault, int) { return rain - at_fault; },
+                                 true},
+                    // A jump of 300 mm at each of four readings in a row.
+                    PlantedFault{"MoreJumpsThanFollowed",
+                                 [](double rain, double, int since) {
+                                   return rain + 300.0 * std::min(since + 1, 4);
+                                 },
+                                 false}),
+    [](const testing::TestParamInfo<PlantedFault>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavrolin
