@@ -56,6 +56,12 @@ std::optional<QcTest> test_named(std::string_view name) {
   return static_cast<QcTest>(found - kTestNames.begin());
 }
 
+double rise_limit(const QuantityLimits& limits, double gap_minutes) {
+  const double minutes = std::max(1.0, gap_minutes);
+  const double envelope = limits.rise_envelope_1h * std::pow(minutes / 60.0, 0.475);
+  return std::min(limits.rise_per_minute * minutes, envelope);
+}
+
 StepLimits step_limits(const QuantityLimits& limits, double gap_minutes) {
   const double suspect = interpolated(limits.step_1min, limits.step_1h, gap_minutes);
   const double error = interpolated(limits.step_1min_error, limits.step_1h_error, gap_minutes);

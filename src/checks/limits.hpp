@@ -64,8 +64,11 @@ struct QuantityLimits {
   double plateau_from = kNoLimit;
   double plateau_to = -kNoLimit;
   double persistence_saturated = kNoLimit;
-  // Rain counter: a rise of more than this since the reading before, per minute, is an error.
+  // Rain counter: a rise of more than this since the reading before, per minute, is an error;
+  // over a longer gap, also a rise above the envelope of the world's greatest point rainfalls,
+  // `rise_envelope_1h` × D^0.475 for D hours, whichever is lower (rise_limit).
   double rise_per_minute = kNoLimit;
+  double rise_envelope_1h = kNoLimit;
 };
 
 // Which tests run; each can be switched off.
@@ -142,7 +145,11 @@ inline constexpr QcLimits kDefaultLimits{{{
      .persistence_readings = 24,
      .persistence_above = 0},
     // rain, mm: a counter that restarts at 06 UTC, unchanged through every dry hour
-    {.minimum = 0, .rise_per_minute = 40},
+    // (40 mm a minute is above the greatest minute of rain measured, 38 mm; 422 mm × D^0.475 is
+    // the envelope of the greatest falls measured for durations of minutes to days, as WMO-No.
+    // 1045, the Manual on Estimation of Probable Maximum Precipitation, gives it: 180 mm in 10
+    // minutes, 422 mm in an hour)
+    {.minimum = 0, .rise_per_minute = 40, .rise_envelope_1h = 422},
     // sea-level pressure, hPa: the hourly error figure is the largest change of an hour that
     // squall lines bring (a jump of 3 hPa in 10 minutes is suspect, not an error)
     {.minimum = 870,
@@ -162,5 +169,8 @@ struct StepLimits {
   double error = kNoLimit;
 };
 StepLimits step_limits(const QuantityLimits& limits, double gap_minutes);
+
+// The most a rain counter may rise over a gap of `gap_minutes` (one minute at least).
+double rise_limit(const QuantityLimits& limits, double gap_minutes);
 
 }  // namespace tavrolin

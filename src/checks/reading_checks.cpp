@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -42,6 +43,11 @@ double reading_or_none(const Record::FoundReadings& found, const Record& record,
   } catch (const RunError&) {
     return NAN;
   }
+}
+
+// The rain day of an instant: J from 06 UTC of day J.
+std::int64_t rain_day_of(std::int64_t utc) {
+  return floor_div(utc - kRainDayStart, kMinutesPerDay);
 }
 
 int hour_of(std::int64_t legal_minutes) {
@@ -527,29 +533,65 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
 }
 
 // The counter rises through the rain day and restarts at 06 UTC: a rise faster than the limit
-// is an error, a fall within the day a counter reset or fault.
+// is an error, whose rise the counter then carries as an offset; a fall within the day is a
+// reset, after which the counter counts from zero again.
 void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::size_t station,
                                  const Point& point, std::vector<QcFinding>& found) const {
-  if (!s.rain_before || point.utc < s.rain_before->utc) {
-    s.rain_before = point;
-    return;
+  const std::int64_t day = rain_day_of(point.utc);
+  const bool tested = s.rain_before && point.utc >= s.rain_before->utc;
+  const bool same_day = s.rain_before && day == s.rain_today.day;
+  const double since = same_day ? s.rain_before->value : 0.0;
+  if (!same_day) start_rain_day(s, day);
+  bool fault = false;
+  if (tested) {
+    const double allowed = rise_limit(limits, static_cast<double>(point.utc - s.rain_before->utc));
+    const double counted = since - s.rain_offset;
+    if (tests_[QcTest::RainRise] && point.value - since > allowed + kTolerance) {
+      add(found, station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
+      s.rain_today.faults.push_back({point.record, QcTest::RainRise});
+      rain_offset(s, point, s.rain_offset + point.value - since);
+      fault = true;
+    } else if (same_day && point.value < since - kTolerance) {
+      const bool offset_ends = s.rain_offset > kTolerance && point.value >= counted - kTolerance &&
+                               point.value <= counted + allowed + kTolerance;
+      if (offset_ends) {
+        rain_offset(s, point, 0.0);
+      } else if (tests_[QcTest::RainFall]) {
+        add(found, station, Reading::Rain, point, QcTest::RainFall, since, Flag::Suspect);
+        s.rain_today.faults.push_back({point.record, QcTest::RainFall});
+        rain_offset(s, point, -counted);
+        fault = true;
+      }
+    }
   }
-  const Point& before = *s.rain_before;
-  const auto rain_day = [](std::int64_t utc) {
-    return floor_div(utc - kRainDayStart, kMinutesPerDay);
-  };
-  const bool same_day = rain_day(point.utc) == rain_day(before.utc);
-  const double since = same_day ? before.value : 0.0;
-  const double allowed = limits.rise_per_minute *
-                         static_cast<double>(std::max<std::int64_t>(1, point.utc - before.utc));
-  if (tests_[QcTest::RainRise] && point.value - since > allowed + kTolerance) {
-    add(found, station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
-    return;  // the next reading is compared with the last sound one
-  }
-  if (tests_[QcTest::RainFall] && same_day && point.value < before.value - kTolerance) {
-    add(found, station, Reading::Rain, point, QcTest::RainFall, before.value, Flag::Suspect);
-  }
+  if (!fault) ++s.rain_today.sound;
   s.rain_before = point;
+  s.rain_today.counted = point.value - s.rain_offset;
+}
+
+// The day before, kept when it met a fault, makes way for `day`, whose counter starts at zero.
+void ReadingChecks::start_rain_day(Series& s, std::int64_t day) {
+  if (!s.rain_today.faults.empty()) s.rain_days.push_back(std::move(s.rain_today));
+  s.rain_today = {};
+  s.rain_today.day = day;
+  s.rain_offset = 0.0;
+}
+
+void ReadingChecks::rain_offset(Series& s, const Point& point, double offset) {
+  s.rain_offset = offset;
+  s.rain_today.offsets.push_back({point.record, offset});
+}
+
+double RainCounterDay::offset_at(std::uint64_t record) const {
+  const auto after = std::ranges::upper_bound(offsets, record, {}, &Offset::from);
+  return after == offsets.begin() ? 0.0 : std::prev(after)->offset;
+}
+
+const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::int64_t day) const {
+  const std::vector<RainCounterDay>& days =
+      series_[station * kReadingCount + static_cast<std::size_t>(Reading::Rain)].rain_days;
+  const auto found = std::ranges::lower_bound(days, day, {}, &RainCounterDay::day);
+  return found == days.end() || found->day != day ? nullptr : &*found;
 }
 
 void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
@@ -582,6 +624,7 @@ void ReadingChecks::finish() {
   for (std::size_t i = 0; i < series_.size(); ++i) {
     settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount),
                    findings_);
+    start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
   }
   // Stable: of two findings as bad, the first test that found it stays.
   std::ranges::stable_sort(findings_, {}, finding_key);

@@ -78,6 +78,39 @@ struct CheckThreads {
 };
 CheckThreads check_threads_that_pay();
 
+// A rain day on which the counter met a fault, as the checks followed it through. The day runs
+// from 06 UTC of day J to 06 UTC of day J+1, when the logger restarts its counter. A rise over
+// the limit is an offset: the rise is no rain, the increments on either side are, and the
+// counter is followed on from the reading that rose. A fall within the day is a reset: the
+// increments before and after it are rain, the reading after the fall counting from zero. A
+// fall back onto the rain counted, while an offset is carried, only ends the offset.
+struct RainCounterDay {
+  // More faults than this in a day, and the counter is no longer followed.
+  static constexpr std::size_t kMostFaults = 3;
+
+  struct Fault {
+    std::uint64_t record = 0;  // of the reading that rose or fell
+    QcTest test = QcTest::RainRise;
+  };
+  // From record `from` on, the counter reads `offset` more than the rain counted.
+  struct Offset {
+    std::uint64_t from = 0;
+    double offset = 0.0;
+  };
+
+  std::int64_t day = 0;         // J, since 01/01/1970
+  std::vector<Fault> faults;    // in record order
+  std::vector<Offset> offsets;  // in record order, each fault's and each offset's end
+  std::size_t sound = 0;        // readings that were no fault
+  double counted = 0.0;         // the rain of the day's increments, through its last reading
+
+  // Whether the day's rain can be told from its readings: some reading was sound and the faults
+  // were few enough to follow.
+  bool followed() const { return sound > 0 && faults.size() <= kMostFaults; }
+  // What the counter reads more than the rain counted, at record `record`.
+  double offset_at(std::uint64_t record) const;
+};
+
 // What the checks take from the date of a day's stamps, worked out once for the day.
 struct DayOfStamps {
   bool known = false;
@@ -124,6 +157,9 @@ class ReadingChecks {
   // quantity stamped in [utc_from, utc_to), in minutes since 1970 UTC.
   Flag persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
                           std::int64_t utc_to) const;
+  // After finish(): rain day `day` (J, since 01/01/1970) of ISS station `station` when its
+  // counter met a fault; nullptr for a day the counter rose through as it should.
+  const RainCounterDay* rain_counter_day(std::size_t station, std::int64_t day) const;
 
  private:
   // A reading as the tests that compare it with others keep it.
@@ -156,8 +192,13 @@ class ReadingChecks {
     std::size_t window_count = 0;
     double window_min = 0.0, window_max = 0.0;
     bool window_flagged = false;
-    // The rain counter: the last sound reading, which the next one is compared with.
+    // The rain counter: the reading last followed, which the next one is compared with, the
+    // offset it carries (its reading less the rain counted), the day it is in, and the days
+    // that met a fault, in order.
     std::optional<Point> rain_before;
+    double rain_offset = 0.0;
+    RainCounterDay rain_today;
+    std::vector<RainCounterDay> rain_days;
     // The station's rain counter at the reading waiting, for the steps of the onset of rain.
     double rain_at_pending = 0.0;
     // The step limits of the last gap over a minute: records five or ten minutes apart keep one
@@ -263,6 +304,8 @@ class ReadingChecks {
   static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
                     const Point& point, std::vector<QcFinding>& found) const;
+  static void start_rain_day(Series& series, std::int64_t day);
+  static void rain_offset(Series& series, const Point& point, double offset);
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,

@@ -43,7 +43,12 @@ constexpr std::array kLimitKeys = {
     LimitKey{"persistence_readings", &QuantityLimits::persistence_readings, Bound::NotNegative},
     LimitKey{"persistence_above", &QuantityLimits::persistence_above, Bound::Any},
     LimitKey{"persistence_below", &QuantityLimits::persistence_below, Bound::Any},
+    LimitKey{"plateau_from", &QuantityLimits::plateau_from, Bound::Any},
+    LimitKey{"plateau_to", &QuantityLimits::plateau_to, Bound::Any},
+    LimitKey{"persistence_saturated", &QuantityLimits::persistence_saturated, Bound::Any},
+    LimitKey{"step_in_rain", &QuantityLimits::step_in_rain, Bound::NotNegative},
     LimitKey{"rise_per_minute", &QuantityLimits::rise_per_minute, Bound::NotNegative},
+    LimitKey{"rise_envelope_1h", &QuantityLimits::rise_envelope_1h, Bound::NotNegative},
 };
 
 // The section of the tests switched on or off, beside the quantities' sections.

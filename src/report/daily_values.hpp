@@ -45,6 +45,9 @@ struct DailyValue {
   Flag qc = Flag::None;
   QcTest qc_test = QcTest::Range;  // the test the flag comes from; unused without a flag
   std::string datetime;
+  // The summary's text where the report's value differs from it (the rain of a day whose counter
+  // the checks followed through a fault); empty where they agree.
+  std::string logged;
   // Flagged by the checks as an error: the station's records leave it out.
   bool flagged_error() const { return qc == Flag::Error; }
 

@@ -5,7 +5,9 @@
 
 #include "base/calendar.hpp"
 #include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/record_time.hpp"
+#include "summary/format.hpp"
 
 namespace tavrolin {
 
@@ -54,6 +56,28 @@ void settle_flag(DailyValue& v, const ReadingChecks& checks, std::size_t station
     v.qc = stuck;
     v.qc_test = QcTest::Persistence;
   }
+}
+
+// The rain of a day whose counter met a fault up to the reading the summary took: the rain the
+// increments add up to, suspect with the first fault's test, or missing when the counter could
+// not be followed. A reading out of range keeps its own error: the counter was not read there.
+void settle_rain(DailyValue& v, const ReadingChecks& checks, std::size_t station,
+                 std::int64_t day_start) {
+  const RainCounterDay* day =
+      checks.rain_counter_day(station, day_of(UtcMinutes{Minutes{day_start}}));
+  if (day == nullptr || day->faults.front().record > v.record) return;
+  if (v.qc == Flag::Error && v.qc_test == QcTest::Range) return;
+  v.qc = Flag::Suspect;
+  v.qc_test = day->faults.front().test;
+  std::string logged = std::move(v.text);
+  v.text.clear();
+  if (day->followed()) {
+    v.tenths = *v.tenths - WholeNumber::of_tenths_text(format_value(day->offset_at(v.record)));
+    v.text = v.tenths->tenths_text();
+  } else {
+    v.tenths.reset();
+  }
+  if (v.text != logged) v.logged = std::move(logged);
 }
 
 }  // namespace
@@ -117,6 +141,7 @@ void settle_checks(MonthReport& report) {
         DailyValue& v = day.values[n][static_cast<std::size_t>(q)];
         if (!v.tenths) continue;
         settle_flag(v, checks, n, reading_of(q), window_of(q, day_start));
+        if (q == Quantity::Rain) settle_rain(v, checks, n, day_start);
         if (q != Quantity::Rain) v.datetime = iso_date_time(checks.place(v.record));
       }
     }

@@ -120,7 +120,7 @@ void for_each_tidy_row(const MonthReport& report,
         const DailyValue& v = day.value(stations[s], q);
         const std::string hours = std::to_string(v.hours_covered);
         row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text, v.time, hours,
-             flag_name(v.qc), v.datetime});
+             flag_name(v.qc), v.datetime, v.logged});
       }
     }
   }

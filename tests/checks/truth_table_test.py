@@ -16,8 +16,8 @@ in its comment:
   the time order flagging every record until the stamps pass the latest seen.
 - offset_5: a sensor reading 5 °C high from noon on gives one step; waits for the comparison
   with the neighbouring stations (`neighbours`, from noon to the month's end).
-- counter_reset, jump_300: flagged as a fall and as a rise; wait for the counter's increments to
-  carry the day's rain (the jump then flagged at its line alone).
+counter_reset and jump_300 are flagged at their line alone, as a fall and as a rise: the counter's
+increments carry the day's rain across them.
 """
 
 import csv
@@ -82,7 +82,6 @@ CASES = [
     Case("humidity_120", "ISS 03", "humidity", {"humidity_120": ("range", "error")}),
     Case("pressure_500", "BAR 01", "pressure", {"pressure_500": ("range", "error")}),
     Case("counter_reset", "ISS 01", "rain", {"counter_reset": ("rain_fall", "suspect")}),
-    # {"jump_300": ("rain_rise", "error")} once the counter's increments carry the day.
     Case("jump_300", "ISS 02", "rain", {"jump_300": ("rain_rise", "error")}),
     Case("two_hours_back", "", "time", {"two_hours_back": ("time_order", "suspect")}),
     # {"duplicated": ("duplicate", "suspect")}

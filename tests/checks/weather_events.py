@@ -235,12 +235,8 @@ def faults():
             if row.utc >= utc_of_legal(2024, 5, 16, 8):
                 break
             row.cells["ISS 02"]["rain"] = round(row.cells["ISS 02"]["rain"] + 300, 1)
-            # Today's rise limit of 40 mm a minute takes the jump for rain once 7.5 minutes have
-            # passed since the last sound reading, and the counter's new level as sound.
-            if row.utc - rows[i - 1].utc < 7.5:
-                tag(row, "jump_300")
-            else:
-                tag(row, "jump_300_carried")
+            # The counter carries the jump as an offset: the readings after it are sound.
+            tag(row, "jump_300" if row is rows[i] else "jump_300_carried")
 
     @planted("two_hours_back", 2024, 5, 18, 9)
     def two_hours_back(rows, i, interval):

@@ -39,7 +39,7 @@ TAVROLIN = SAMPLEGEN = None
 MONTH = "2024-02"
 STEM = "Tavrolin_" + MONTH
 TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "time",
-               "hours_covered", "qc", "datetime"]
+               "hours_covered", "qc", "datetime", "logged"]
 QC_HEADER = ["file", "line", "datetime", "station", "station_id", "quantity", "value", "test",
              "limit", "flag"]
 MONTH_HEADER = ["station", "station_id", "kind", "figure", "value", "date", "time",

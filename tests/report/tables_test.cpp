@@ -78,24 +78,31 @@ TEST(Tables, AMonthWithoutTheChecksHasNoReadingToCheck) {
                 "file,line,datetime,station,station_id,quantity,value,test,limit,flag"}));
 }
 
+// The second day's rain was counted around a fault of the counter: the summary's reading stands
+// beside it.
 TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {
-  EXPECT_EQ(tidy_table(two_days()),
+  MonthReport report = two_days();
+  DailyValue& rain = report.days[1].values[0][static_cast<std::size_t>(Quantity::Rain)];
+  rain.qc = Flag::Suspect;
+  rain.qc_test = QcTest::RainRise;
+  rain.logged = "302.4";
+  EXPECT_EQ(tidy_table(report),
             (std::vector<std::string>{
-                "date,station,station_id,kind,quantity,value,time,hours_covered,qc,datetime",
-                "2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24,,",
-                "2024-02-01,ISS Nord,A1,ISS,temp_max,4.0,14:00,24,,",
-                "2024-02-01,ISS Nord,A1,ISS,hum_min,80.0,15:00,24,,",
-                "2024-02-01,ISS Nord,A1,ISS,hum_max,80.0,15:00,24,,",
-                "2024-02-01,ISS Nord,A1,ISS,rain,0.0,,24,,",
-                "2024-02-01,BAR Abri,B2,BAR,pressure_min,1001.0,03:00,24,,",
-                "2024-02-01,BAR Abri,B2,BAR,pressure_max,1010.0,22:00,24,,",
-                "2024-02-02,ISS Nord,A1,ISS,temp_min,,,24,,",
-                "2024-02-02,ISS Nord,A1,ISS,temp_max,5.5,13:00,24,,",
-                "2024-02-02,ISS Nord,A1,ISS,hum_min,75.0,12:00,19,,",
-                "2024-02-02,ISS Nord,A1,ISS,hum_max,75.0,12:00,19,,",
-                "2024-02-02,ISS Nord,A1,ISS,rain,2.4,,19,,",
-                "2024-02-02,BAR Abri,B2,BAR,pressure_min,1003.0,01:00,24,,",
-                "2024-02-02,BAR Abri,B2,BAR,pressure_max,1009.0,23:00,24,,",
+                "date,station,station_id,kind,quantity,value,time,hours_covered,qc,datetime,logged",
+                "2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24,,,",
+                "2024-02-01,ISS Nord,A1,ISS,temp_max,4.0,14:00,24,,,",
+                "2024-02-01,ISS Nord,A1,ISS,hum_min,80.0,15:00,24,,,",
+                "2024-02-01,ISS Nord,A1,ISS,hum_max,80.0,15:00,24,,,",
+                "2024-02-01,ISS Nord,A1,ISS,rain,0.0,,24,,,",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_min,1001.0,03:00,24,,,",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_max,1010.0,22:00,24,,,",
+                "2024-02-02,ISS Nord,A1,ISS,temp_min,,,24,,,",
+                "2024-02-02,ISS Nord,A1,ISS,temp_max,5.5,13:00,24,,,",
+                "2024-02-02,ISS Nord,A1,ISS,hum_min,75.0,12:00,19,,,",
+                "2024-02-02,ISS Nord,A1,ISS,hum_max,75.0,12:00,19,,,",
+                "2024-02-02,ISS Nord,A1,ISS,rain,2.4,,19,suspect,,302.4",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_min,1003.0,01:00,24,,,",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_max,1009.0,23:00,24,,,",
             }));
 }
 
