@@ -1,5 +1,7 @@
 #include "base/run_error.hpp"
 
+#include <utility>
+
 namespace tavrolin {
 
 std::string RunError::diagnostic() const {
@@ -14,6 +16,10 @@ std::string RunError::diagnostic() const {
   text += ": ";
   text += message_;
   return text;
+}
+
+RunError out_of_memory(std::string file, long line) {
+  return {"out of memory", std::move(file), line};
 }
 
 std::string quoted(std::string_view text, std::string_view after) {

@@ -3,6 +3,7 @@
 // The one exception type for a failure that ends the run, with the file and line it concerns.
 
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,22 @@ class RunError : public std::exception {
   std::string file_;
   long line_ = 0;
 };
+
+// The failure of a run that could not have the memory it needed while it read or wrote `file`
+// (at `line` when known): "<file>:<line>: out of memory".
+RunError out_of_memory(std::string file, long line = 0);
+
+// Runs `step` for the file `file` is reading or writing: a std::bad_alloc from it ends the run as
+// out_of_memory(file), so that even a run out of memory names its file. A RunError goes on as it
+// is, naming its own file: the narrowest of nested steps names the file.
+template <typename Step>
+decltype(auto) naming_out_of_memory(const std::string& file, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (const std::bad_alloc&) {
+    throw out_of_memory(file);
+  }
+}
 
 // The text between double quotes, then `after`: a diagnostic quoting a cell. Built in one piece,
 // since a cell may be megabytes long.

@@ -250,7 +250,10 @@ std::vector<StationInfo> RunConfig::info_of(const StationTable& table) const {
   return by_station;
 }
 
-RunConfig read_config(const std::string& path, SystemCalls& calls) {
+namespace {
+
+// The configuration of the file at `path`.
+RunConfig config_of(const std::string& path, SystemCalls& calls) {
   ConfigStreamBuffer buffer(path, calls);
   std::istream stream(&buffer);
   const ConfigReader reader(path);
@@ -269,6 +272,13 @@ RunConfig read_config(const std::string& path, SystemCalls& calls) {
     throw RunError(std::generic_category().message(buffer.read_error()), path);
   }
   return reader.read(document);
+}
+
+}  // namespace
+
+RunConfig read_config(const std::string& path, SystemCalls& calls) {
+  // A document too large for the memory names the file, as any failure to read it does.
+  return naming_out_of_memory(path, [&] { return config_of(path, calls); });
 }
 
 }  // namespace tavrolin

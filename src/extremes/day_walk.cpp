@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "base/calendar.hpp"
 #include "base/day_windows.hpp"
@@ -93,6 +94,8 @@ class DayWalk {
     } catch (RunError& error) {
       if (!error.has_location()) error.set_location(current_->path(), current_->line_number());
       throw;
+    } catch (const std::bad_alloc&) {
+      throw out_of_memory(current_->path(), current_->line_number());
     }
   }
 

@@ -143,14 +143,19 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
     state.found[m] = true;
     state.verdicts[m] = month.verdict;
     figures.add(month);
-    for_each_month_line(month, [&](const std::string& line) { table.write_line(line); });
+    naming_out_of_memory(table_path, [&] {
+      for_each_month_line(month, [&](const std::string& line) { table.write_line(line); });
+    });
   });
   if (keeps_table_in_place(inputs, table_path, "month", unread)) return outcome;
   const std::vector<StationFigures> year_figures = figures.figures();
-  for_each_year_line(figures, year_figures,
-                     [&](const std::string& line) { table.write_line(line); });
+  naming_out_of_memory(table_path, [&] {
+    for_each_year_line(figures, year_figures,
+                       [&](const std::string& line) { table.write_line(line); });
+  });
   SummaryWriter page(page_path, inputs.calls, "the year's page");
-  page.write_text(year_page(figures, year_figures, state, averages));
+  page.write_text(naming_out_of_memory(
+      page_path, [&] { return year_page(figures, year_figures, state, averages); }));
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
@@ -169,9 +174,11 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
   const std::string page_path = inputs.folder + "Tavrolin_records.html";
   if (keeps_table_in_place(inputs, table_path, "date", unread)) return outcome;
   SummaryWriter table(table_path, inputs.calls, "the records table");
-  for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
+  naming_out_of_memory(table_path, [&] {
+    for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
+  });
   SummaryWriter page(page_path, inputs.calls, "the records page");
-  page.write_text(records_page(records));
+  page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records); }));
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);

@@ -35,9 +35,12 @@ ReportPaths report_paths_beside(const std::string& summary_path) {
           stem + ".xlsx"};
 }
 
-ReportTexts report_texts(const MonthReport& report) {
-  std::vector<StationFigures> figures = month_figures(report.stations, report.days);
-  std::vector<std::string> month = month_table(report, figures);
+ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths) {
+  // The figures are the page's first, then the month table's and the workbook's.
+  std::vector<StationFigures> figures =
+      naming_out_of_memory(paths.page, [&] { return month_figures(report.stations, report.days); });
+  std::vector<std::string> month =
+      naming_out_of_memory(paths.month_table, [&] { return month_table(report, figures); });
   return {std::move(month), std::move(figures)};
 }
 
@@ -58,16 +61,22 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
                  [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
   // The page a block at a time, as it is made: HTML keeps its own line ends.
-  HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
-  write_report_page(page, report, texts.figures);
+  naming_out_of_memory(paths.page, [&] {
+    HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
+    write_report_page(page, report, texts.figures);
+  });
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
-  for_each_tidy_line(report, [&](std::string_view line) { tidy_table_.write_line(line); });
+  naming_out_of_memory(paths.tidy_table, [&] {
+    for_each_tidy_line(report, [&](std::string_view line) { tidy_table_.write_line(line); });
+  });
   tidy_table_.start_writeback();
-  for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
+  naming_out_of_memory(paths.qc_table, [&] {
+    for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
+  });
   qc_table_.start_writeback();
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
-  workbook.get();
+  naming_out_of_memory(paths.workbook, [&] { workbook.get(); });
   workbook_.start_writeback();
 }
 

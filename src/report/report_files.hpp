@@ -32,8 +32,9 @@ struct ReportTexts {
   std::vector<StationFigures> figures;
 };
 
-// Works out the month's figures and makes the month table's lines. Touches no file.
-ReportTexts report_texts(const MonthReport& report);
+// Works out the month's figures and makes the month table's lines. Touches no file; running out
+// of memory names the file of `paths` whose text was being made.
+ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths);
 
 // The report's five files written beside the summary under temporary names, or none, and their
 // writeback started; none of them is in place yet. A sync of their folder made meanwhile, such as
@@ -43,7 +44,7 @@ class ReportFiles {
  public:
   // Writes the page, the month table, the tidy table and the qc table (made row by row
   // meanwhile) and the workbook of `report` to their temporary files. Throws RunError naming the
-  // file that could not be written; no file of the report then appears.
+  // file that could not be written or made, out of memory too; no file of the report then appears.
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
               SystemCalls& calls = operating_system());
 

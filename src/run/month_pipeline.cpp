@@ -1,6 +1,7 @@
 #include "run/month_pipeline.hpp"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,19 @@ std::vector<StationFigures> calendar_month_figures(const MonthReport& report) {
   return month_figures(report.stations, days);
 }
 
+// The stations of `file`'s first line, which may be megabytes long.
+StationTable station_line_of(ExportFile& file) {
+  return naming_out_of_memory(file.path(), [&] { return read_station_line(file); });
+}
+
+// A month whose computation ended with `error`: left out, with the error's line.
+void left_out(ComputedMonth& month, const RunError& error, std::ostream& err) {
+  err << error.diagnostic() << '\n';
+  month.verdict = {MonthEnd::BadExport, 0, error.file(), {}, {}};
+  month.report.reset();
+  month.figures.clear();
+}
+
 }  // namespace
 
 MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls)
@@ -73,7 +87,7 @@ MonthVerdict MonthPipeline::opening(bool previous_optional) const {
 }
 
 StationTable MonthPipeline::stations() {
-  if (exports_.previous.is_open()) return read_station_line(exports_.previous);
+  if (exports_.previous.is_open()) return station_line_of(exports_.previous);
   no_previous_.emplace(exports_.previous.path(), ByteSource(std::string()));
   // A second reading of the reference export's first line: the walk reads that export from its
   // start.
@@ -81,7 +95,7 @@ StationTable MonthPipeline::stations() {
   if (!own_line.is_open()) {
     throw RunError(std::generic_category().message(own_line.open_result().error), own_line.path());
   }
-  return read_station_line(own_line);
+  return station_line_of(own_line);
 }
 
 MonthVerdict MonthPipeline::walk(const StationTable& stations, const DaySink& sink,
@@ -189,10 +203,10 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);
   } catch (const RunError& error) {
-    err << error.diagnostic() << '\n';
-    month.verdict = {MonthEnd::BadExport, 0, error.file(), {}, {}};
-    month.report.reset();
-    month.figures.clear();
+    left_out(month, error, err);
+  } catch (const std::bad_alloc&) {
+    // Out of memory beside the walk, which names its own export: the month's reference export.
+    left_out(month, out_of_memory(period.NomFichLect), err);
   }
   month.diagnostics = err.str();
   return month;

@@ -107,14 +107,17 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period,
 // one processor the two go on side by side. Made on the caller's thread when no thread can be had.
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
                                                  const ReferencePeriod& period,
-                                                 const RunConfig& config, SystemCalls& calls) {
+                                                 const ReportPaths& paths, const RunConfig& config,
+                                                 SystemCalls& calls) {
   month.complete = is_complete(verdict);
   month.ended_early = verdict.ran_out;
-  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &config, &calls] {
-    settle_checks(month);
-    month.averages = earlier_years_averages(month, period.BasePath, config, calls);
-    return report_texts(month);
-  });
+  return std::async(
+      std::launch::async | std::launch::deferred, [&month, &period, &paths, &config, &calls] {
+        // The flags it settles are the page's first.
+        naming_out_of_memory(paths.page, [&] { settle_checks(month); });
+        month.averages = earlier_years_averages(month, period.BasePath, config, calls);
+        return report_texts(month, paths);
+      });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
@@ -167,10 +170,13 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
     report_incomplete(period, verdict, kept, console);
     return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
   }
-  for (const std::string& line : table.output_lines()) writer.write_line(line);
+  naming_out_of_memory(period.NomFichEcrit, [&] {
+    for (const std::string& line : table.output_lines()) writer.write_line(line);
+  });
+  const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
-  if (month) texts = report_texts_made_aside(*month, verdict, period, config, calls);
+  if (month) texts = report_texts_made_aside(*month, verdict, period, paths, config, calls);
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
@@ -180,7 +186,6 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
     written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt};
   }
   if (month) {
-    const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
     if (write_month_report(*month, texts, period.NomFichEcrit, paths, console, calls) !=
         kExitSuccess) {
       written.status = kExitFailure;

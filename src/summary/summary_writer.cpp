@@ -297,10 +297,12 @@ void SummaryWriter::write_line(std::string_view line) {
     write_text("\r\n");
     return;
   }
-  // Room for the line end too: appending it to a long line would double the buffer.
-  pending_.reserve(pending_.size() + line.size() + 2);
-  pending_ += line;
-  pending_ += "\r\n";
+  naming_out_of_memory(final_path_, [&] {
+    // Room for the line end too: appending it to a long line would double the buffer.
+    pending_.reserve(pending_.size() + line.size() + 2);
+    pending_ += line;
+    pending_ += "\r\n";
+  });
   if (pending_.size() >= kFlushThreshold) flush_pending();
 }
 
@@ -309,18 +311,23 @@ void SummaryWriter::write_text(std::string_view text) {
   // A long text goes to the file as it is, without a copy into the pending bytes.
   if (text.size() >= kFlushThreshold) {
     flush_pending();
-    const int error = write_all(calls_, fd_, text);
-    if (error != 0) fail("cannot write " + what_, error, final_path_);
+    write_bytes(text);
     return;
   }
-  pending_ += text;
+  naming_out_of_memory(final_path_, [&] { pending_ += text; });
   if (pending_.size() >= kFlushThreshold) flush_pending();
 }
 
 void SummaryWriter::flush_pending() {
-  const int error = write_all(calls_, fd_, pending_);
-  if (error != 0) fail("cannot write " + what_, error, final_path_);
+  write_bytes(pending_);
   pending_.clear();
+}
+
+void SummaryWriter::write_bytes(std::string_view bytes) {
+  // A write that runs out of memory names this file, as one that fails does.
+  const int error =
+      naming_out_of_memory(final_path_, [&] { return write_all(calls_, fd_, bytes); });
+  if (error != 0) fail("cannot write " + what_, error, final_path_);
 }
 
 void SummaryWriter::start_writeback() {

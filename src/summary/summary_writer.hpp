@@ -63,6 +63,7 @@ class SummaryWriter {
   [[noreturn]] void give_up(int error);
   void give_name();
   void flush_pending();
+  void write_bytes(std::string_view bytes);
 
   SystemCalls& calls_;
   std::string final_path_;

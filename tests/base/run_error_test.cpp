@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace tavrolin {
@@ -16,6 +18,36 @@ TEST(RunError, DiagnosticKeepsEveryByteOfTheMessage) {
   RunError located(message);
   located.set_location("Quarn_2024-03.txt", 20);
   EXPECT_EQ(located.diagnostic(), "Quarn_2024-03.txt:20: " + message);
+}
+
+// What a step throws, as the run then tells it.
+template <typename Step>
+std::string told(Step step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error.diagnostic();
+  } catch (const std::exception& error) {
+    return std::string("other: ") + error.what();
+  }
+  return "nothing";
+}
+
+// Only running out of memory is named after the step's file, and the narrowest step names it; a
+// RunError keeps its own file and line, any other failure goes on as it is.
+TEST(NamingOutOfMemory, NamesTheFileOfTheNarrowestStepThatRanOut) {
+  const auto out_of_memory = [] { throw std::bad_alloc(); };
+  EXPECT_EQ(naming_out_of_memory("a.csv", [] { return 7; }), 7);
+  EXPECT_EQ(told([&] { naming_out_of_memory("a.csv", out_of_memory); }), "a.csv: out of memory");
+  EXPECT_EQ(told([&] {
+              naming_out_of_memory("a.csv", [&] { naming_out_of_memory("b.txt", out_of_memory); });
+            }),
+            "b.txt: out of memory");
+  EXPECT_EQ(
+      told([] { naming_out_of_memory("a.csv", [] { throw RunError("read error", "b.txt", 3); }); }),
+      "b.txt:3: read error");
+  EXPECT_EQ(told([] { naming_out_of_memory("a.csv", [] { throw std::length_error("long"); }); }),
+            "other: long");
 }
 
 }  // namespace

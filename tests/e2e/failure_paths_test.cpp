@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -629,27 +630,45 @@ TEST_F(FailurePaths, ShortWritesStillGiveTheWholeSummary) {
 // each run ends truthfully (a failure it does not pass over is told and gives a status other
 // than 0) and leaves every file as the sound run wrote it: no table is replaced by a lesser one,
 // and no stray file is left.
-TEST(EveryFailingHistoryCall, EndsTruthfullyAndNeverReplacesATableByALesserOne) {
-  test::RunFolder folder;
-  std::vector<std::string> exports;
-  for (const YearMonth month : {YearMonth{2023, 11}, {2023, 12}, {2024, 1}, {2024, 2}}) {
-    folder.write_export(month.year, month.month, 3600);
-    exports.push_back(test::RunFolder::export_name(month.year, month.month));
+// November 2023 to February 2024, March's first hours there: a folder for --year 2024, --records
+// and --catch-up on the 1st of March.
+class HistoryFolder {
+ public:
+  HistoryFolder() {
+    for (const YearMonth month : {YearMonth{2023, 11}, {2023, 12}, {2024, 1}, {2024, 2}}) {
+      folder_.write_export(month.year, month.month, 3600);
+      exports_.push_back(test::RunFolder::export_name(month.year, month.month));
+    }
+    folder_.write_export(2024, 3, 3600, samplegen::month_start_utc(2024, 3) + 12 * 3600);
+    exports_.push_back(test::RunFolder::export_name(2024, 3));
   }
-  folder.write_export(2024, 3, 3600, samplegen::month_start_utc(2024, 3) + 12 * 3600);
-  exports.push_back(test::RunFolder::export_name(2024, 3));
-  const auto outputs = [&] {
+
+  const test::RunFolder& folder() const { return folder_; }
+  const std::vector<std::string>& exports() const { return exports_; }
+  // Every file of the folder but the exports, with its bytes.
+  Files outputs() const {
     Files files;
-    for (const std::string& name : folder.entries()) {
-      if (std::ranges::count(exports, name) == 0) files[name] = read_file(folder.path_of(name));
+    for (const std::string& name : folder_.entries()) {
+      if (std::ranges::count(exports_, name) == 0) files[name] = read_file(folder_.path_of(name));
     }
     return files;
-  };
-  const auto put_back = [&](const Files& files) {
-    for (const auto& [name, bytes] : outputs()) fs::remove(folder.path_of(name));
-    for (const auto& [name, bytes] : files) write_file(folder.path_of(name), bytes);
-  };
-  const LocalClock clock{2024, 3, 1, 10};
+  }
+  void put_back(const Files& files) const {
+    for (const auto& [name, bytes] : outputs()) fs::remove(folder_.path_of(name));
+    for (const auto& [name, bytes] : files) write_file(folder_.path_of(name), bytes);
+  }
+
+ private:
+  test::RunFolder folder_;
+  std::vector<std::string> exports_;
+};
+
+TEST(EveryFailingHistoryCall, EndsTruthfullyAndNeverReplacesATableByALesserOne) {
+  const HistoryFolder history;
+  const test::RunFolder& folder = history.folder();
+  const auto outputs = [&] { return history.outputs(); };
+  const auto put_back = [&](const Files& files) { history.put_back(files); };
+  const LocalClock clock = kFirstOfMarch;
   const std::string dir = "--dir=" + folder.folder();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{dir, "--year", "2024"}, {dir, "--records"}, {dir, "--catch-up"}}) {
@@ -676,6 +695,134 @@ TEST(EveryFailingHistoryCall, EndsTruthfullyAndNeverReplacesATableByALesserOne) 
       }
     }
     EXPECT_GT(told, 0);
+  }
+}
+
+// A run out of memory while it reads or writes a file: every read and every write of a run, in
+// turn, throws std::bad_alloc. The run ends with status 1 and its first line names the file being
+// read or written, at the line when an export's records were being read; every file is either as
+// before the run or as a sound run writes it, none half written. A month run tells that line only,
+// and keeps the earlier summary unless it was in place before the report ran out; --year and
+// --records, their sound files in place, keep them, the lines after it saying so.
+TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
+  const HistoryFolder history;
+  const std::string history_dir = "--dir=" + history.folder().folder();
+  const std::string history_path = history.folder().folder() + "/";
+
+  Scenario with_report = kMidMonth;
+  with_report.name = "MidMonthWithReport";
+  with_report.options = {"--report"};
+  const struct {
+    std::string name;
+    std::optional<Scenario> month;            // else a history run of `arguments`
+    std::vector<std::string> arguments = {};  // of the history run
+    std::vector<std::string> written = {};    // besides the summary, or the history's files
+  } runs[] = {
+      {"month run", kMidMonth},
+      {"month run with --report",
+       with_report,
+       {},
+       {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
+        "Tavrolin_2024-03.qc.csv"}},
+      {"--year",
+       std::nullopt,
+       {history_dir, "--year", "2024"},
+       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"}},
+      {"--records",
+       std::nullopt,
+       {history_dir, "--records"},
+       {"Tavrolin_records.csv", "Tavrolin_records.html"}},
+  };
+  static const std::regex kOutOfMemory("(.*?)(:[1-9][0-9]*)?: out of memory\n([\\s\\S]*)");
+  static const std::regex kKept(".*: kept, it holds .*, which this run could not read\n");
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::optional<ScenarioRun> month_folder;
+    std::set<std::string> read;  // the files read, with their folder
+    std::set<std::string> expected_written;
+    if (run.month) {
+      month_folder.emplace(*run.month);
+      read.insert(month_folder->exports().begin(), month_folder->exports().end());
+      expected_written.insert(month_folder->summary_path());
+      for (const std::string& name : run.written) {
+        expected_written.insert(month_folder->folder() + "/" + name);
+      }
+    } else {
+      for (const std::string& name : history.exports()) read.insert(history_path + name);
+      for (const std::string& name : run.written) expected_written.insert(history_path + name);
+    }
+    const auto run_with = [&](test::FaultyCalls& calls) {
+      if (month_folder) return month_folder->run(calls);
+      return history.folder().run_with(run.arguments, kFirstOfMarch, calls);
+    };
+    const auto outputs = [&] { return month_folder ? month_folder->outputs() : history.outputs(); };
+
+    test::FaultyCalls counting;
+    const auto sound = run_with(counting);
+    ASSERT_EQ(sound.status, kExitSuccess) << sound.err;
+    const Files complete = outputs();
+    const Files before =
+        month_folder
+            ? Files{{fs::path(month_folder->summary_path()).filename().string(), kEarlierSummary}}
+            : complete;
+    // The summary written, a report file that ran out after it.
+    Files summary_only = before;
+    if (month_folder) {
+      const std::string summary = fs::path(month_folder->summary_path()).filename().string();
+      summary_only[summary] = complete.at(summary);
+    }
+
+    std::set<std::string> named_written;
+    // Runs out of memory at the `nth` call of `kind` (on the file `path`, when given): false when
+    // the run made fewer such calls.
+    const auto runs_out = [&](Call kind, int nth, const std::string& path) {
+      if (month_folder) {
+        month_folder->reset();
+      } else {
+        history.put_back(complete);
+      }
+      test::FaultyCalls calls;
+      calls.run_out_of_memory(kind, nth, path);
+      const auto result = run_with(calls);
+      if (calls.failed() == 0) return false;
+      EXPECT_EQ(result.status, kExitFailure);
+      EXPECT_EQ(result.out, "");
+      std::smatch parts;
+      EXPECT_TRUE(std::regex_match(result.err, parts, kOutOfMemory)) << result.err;
+      const std::string named = parts[1];
+      const std::string rest = parts[3];
+      if (month_folder) {
+        EXPECT_EQ(rest, "");
+      } else {
+        EXPECT_TRUE(rest.empty() || std::regex_match(rest, kKept)) << rest;
+      }
+      if (kind == Call::Read) {
+        EXPECT_EQ(named, path);
+      } else {
+        EXPECT_EQ(expected_written.count(named), 1U) << named;
+        EXPECT_FALSE(parts[2].matched);
+        named_written.insert(named);
+      }
+      const bool after_summary =
+          month_folder && kind == Call::Write && named != month_folder->summary_path();
+      expect_same_files(outputs(), after_summary ? summary_only : before);
+      return true;
+    };
+    for (const std::string& path : read) {
+      int nth = 1;
+      while (true) {
+        SCOPED_TRACE(path + ", read #" + std::to_string(nth));
+        if (!runs_out(Call::Read, nth, path)) break;
+        ++nth;
+      }
+      EXPECT_GT(nth, 1);
+    }
+    for (int nth = 1; nth <= counting.count(Call::Write); ++nth) {
+      SCOPED_TRACE("write #" + std::to_string(nth));
+      EXPECT_TRUE(runs_out(Call::Write, nth, ""));
+    }
+    // Every file written was named by a write that ran out.
+    EXPECT_EQ(named_written, expected_written);
   }
 }
 

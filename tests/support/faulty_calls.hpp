@@ -1,7 +1,8 @@
 #pragma once
 
-// System calls that fail on demand: the N-th call of one kind fails with a chosen errno, and
-// unnamed files can be refused as a file system without O_TMPFILE does.
+// System calls that fail on demand: the N-th call of one kind fails with a chosen errno, or a read
+// or a write runs out of memory, and unnamed files can be refused as a file system without
+// O_TMPFILE does.
 
 #include <fcntl.h>
 
@@ -10,7 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/system_calls.hpp"
 
@@ -69,6 +75,16 @@ class FaultyCalls : public SystemCalls {
     fail_error_ = error;
     fail_times_ = times;
   }
+  // The `nth` read or write (counted from 1, `kind` being Call::Read or Call::Write) throws
+  // std::bad_alloc instead, as though the run ran out of memory while it read or wrote that file.
+  // Only those two: the others are made in destructors too, and the preads on the readers' own
+  // threads. With `path`, only the calls on the descriptors that open() gave for it count, over
+  // all of them, whichever threads make them. Set before the calls are made.
+  void run_out_of_memory(Call kind, int nth, std::string path = {}) {
+    out_of_memory_kind_ = kind;
+    out_of_memory_nth_ = nth;
+    out_of_memory_path_ = std::move(path);
+  }
   // Opens with O_TMPFILE fail with `error`: EOPNOTSUPP on a file system without unnamed files,
   // EISDIR on a kernel without them.
   void refuse_unnamed_files(int error = EOPNOTSUPP) { refuse_unnamed_ = error; }
@@ -81,13 +97,24 @@ class FaultyCalls : public SystemCalls {
   int open(const char* path, int flags, mode_t mode) override {
     if (fails(Call::Open)) return -1;
     if (refuse_unnamed_ != 0 && (flags & O_TMPFILE) == O_TMPFILE) return failure(refuse_unnamed_);
-    return real_.open(path, flags, mode);
+    const int fd = real_.open(path, flags, mode);
+    if (fd >= 0 && !out_of_memory_path_.empty() && out_of_memory_path_ == path) {
+      const std::lock_guard lock(mutex_);
+      out_of_memory_fds_.insert(fd);
+    }
+    return fd;
   }
   ssize_t write(int fd, const void* bytes, std::size_t count) override {
-    return fails(Call::Write) ? -1 : real_.write(fd, bytes, std::min(count, write_limit_));
+    const int nth = counted(Call::Write);
+    if (fails_at(Call::Write, nth)) return -1;
+    runs_out_of_memory_at(Call::Write, fd, nth);
+    return real_.write(fd, bytes, std::min(count, write_limit_));
   }
   ssize_t read(int fd, void* bytes, std::size_t count) override {
-    return fails(Call::Read) ? -1 : real_.read(fd, bytes, count);
+    const int nth = counted(Call::Read);
+    if (fails_at(Call::Read, nth)) return -1;
+    runs_out_of_memory_at(Call::Read, fd, nth);
+    return real_.read(fd, bytes, count);
   }
   ssize_t pread(int fd, void* bytes, std::size_t count, off_t offset) override {
     return fails(Call::Pread) ? -1 : real_.pread(fd, bytes, count, offset);
@@ -112,6 +139,10 @@ class FaultyCalls : public SystemCalls {
     return fails(Call::SyncFileRange) ? -1 : real_.sync_file_range(fd, offset, count, flags);
   }
   int close(int fd) override {
+    if (!out_of_memory_path_.empty()) {
+      const std::lock_guard lock(mutex_);
+      out_of_memory_fds_.erase(fd);
+    }
     // A failing close still releases the descriptor, as on Linux.
     if (fails(Call::Close)) {
       const int error = errno;
@@ -158,12 +189,26 @@ class FaultyCalls : public SystemCalls {
     errno = error;
     return -1;
   }
-  bool fails(Call kind) {
-    const int nth = ++counts_[static_cast<std::size_t>(kind)];
+  int counted(Call kind) { return ++counts_[static_cast<std::size_t>(kind)]; }
+  bool fails(Call kind) { return fails_at(kind, counted(kind)); }
+  bool fails_at(Call kind, int nth) {
     if (kind != fail_kind_ || nth < fail_nth_ || nth >= fail_nth_ + fail_times_) return false;
     ++failed_;
     errno = fail_error_;
     return true;
+  }
+
+  // Throws on the chosen call: the `nth` of its kind, or of those on the path's descriptors.
+  void runs_out_of_memory_at(Call kind, int fd, int nth) {
+    if (kind != out_of_memory_kind_) return;
+    if (!out_of_memory_path_.empty()) {
+      const std::lock_guard lock(mutex_);
+      if (out_of_memory_fds_.count(fd) == 0) return;
+      nth = ++out_of_memory_calls_;
+    }
+    if (nth != out_of_memory_nth_) return;
+    ++failed_;
+    throw std::bad_alloc();
   }
 
   SystemCalls& real_;
@@ -173,6 +218,12 @@ class FaultyCalls : public SystemCalls {
   int fail_nth_ = 0;
   int fail_error_ = 0;
   int fail_times_ = 0;
+  Call out_of_memory_kind_ = Call::Read;
+  int out_of_memory_nth_ = 0;
+  std::string out_of_memory_path_;
+  std::mutex mutex_;  // over the two below
+  std::set<int> out_of_memory_fds_;
+  int out_of_memory_calls_ = 0;
   int refuse_unnamed_ = 0;
   std::size_t write_limit_ = static_cast<std::size_t>(-1);
 };
