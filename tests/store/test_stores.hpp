@@ -55,7 +55,7 @@ struct SampleMonth {
   MonthReport report;
   std::vector<StationFigures> figures;
   std::vector<ExportIdentity> exports;
-  MonthVerdict verdict = MonthVerdict::Complete;
+  MonthVerdict verdict;
 
   MonthToStore to_store() const {
     return {{report.year, report.month},
