@@ -93,8 +93,7 @@ const std::optional<ExportIdentity>& StoredMonths::identity_at(const std::string
     if (!slot) slot = std::make_unique<Identity>();
     identity = slot.get();
   }
-  std::call_once(identity->made,
-                 [&] { identity->identity = tavrolin::identity_at(path, calls_); });
+  std::call_once(identity->made, [&] { identity->identity = tavrolin::identity_at(path, calls_); });
   return identity->identity;
 }
 

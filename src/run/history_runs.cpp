@@ -156,7 +156,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const MonthThreads threads = month_threads(usable_processors(), months.size());
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   const MonthSource walk = whole_months_in(folder, config, threads, calls);
-  std::optional<StoredMonths> stored = through_store(store ? &*store : nullptr, folder, walk, calls);
+  std::optional<StoredMonths> stored =
+      through_store(store ? &*store : nullptr, folder, walk, calls);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,

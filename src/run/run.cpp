@@ -112,12 +112,12 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const Month
                                                  SystemCalls& calls) {
   month.complete = is_complete(verdict);
   month.ended_early = verdict.ran_out;
-  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &config, store,
-                                                                  &calls] {
-    settle_checks(month);
-    month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
-    return report_texts(month);
-  });
+  return std::async(
+      std::launch::async | std::launch::deferred, [&month, &period, &config, store, &calls] {
+        settle_checks(month);
+        month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
+        return report_texts(month);
+      });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
@@ -162,9 +162,9 @@ int keep_in_store(const RunStore& store, const MonthPipeline& pipeline, MonthRep
   }
   const std::vector<StationFigures> figures = month_figures(month.stations, month.days);
   const std::string lines = walk_end_lines(pipeline, verdict);
-  return keep_month(
-      store, {{month.year, month.month}, verdict, &month, figures, exports, lines, {}}, status,
-      console);
+  return keep_month(store,
+                    {{month.year, month.month}, verdict, &month, figures, exports, lines, {}},
+                    status, console);
 }
 
 Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* store,
@@ -221,9 +221,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     }
   }
   if (store != nullptr) {
-    written.status =
-        keep_in_store(*store, pipeline, *month, with_report, verdict, exports, written.status,
-                      console);
+    written.status = keep_in_store(*store, pipeline, *month, with_report, verdict, exports,
+                                   written.status, console);
   }
   return written;
 }

@@ -18,9 +18,9 @@ namespace tavrolin {
 // The store of the run, its folder and what its record says of it.
 struct RunStore {
   std::string url;
-  std::string folder;      // where a relative SQLite path is
-  std::string started;     // ISO 8601 UTC, to the nanosecond
-  std::string arguments;   // the command line, the words joined by spaces
+  std::string folder;     // where a relative SQLite path is
+  std::string started;    // ISO 8601 UTC, to the nanosecond
+  std::string arguments;  // the command line, the words joined by spaces
 };
 
 // The run's store, or nullopt when it keeps none.

@@ -1,9 +1,9 @@
 #include "store/store.hpp"
 
-#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -178,7 +178,10 @@ TEST_P(StoreTest, LesserWriteKeepsTheStoredDays) {
 TEST_P(StoreTest, VerdictsReadBack) {
   Store store = store_.open();
   SampleMonth early = sample_month(2);
-  early.verdict = {MonthEnd::NextLacking, 2, "Quarn_2024-03.txt", "Quarn_2024-02.txt",
+  early.verdict = {MonthEnd::NextLacking,
+                   2,
+                   "Quarn_2024-03.txt",
+                   "Quarn_2024-02.txt",
                    {OpenStatus::NotFound, ENOENT}};
   early.report.complete = false;
   early.report.ended_early = "Quarn_2024-02.txt";

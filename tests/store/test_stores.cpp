@@ -75,6 +75,10 @@ std::unique_ptr<Connection> TestStore::connect() const {
   return engine_ == StoreEngine::SQLite ? connect_sqlite(target_) : connect_postgresql(target_);
 }
 
+std::string TestStore::url() const {
+  return engine_ == StoreEngine::SQLite ? "sqlite:" + target_ : target_;
+}
+
 std::vector<std::string> rows_of(Connection& connection, const std::string& sql) {
   std::vector<std::string> rows;
   connection.run(sql, {}, [&](std::span<const SqlCell> cells) {
