@@ -36,11 +36,11 @@ std::vector<ExportIdentity> identities_at(std::span<const std::string> paths, Sy
 // Writes `month` (its `stored_at` is set here) and the run's record ending with `status`. A
 // store that holds more days of the month keeps them, told on stderr. Returns `status`, or 1
 // when the store could not be opened or written, told on stderr naming it, without a password.
-int keep_month(const RunStore& store, MonthToStore month, int status, Console& console);
+int keep_month(const RunStore& where, MonthToStore month, int status, Console& console);
 
 // Writes the record of a run over many months, ending with `status`; 1 when it could not be
 // written, told as keep_month tells it.
-int keep_run(const RunStore& store, int status, Console& console);
+int keep_run(const RunStore& where, int status, Console& console);
 
 // Tells a failure of the store: "tavrolin: STORE: message".
 void tell_store_failure(const std::string& message, Console& console);
