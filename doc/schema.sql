@@ -17,9 +17,13 @@ INSERT INTO schema_version (version) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM sc
 -- Each stored month as a whole: how its walk ended.
 CREATE TABLE IF NOT EXISTS month_verdicts (
   month TEXT NOT NULL PRIMARY KEY,  -- "yyyy-mm"
-  verdict TEXT NOT NULL,            -- complete, ended_early, next_missing or bad_export
+  verdict TEXT NOT NULL,            -- complete, without_previous, cut_short, next_lacking,
+                                    -- not_opened or bad_export
   days_closed INTEGER NOT NULL,     -- the days finished and summarised, 1 to days_closed
-  ended_early TEXT,                 -- the export that ran out, for ended_early; else NULL
+  ended_early TEXT,                 -- the export that ran out, for cut_short and next_lacking
+  blamed_file TEXT,                 -- the export the verdict blames; NULL for complete
+  opened TEXT NOT NULL,             -- how the blamed export opened: found, not_found or other
+  open_error INTEGER NOT NULL,      -- the system's error number of that opening; 0 for none
   diagnostics TEXT NOT NULL,        -- the lines the month's run printed on stderr
   stored_at TEXT NOT NULL           -- when the run that stored the month started
 );
@@ -68,9 +72,10 @@ CREATE TABLE IF NOT EXISTS days (
   date TEXT NOT NULL,           -- "yyyy-mm-dd"
   quantity TEXT NOT NULL,       -- temp_min, temp_max, hum_min, hum_max, gust_max, rain,
                                 -- pressure_min or pressure_max
-  value DOUBLE PRECISION,       -- the daily value; NULL when missing
-  logged_value TEXT,            -- the value exactly as the summary shows it ("-2.1"), every digit
-                                -- of any magnitude; NULL when missing
+  value DOUBLE PRECISION,       -- the daily value, as the checked report has it; NULL when missing
+  value_text TEXT,              -- the same exactly ("-2.1"), every digit of any magnitude
+  logged_value TEXT,            -- the value as the summary shows it, where the report's differs
+                                -- (a rain counter's fault corrected); NULL where they agree
   time TEXT,                    -- legal "hh:nn" of an extreme; NULL for the rain and when missing
   instant TEXT,                 -- the extreme's instant; NULL for the rain and when missing
   hours_covered INTEGER NOT NULL,  -- the hours of the day's window with a reading, 0 to 24

@@ -16,9 +16,9 @@ tavrolin::LocalClock read_local_clock() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour};
 }
 
-// TAVROLIN_DIR, read once: an unset variable and an empty one both name no folder.
-std::string dir_variable() {
-  const char* value = std::getenv("TAVROLIN_DIR");
+// A variable read once: an unset variable and an empty one both name nothing.
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
   return value != nullptr ? value : "";
 }
 
@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
   inputs.clock = read_local_clock();
   inputs.executable_path = executable_path(argc > 0 ? argv[0] : nullptr);
   // GCOVR_EXCL_BR_STOP
-  inputs.dir_variable = dir_variable();
+  inputs.dir_variable = variable("TAVROLIN_DIR");
+  inputs.store_variable = variable("TAVROLIN_STORE");
+  clock_gettime(CLOCK_REALTIME, &inputs.started);
   tavrolin::ProcessConsole console;
   return tavrolin::run(inputs, console);
 }

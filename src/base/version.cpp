@@ -15,6 +15,10 @@ constexpr std::string_view kLicence =
 
 }  // namespace
 
+std::string_view program_version() {
+  return TAVROLIN_VERSION;
+}
+
 std::string program_version_text(std::string_view program) {
   std::string text(program);
   text += " " TAVROLIN_VERSION "\n";

@@ -11,4 +11,7 @@ namespace tavrolin {
 // GNU layout: "<program> <version>", the copyright, the licence, no warranty.
 std::string program_version_text(std::string_view program);
 
+// The version alone: "1.4.0".
+std::string_view program_version();
+
 }  // namespace tavrolin

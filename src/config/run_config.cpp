@@ -85,8 +85,11 @@ class ConfigReader {
   RunConfig read(const toml::table& document) const {
     RunConfig config;
     for (const auto& [key, node] : document) {
-      if (key.str() != "qc" && key.str() != "stations") fail(key, "unknown section", key.str());
+      if (key.str() != "qc" && key.str() != "stations" && key.str() != "store") {
+        fail(key, "unknown section", key.str());
+      }
     }
+    if (const toml::node* store = document.get("store")) config.store = text_of(*store, "store");
     if (const toml::node* qc = document.get("qc")) {
       read_checks(table_of(*qc, "qc"), "qc", config.limits, &config.tests);
     }

@@ -36,6 +36,7 @@ struct RunConfig {
   QcLimits limits = kDefaultLimits;  // of every station the file does not name
   QcSwitches tests;
   std::vector<StationSettings> stations;
+  std::optional<std::string> store;  // `store = "URL"`: the store of a run without --store
 
   // By station of the table, matched by identifier.
   std::vector<QcLimits> limits_of(const StationTable& table) const;

@@ -1,5 +1,6 @@
 #include "report/month_report.hpp"
 
+#include "base/record_time.hpp"
 #include "report/utf8.hpp"
 
 namespace tavrolin {
@@ -8,6 +9,17 @@ std::string month_text(int year, int month) {
   std::string text = std::to_string(year) + '-';
   if (month < 10) text += '0';
   return text + std::to_string(month);
+}
+
+std::vector<StationFigures> calendar_month_figures(const MonthReport& report) {
+  if (report.whole_month()) return month_figures(report.stations, report.days);
+  std::vector<ReportDay> days = report.days;
+  for (int d = report.days_summarised() + 1; d <= report.days_in_month; ++d) {
+    ReportDay never{date_text(d, report.month, report.year), {}};
+    never.values.resize(report.stations.nbstations());
+    days.push_back(std::move(never));
+  }
+  return month_figures(report.stations, days);
 }
 
 std::vector<std::size_t> reported_stations(const StationTable& stations) {

@@ -41,6 +41,10 @@ struct MonthReport {
 // "2024-03"
 std::string month_text(int year, int month);
 
+// The figures over the days of the calendar month: those summarised, then each day never
+// summarised as a day with no value, which every figure counts as missing.
+std::vector<StationFigures> calendar_month_figures(const MonthReport& report);
+
 // The ISS and BAR stations of the table, in its order: the stations the report is about.
 std::vector<std::size_t> reported_stations(const StationTable& stations);
 

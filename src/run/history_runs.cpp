@@ -15,8 +15,10 @@
 #include "export/chunk_pipeline.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
+#include "history/stored_months.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
+#include "run/store_runs.hpp"
 
 namespace tavrolin {
 
@@ -107,6 +109,25 @@ MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
   };
 }
 
+// The paths of the exports each month of `folder` is read from.
+ExportPaths export_paths_in(const std::string& folder) {
+  return [&folder](YearMonth month) {
+    const ReferencePeriod period =
+        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+    return std::vector<std::string>{period.NomFichLectPrec, period.NomFichLect,
+                                    period.NomFichLectSuiv};
+  };
+}
+
+// The months of `walk`, through the store when the run keeps one.
+std::optional<StoredMonths> through_store(const RunStore* store, const std::string& folder,
+                                          const MonthSource& walk, SystemCalls& calls) {
+  if (store == nullptr) return std::nullopt;
+  return std::optional<StoredMonths>(
+      std::in_place, [store] { return Store::open(store->url, store->folder); },
+      export_paths_in(folder), walk, store->started, calls);
+}
+
 int no_export(const std::string& folder, const std::string& what, Console& console) {
   console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
   return kExitFailure;
@@ -133,7 +154,11 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   }
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const MonthThreads threads = month_threads(usable_processors(), months.size());
-  const MonthSource source = whole_months_in(folder, config, threads, calls);
+  const std::optional<RunStore> store = run_store(options, config, inputs, folder);
+  const MonthSource walk = whole_months_in(folder, config, threads, calls);
+  std::optional<StoredMonths> stored =
+      through_store(store ? &*store : nullptr, folder, walk, calls);
+  const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,
                               console.err(), progress, calls};
@@ -147,12 +172,19 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   if (options.verbose) {
     for (const std::string& path : outcome.written) console.out() << "wrote " << path << '\n';
   }
-  return status_of(outcome.worst);
+  int status = status_of(outcome.worst);
+  if (!store) return status;
+  if (const std::string failure = stored->failure(); !failure.empty()) {
+    tell_store_failure(failure, console);
+    status = kExitFailure;
+  }
+  return keep_run(*store, status, console);
 }
 
 std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
                                                                const std::string& folder,
                                                                const RunConfig& config,
+                                                               const RunStore* store,
                                                                SystemCalls& calls) {
   // Whatever ends the listing or a month's computation ends only the averages or that month:
   // the month's own run goes on as without them.
@@ -163,7 +195,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     const MonthThreads threads = month_threads(usable_processors(), months.size());
-    const MonthSource whole = whole_months_in(folder, config, threads, calls);
+    const MonthSource walk = whole_months_in(folder, config, threads, calls);
+    std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
+    const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {
         return whole(month);

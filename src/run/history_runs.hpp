@@ -12,6 +12,7 @@
 #include "report/month_report.hpp"
 #include "run/options.hpp"
 #include "run/run.hpp"
+#include "run/store_runs.hpp"
 
 namespace tavrolin {
 
@@ -29,10 +30,12 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
 // computed as --month computes it (the months on worker threads) and taken as --year takes them.
 // An earlier month that cannot be computed counts for nothing, and so does every one when the
 // folder cannot be listed: nothing of the month's own run is told, written or changed. Empty
-// when no station has an average.
+// when no station has an average. With `store`, a month whose exports are unchanged is read from
+// it, any other stored in it; a failure of the store is left to the month's own write to tell.
 std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
                                                                const std::string& folder,
                                                                const RunConfig& config,
+                                                               const RunStore* store,
                                                                SystemCalls& calls);
 
 }  // namespace tavrolin

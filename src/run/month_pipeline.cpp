@@ -35,19 +35,6 @@ MonthVerdict worse(MonthVerdict a, MonthVerdict b) {
   return a.end >= b.end ? std::move(a) : std::move(b);
 }
 
-// The days of the calendar month: those summarised, then each day never summarised as a day
-// with no value, which every figure counts as missing.
-std::vector<StationFigures> calendar_month_figures(const MonthReport& report) {
-  if (report.whole_month()) return month_figures(report.stations, report.days);
-  std::vector<ReportDay> days = report.days;
-  for (int d = report.days_summarised() + 1; d <= report.days_in_month; ++d) {
-    ReportDay never{date_text(d, report.month, report.year), {}};
-    never.values.resize(report.stations.nbstations());
-    days.push_back(std::move(never));
-  }
-  return month_figures(report.stations, days);
-}
-
 // The stations of `file`'s first line, which may be megabytes long.
 StationTable station_line_of(ExportFile& file) {
   return naming_out_of_memory(file.path(), [&] { return read_station_line(file); });
@@ -157,6 +144,16 @@ void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict&
   }
 }
 
+std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& verdict) {
+  std::ostringstream lines;
+  pipeline.tell_cut_short(lines);
+  if (verdict.end == MonthEnd::CutShort || verdict.end == MonthEnd::NextLacking) {
+    tell_where_input_ran_out(pipeline.period(), verdict, lines);
+    lines << '\n';
+  }
+  return lines.str();
+}
+
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
                                const RunConfig& config, CheckThreads check_threads) {
   MonthReport month;
@@ -192,12 +189,10 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
                                     report.days.push_back(report_day_of(date, day));
                                   },
                                   {true, threads.most_read_ahead, &*report.checks});
-    pipeline.tell_cut_short(err);
+    err << walk_end_lines(pipeline, month.verdict);
     if (month.verdict.end == MonthEnd::CutShort || month.verdict.end == MonthEnd::NextLacking) {
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
-      tell_where_input_ran_out(period, month.verdict, err);
-      err << '\n';
     }
     settle_checks(report);
     month.figures = calendar_month_figures(report);

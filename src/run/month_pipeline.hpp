@@ -81,6 +81,10 @@ void tell_open_failure(const std::string& path, const OpenResult& opened, std::o
 void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict& verdict,
                               std::ostream& err);
 
+// The lines that tell how the walk of the month ended, as the history's runs tell a month: the
+// records cut short left out, and where the input ran out.
+std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& verdict);
+
 // The report's frame of the period's month: the month, its stations as the report shows them
 // and what `config` says of them, and the checks of their readings with its limits and tests,
 // run on `check_threads`. The walk adds the days.

@@ -20,6 +20,7 @@ struct OptionEntry {
   std::string_view value_name;  // empty: the option takes no value
   std::string_view help;        // lines after the first are indented under the first
   void (*apply)(Options& options, const char* value);
+  bool value_optional = false;  // the value may be left out: `value` is nullptr then
 };
 
 constexpr std::array kOptionEntries = {
@@ -58,6 +59,16 @@ constexpr std::array kOptionEntries = {
                 "read the quality checks' limits, the tests switched off\n"
                 "and the stations' details from the TOML file FILE",
                 [](Options& options, const char* value) { options.config = value; }},
+    OptionEntry{"store", "URL",
+                "keep every month written or read in the store URL:\n"
+                "sqlite:PATH (PATH relative to the folder), postgresql://...\n"
+                "or a key=value connection string; alone, the SQLite file\n"
+                "Tavrolin.sqlite in the folder. --year, --records and the\n"
+                "averages read a month whose exports are unchanged from it",
+                [](Options& options, const char* value) {
+                  options.store = value != nullptr ? value : kDefaultStore;
+                },
+                true},
     OptionEntry{"help", "", "show this help and exit",
                 [](Options& options, const char*) { options.help = true; }},
     OptionEntry{"version", "", "show the version and the licence and exit",
@@ -73,8 +84,10 @@ std::vector<option> getopt_table() {
   for (std::size_t i = 0; i < kOptionEntries.size(); ++i) {
     const OptionEntry& entry = kOptionEntries[i];
     // The names are literals, so their characters end with a NUL as getopt_long needs.
-    table.push_back({entry.name.data(), entry.value_name.empty() ? no_argument : required_argument,
-                     nullptr, kFirstOptionValue + static_cast<int>(i)});
+    const int value = entry.value_name.empty() ? no_argument
+                      : entry.value_optional   ? optional_argument
+                                               : required_argument;
+    table.push_back({entry.name.data(), value, nullptr, kFirstOptionValue + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -125,7 +138,11 @@ int digits_value(std::string_view digits) {
 
 std::string option_column(const OptionEntry& entry) {
   std::string column = "  --" + std::string(entry.name);
-  if (!entry.value_name.empty()) column += "=" + std::string(entry.value_name);
+  if (entry.value_optional) {
+    column += "[=" + std::string(entry.value_name) + "]";
+  } else if (!entry.value_name.empty()) {
+    column += "=" + std::string(entry.value_name);
+  }
   return column;
 }
 
@@ -209,7 +226,14 @@ Options parse_options(const std::vector<std::string>& arguments) {
     if (found == '?' || found == ':') {
       throw UsageError(rejection(found, optopt, argv[static_cast<std::size_t>(optind) - 1]));
     }
-    kOptionEntries[static_cast<std::size_t>(found - kFirstOptionValue)].apply(options, optarg);
+    const OptionEntry& entry = kOptionEntries[static_cast<std::size_t>(found - kFirstOptionValue)];
+    const char* value = optarg;
+    // The program takes no operand: a word after an option whose value may be left out, and that
+    // is no option, is its value.
+    if (entry.value_optional && value == nullptr && optind < argc && argv[optind][0] != '-') {
+      value = argv[optind++];
+    }
+    entry.apply(options, value);
     if (options.help || options.version) return options;
   }
   if (optind < argc) {
@@ -241,9 +265,13 @@ std::string help_text() {
          "  Tavrolin_records.csv, Tavrolin_records.html\n"
          "                            written with --records\n"
          "\n"
+         "  Tavrolin.sqlite           with --store alone: the store\n"
+         "\n"
          "Environment:\n"
          "  TAVROLIN_DIR  when set and not empty, the folder DIR of a run without --dir,\n"
          "                which it must name as --dir would\n"
+         "  TAVROLIN_STORE  when set and not empty, the store URL of a run without\n"
+         "                --store and without store = \"URL\" in the --config file\n"
          "\n"
          "Without --month the local clock picks the month. On the 1st from 09:00 the whole\n"
          "month before is summarised; on any other day the current month, up to yesterday\n"
@@ -254,8 +282,8 @@ std::string help_text() {
          "  0   the summary was written (also after --help and --version)\n"
          "  1   abnormal end: a cell or date that does not convert, a read or write error,\n"
          "      a run out of memory (the file named), or a DIR that is not a folder; no\n"
-         "      summary written. Also a report that could not be written, the summary\n"
-         "      being in place\n"
+         "      summary written. Also a report, or the store, that could not be written,\n"
+         "      the summary being in place\n"
          "  2   the export of the month before or of the month summarised did not open\n"
          "      (reported in French on the console, and named on stderr); no summary\n"
          "      written\n"
@@ -267,6 +295,15 @@ std::string help_text() {
          "With --year or --records: 1 when a month's export was bad (that month only is\n"
          "left out, named on stderr) or no export is there, else 3 when a month's export\n"
          "ended early, else 0.\n";
+}
+
+std::optional<std::string> chosen_store(const std::optional<std::string>& option,
+                                        const std::optional<std::string>& config_key,
+                                        const std::string& variable) {
+  if (option) return option;
+  if (config_key) return config_key;
+  if (!variable.empty()) return variable;
+  return std::nullopt;
 }
 
 std::string version_text() {

@@ -33,7 +33,18 @@ struct Options {
   bool records = false;            // --records: the station's records over every month
   // --config FILE: the quality checks' limits and tests, the stations' details
   std::optional<std::string> config;
+  // --store[=URL]: the store every month written or read is kept in
+  std::optional<std::string> store;
 };
+
+// The store of `--store` alone: an SQLite file in the folder.
+inline constexpr const char* kDefaultStore = "sqlite:Tavrolin.sqlite";
+
+// The store a run keeps: --store, else the configuration file's `store`, else TAVROLIN_STORE
+// (`variable`, empty when unset); nullopt for none.
+std::optional<std::string> chosen_store(const std::optional<std::string>& option,
+                                        const std::optional<std::string>& config_key,
+                                        const std::string& variable);
 
 // Reads the arguments (without the program name). --help and --version end the reading, as in
 // GNU programs, so whatever follows them is not looked at. Throws UsageError for an unknown or

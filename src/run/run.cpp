@@ -27,6 +27,7 @@
 #include "run/history_runs.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/options.hpp"
+#include "run/store_runs.hpp"
 #include "summary/summary_table.hpp"
 #include "summary/summary_writer.hpp"
 
@@ -108,14 +109,16 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period,
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
                                                  const ReferencePeriod& period,
                                                  const ReportPaths& paths, const RunConfig& config,
+                                                 const RunStore* store,
                                                  SystemCalls& calls) {
   month.complete = is_complete(verdict);
   month.ended_early = verdict.ran_out;
   return std::async(
-      std::launch::async | std::launch::deferred, [&month, &period, &paths, &config, &calls] {
+      std::launch::async | std::launch::deferred,
+      [&month, &period, &paths, &config, store, &calls] {
         // The flags it settles are the page's first.
         naming_out_of_memory(paths.page, [&] { settle_checks(month); });
-        month.averages = earlier_years_averages(month, period.BasePath, config, calls);
+        month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
         return report_texts(month, paths);
       });
 }
@@ -149,26 +152,54 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
   return kExitSuccess;
 }
 
-Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& config,
-                  Console& console, SystemCalls& calls) {
+// Keeps the month in the run's store, once its files are in place, with the figures its month
+// table shows and the lines the history's runs tell of it.
+// `settled`: the report's texts were made, which settled the checks.
+int keep_in_store(const RunStore& store, const MonthPipeline& pipeline, MonthReport& month,
+                  bool settled, const MonthVerdict& verdict,
+                  std::span<const ExportIdentity> exports, int status, Console& console) {
+  if (!settled) {
+    month.complete = is_complete(verdict);
+    month.ended_early = verdict.ran_out;
+    settle_checks(month);
+  }
+  const std::vector<StationFigures> figures = month_figures(month.stations, month.days);
+  const std::string lines = walk_end_lines(pipeline, verdict);
+  return keep_month(store,
+                    {{month.year, month.month}, verdict, &month, figures, exports, lines, {}},
+                    status, console);
+}
+
+Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* store,
+                  const RunConfig& config, Console& console, SystemCalls& calls) {
   const ReferencePeriod& period = pipeline.period();
   SummaryWriter writer(period.NomFichEcrit, calls);
   SummaryTable table(pipeline.stations());
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
-  if (with_report) month = month_report_frame(period, stations, config);
+  if (with_report || store != nullptr) month = month_report_frame(period, stations, config);
+  std::vector<ExportIdentity> exports;
+  if (store != nullptr) {
+    const std::array paths = {period.NomFichLectPrec, period.NomFichLect, period.NomFichLectSuiv};
+    exports = identities_at(paths, calls);
+  }
   const MonthVerdict verdict =
       pipeline.walk(stations,
                     [&](std::string_view DateCour, std::span<const DayJSet> day) {
                       table.add_day(DateCour, day);
                       if (month) month->days.push_back(report_day_of(DateCour, day));
                     },
-                    {with_report, kAsManyAsPay, month ? &*month->checks : nullptr});
+                    {month.has_value(), kAsManyAsPay, month ? &*month->checks : nullptr});
   if (const std::optional<long> kept = fuller_summary_in_place(period, verdict, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());
     report_incomplete(period, verdict, kept, console);
-    return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
+    Written written{kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
+    if (store != nullptr) {
+      written.status =
+          keep_in_store(*store, pipeline, *month, false, verdict, exports, written.status, console);
+    }
+    return written;
   }
   naming_out_of_memory(period.NomFichEcrit, [&] {
     for (const std::string& line : table.output_lines()) writer.write_line(line);
@@ -176,16 +207,18 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
   const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
-  if (month) texts = report_texts_made_aside(*month, verdict, period, paths, config, calls);
+  if (with_report) {
+    texts = report_texts_made_aside(*month, verdict, period, paths, config, store, calls);
+  }
   // With a report the folder is synced once the report's files are written too.
-  writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
+  writer.commit(with_report ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
   Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
   pipeline.tell_cut_short(console.err());
   if (!is_complete(verdict)) {
     report_incomplete(period, verdict, std::nullopt, console);
     written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt};
   }
-  if (month) {
+  if (with_report) {
     if (write_month_report(*month, texts, period.NomFichEcrit, paths, console, calls) !=
         kExitSuccess) {
       written.status = kExitFailure;
@@ -193,6 +226,10 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
       written.report = paths;
       written.readings_to_check = month->checks->findings().size();
     }
+  }
+  if (store != nullptr) {
+    written.status = keep_in_store(*store, pipeline, *month, with_report, verdict, exports,
+                                   written.status, console);
   }
   return written;
 }
@@ -250,12 +287,14 @@ ReferencePeriod period_at(const LocalClock& clock, const Options& options,
 }
 
 int summarise_month(const ReferencePeriod& period, const Options& options, const RunConfig& config,
-                    Console& console, SystemCalls& calls) {
+                    const RunInputs& inputs, Console& console, SystemCalls& calls) {
   MonthPipeline pipeline(period, calls);
   if (const MonthVerdict opening = pipeline.opening(false); opening.end == MonthEnd::NotOpened) {
     return report_open_failure(opening, console);
   }
-  const Written written = summarise(pipeline, options.report, config, console, calls);
+  const std::optional<RunStore> store = run_store(options, config, inputs, period.BasePath);
+  const Written written =
+      summarise(pipeline, options.report, store ? &*store : nullptr, config, console, calls);
   if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.
@@ -274,7 +313,7 @@ int catch_up_month_before(const ReferencePeriod& reference, const Options& optio
   if (summary_days_in_place(before.NomFichEcrit, calls) >= before.NbJourMoisPrec) {
     return kExitSuccess;
   }
-  return summarise_month(before, options, config, console, calls);
+  return summarise_month(before, options, config, inputs, console, calls);
 }
 
 // The worse of two months' statuses: an abnormal end, then an export that did not open, then an
@@ -333,7 +372,7 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
     });
   }
   return worse_status(status, status_of(console, [&] {
-                        return summarise_month(period, options, config, console, calls);
+                        return summarise_month(period, options, config, inputs, console, calls);
                       }));
 }
 

@@ -3,6 +3,7 @@
 // The whole run, from the command line, the clock and the executable's path to the exit status:
 // the console it talks to and the statuses it ends with.
 
+#include <ctime>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -52,8 +53,10 @@ class ProcessConsole final : public Console {
 struct RunInputs {
   std::vector<std::string> arguments;  // without the program name
   LocalClock clock;
-  std::string executable_path;  // full path of the running executable
-  std::string dir_variable{};   // the value of TAVROLIN_DIR, empty when it is unset
+  std::string executable_path;   // full path of the running executable
+  std::string dir_variable{};    // the value of TAVROLIN_DIR, empty when it is unset
+  std::string store_variable{};  // the value of TAVROLIN_STORE, empty when it is unset
+  timespec started{};            // when the run started (CLOCK_REALTIME): its record in the store
 };
 
 // The whole run; returns the exit status. The exports are read and the summary is written

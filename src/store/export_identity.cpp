@@ -1,10 +1,12 @@
 #include "store/export_identity.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "base/path.hpp"
 #include "base/sha256.hpp"
 #include "store/connection.hpp"
 
@@ -54,6 +56,42 @@ bool unchanged(const ExportIdentity& stored, int fd, SystemCalls& calls) {
   if (status->st_size == stored.size && modified_ns_of(*status) == stored.modified_ns) return true;
   const std::optional<std::string> sha256 = sha256_of(fd, calls);
   return sha256 && *sha256 == stored.sha256;
+}
+
+std::optional<ExportIdentity> identity_at(const std::string& path, SystemCalls& calls) {
+  const int fd = open_to_read(path.c_str(), calls);
+  if (fd < 0) return std::nullopt;
+  std::optional<ExportIdentity> identity;
+  try {
+    identity = identity_of(fd, std::string(base_name_of(path)), calls);
+  } catch (const StoreError&) {
+    // Not kept: the month is walked again the next time, and the walk tells the failure.
+  }
+  calls.close(fd);
+  return identity;
+}
+
+bool exports_unchanged(std::span<const ExportIdentity> stored, std::span<const std::string> paths,
+                       SystemCalls& calls) {
+  std::size_t present = 0;
+  for (const std::string& path : paths) {
+    const std::string_view name = base_name_of(path);
+    const auto kept = std::ranges::find(stored, name, &ExportIdentity::file);
+    struct stat status {};
+    if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) < 0) {
+      if (errno == ENOENT && kept == stored.end()) continue;
+      return false;
+    }
+    if (kept == stored.end()) return false;
+    ++present;
+    if (status.st_size == kept->size && modified_ns_of(status) == kept->modified_ns) continue;
+    const int fd = open_to_read(path.c_str(), calls);
+    if (fd < 0) return false;
+    const bool same = unchanged(*kept, fd, calls);
+    calls.close(fd);
+    if (!same) return false;
+  }
+  return present == stored.size();
 }
 
 }  // namespace tavrolin

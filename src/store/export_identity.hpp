@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "base/system_calls.hpp"
@@ -33,5 +35,15 @@ ExportIdentity identity_of(int fd, const std::string& file, SystemCalls& calls);
 // are the stored ones, or its SHA-256 is. A file that cannot be read is not unchanged: the walk
 // that follows meets the failure and tells it.
 bool unchanged(const ExportIdentity& stored, int fd, SystemCalls& calls);
+
+// The identity of the export at `path`, named by its base name; nullopt when it does not open or
+// read, which a month read from it tells in its own way.
+std::optional<ExportIdentity> identity_at(const std::string& path, SystemCalls& calls);
+
+// Whether the exports at `paths` are those of `stored`, without reading any whose size and
+// modification time are the stored ones: each that is there is stored and unchanged, and each
+// stored is there. A file whose status cannot be had, or that does not open, is not unchanged.
+bool exports_unchanged(std::span<const ExportIdentity> stored, std::span<const std::string> paths,
+                       SystemCalls& calls);
 
 }  // namespace tavrolin

@@ -23,17 +23,21 @@ class SqliteConnection : public Connection {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kSqliteBusyMilliseconds);
     run_script("PRAGMA journal_mode = WAL");
+    // In WAL mode a commit that the power takes away is lost whole, never half: the month is
+    // walked and stored again by the next run, its exports' identity not being there.
+    run_script("PRAGMA synchronous = NORMAL");
   }
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
   ~SqliteConnection() override {
-    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement.statement);
     sqlite3_close(db_);
   }
 
   void run(std::string_view sql, std::span<const SqlValue> parameters,
            const RowSink& row) override {
-    sqlite3_stmt* const statement = prepared(sql);
+    const Prepared& ready = prepared(sql);
+    sqlite3_stmt* const statement = ready.statement;
     // Left reset and unbound whatever happens, for its next use.
     struct Reset {
       sqlite3_stmt* statement;
@@ -42,7 +46,7 @@ class SqliteConnection : public Connection {
         sqlite3_clear_bindings(statement);
       }
     } reset{statement};
-    bind(statement, parameters);
+    bind(ready, parameters);
     std::vector<SqlCell> cells;
     for (;;) {
       const int stepped = sqlite3_step(statement);
@@ -88,27 +92,35 @@ class SqliteConnection : public Connection {
  private:
   [[noreturn]] void fail() const { throw StoreError(name_ + ": " + sqlite3_errmsg(db_)); }
 
-  // Each statement is prepared once for the connection: a month writes thousands of rows
-  // through a few statements.
-  sqlite3_stmt* prepared(std::string_view sql) {
+  // A statement prepared once for the connection, with the index of each of its parameters
+  // $1, $2, ...: a month writes thousands of rows through a few statements.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    std::vector<int> index;  // of $n at [n - 1]; 0 for one the text does not hold
+  };
+
+  const Prepared& prepared(std::string_view sql) {
     const auto found = statements_.find(sql);
     if (found != statements_.end()) return found->second;
-    sqlite3_stmt* statement = nullptr;
+    Prepared ready;
     if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK) {
+                           &ready.statement, nullptr) != SQLITE_OK) {
       fail();
     }
-    statements_.emplace(std::string(sql), statement);
-    return statement;
+    // SQLite numbers a named parameter by its first place in the text, so each is looked up by
+    // its name, as PostgreSQL numbers them.
+    for (int n = 1; n <= sqlite3_bind_parameter_count(ready.statement); ++n) {
+      const std::string name = "$" + std::to_string(n);
+      ready.index.push_back(sqlite3_bind_parameter_index(ready.statement, name.c_str()));
+    }
+    return statements_.emplace(std::string(sql), std::move(ready)).first->second;
   }
 
-  // The parameters are named $1, $2, ... as PostgreSQL numbers them; SQLite numbers a named
-  // parameter by its first place in the text, so each is looked up by its name.
-  void bind(sqlite3_stmt* statement, std::span<const SqlValue> parameters) const {
+  void bind(const Prepared& ready, std::span<const SqlValue> parameters) const {
+    sqlite3_stmt* const statement = ready.statement;
     for (std::size_t p = 0; p < parameters.size(); ++p) {
-      const std::string parameter_name = "$" + std::to_string(p + 1);
-      const int index = sqlite3_bind_parameter_index(statement, parameter_name.c_str());
-      if (index == 0) throw StoreError(name_ + ": no parameter " + parameter_name);
+      const int index = p < ready.index.size() ? ready.index[p] : 0;
+      if (index == 0) throw StoreError(name_ + ": no parameter $" + std::to_string(p + 1));
       const SqlValue& value = parameters[p];
       const int bound = value ? sqlite3_bind_text(statement, index, value->data(),
                                                   static_cast<int>(value->size()), SQLITE_STATIC)
@@ -119,7 +131,7 @@ class SqliteConnection : public Connection {
 
   std::string name_;
   sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  std::map<std::string, Prepared, std::less<>> statements_;
 };
 
 }  // namespace

@@ -17,9 +17,10 @@ namespace tavrolin {
 
 namespace {
 
-constexpr std::array kVerdictNames = {std::string_view("complete"), std::string_view("ended_early"),
-                                      std::string_view("next_missing"),
-                                      std::string_view("bad_export")};
+// In the order of MonthEnd.
+constexpr std::array<std::string_view, 6> kVerdictNames = {
+    "complete", "without_previous", "cut_short", "next_lacking", "not_opened", "bad_export"};
+constexpr std::array<std::string_view, 3> kOpenedNames = {"found", "not_found", "other"};
 
 // The tables that hold a month's rows, all replaced when it is written.
 constexpr std::array kMonthTables = {"stations", "exports", "days", "months", "findings"};
@@ -123,11 +124,18 @@ YearMonth month_of(const Connection& connection, const SqlCell& cell) {
   unreadable(connection, "month", cell);
 }
 
-MonthVerdict verdict_of(const Connection& connection, const SqlCell& cell) {
+MonthEnd verdict_of(const Connection& connection, const SqlCell& cell) {
   for (std::size_t v = 0; v < kVerdictNames.size(); ++v) {
-    if (cell == kVerdictNames[v]) return static_cast<MonthVerdict>(v);
+    if (cell == kVerdictNames[v]) return static_cast<MonthEnd>(v);
   }
   unreadable(connection, "verdict", cell);
+}
+
+OpenStatus opened_of(const Connection& connection, const SqlCell& cell) {
+  for (std::size_t o = 0; o < kOpenedNames.size(); ++o) {
+    if (cell == kOpenedNames[o]) return static_cast<OpenStatus>(o);
+  }
+  unreadable(connection, "opening", cell);
 }
 
 StationKind kind_of(const Connection& connection, const SqlCell& cell) {
@@ -188,27 +196,30 @@ class MonthWriter {
       : connection_(connection),
         month_(month),
         key_(month_text(month.month.year, month.month.month)),
-        verdict_(verdict_name(month.verdict)) {}
+        verdict_(verdict_name(month.verdict.end)) {}
 
   WriteOutcome write() {
-    const SqlValue ended_early =
-        month_.report != nullptr ? text_or_null(month_.report->ended_early) : std::nullopt;
-    const std::array<SqlValue, 6> verdict = {key_,
-                                             verdict_,
-                                             whole(month_.days_closed()),
-                                             ended_early,
-                                             stored_text(month_.diagnostics),
-                                             stored_text(month_.stored_at)};
+    const MonthVerdict& v = month_.verdict;
+    const std::array<SqlValue, 9> verdict = {
+        key_,
+        verdict_,
+        whole(month_.days_closed()),
+        text_or_null(v.ran_out),
+        stored_text(month_.diagnostics),
+        stored_text(month_.stored_at),
+        text_or_null(v.file),
+        std::string(kOpenedNames[static_cast<std::size_t>(v.opened.status)]),
+        whole(v.opened.error)};
     // The month's row first: on PostgreSQL a second writer of the month waits here for the
     // first to end, and then sees what it wrote.
     run("INSERT INTO month_verdicts (month, verdict, days_closed, ended_early, diagnostics, "
-        "stored_at) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (month) DO UPDATE SET month = "
-        "excluded.month",
+        "stored_at, blamed_file, opened, open_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+        "ON CONFLICT (month) DO UPDATE SET month = excluded.month",
         verdict);
     const int stored = stored_days();
     if (stored > month_.days_closed()) return {true, stored};
     run("UPDATE month_verdicts SET verdict = $2, days_closed = $3, ended_early = $4, diagnostics "
-        "= $5, stored_at = $6 WHERE month = $1",
+        "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9 WHERE month = $1",
         verdict);
     for (const std::string_view table : kMonthTables) {
       run("DELETE FROM " + std::string(table) + " WHERE month = $1", std::array{SqlValue(key_)});
@@ -268,7 +279,7 @@ class MonthWriter {
       for (std::size_t n = 0; n < stations.nbstations(); ++n) {
         for (const Quantity q : quantities_of(stations.kinds[n])) {
           const DailyValue& v = day.value(n, q);
-          const std::array<SqlValue, 15> row = {
+          const std::array<SqlValue, 16> row = {
               key_,
               whole(static_cast<std::int64_t>(d + 1)),
               whole(static_cast<std::int64_t>(n)),
@@ -278,6 +289,7 @@ class MonthWriter {
               std::string(quantity_name(q)),
               text_or_null(v.text),
               text_or_null(v.text),
+              text_or_null(v.logged),
               text_or_null(v.time),
               text_or_null(v.datetime),
               whole(v.hours_covered),
@@ -285,8 +297,8 @@ class MonthWriter {
               v.qc == Flag::None ? std::nullopt : SqlValue(std::string(test_name(v.qc_test))),
               whole(static_cast<std::int64_t>(v.record))};
           run("INSERT INTO days (month, day, position, station, kind, date, quantity, value, "
-              "logged_value, time, instant, hours_covered, qc, qc_test, record) VALUES ($1, $2, "
-              "$3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)",
+              "value_text, logged_value, time, instant, hours_covered, qc, qc_test, record) "
+              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
               row);
         }
       }
@@ -377,27 +389,34 @@ class MonthReader {
 
   std::optional<StoredMonth> read() {
     std::optional<StoredMonth> stored;
-    int days_closed = 0;
-    std::string ended_early;
     select(
-        "SELECT verdict, days_closed, ended_early, diagnostics FROM month_verdicts WHERE "
-        "month = $1",
+        "SELECT verdict, days_closed, ended_early, diagnostics, blamed_file, opened, open_error "
+        "FROM month_verdicts WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
-          stored =
-              StoredMonth{month_, verdict_of(connection_, cells[0]), {}, {}, text_of(cells[3])};
-          days_closed = int_of(connection_, cells[1]);
-          ended_early = text_of(cells[2]);
+          const MonthVerdict verdict{
+              verdict_of(connection_, cells[0]),
+              int_of(connection_, cells[1]),
+              text_of(cells[4]),
+              text_of(cells[2]),
+              {opened_of(connection_, cells[5]), int_of(connection_, cells[6])}};
+          stored = StoredMonth{month_, verdict, {}, {}, text_of(cells[3])};
         });
-    if (!stored || stored->verdict == MonthVerdict::BadExport) return stored;
+    if (!stored || stored->verdict.end == MonthEnd::BadExport) return stored;
+    const MonthVerdict& verdict = stored->verdict;
     MonthReport& report = stored->report.emplace();
     report.year = month_.year;
     report.month = month_.month;
     report.days_in_month = days_in_month(month_.year, month_.month);
-    report.complete = stored->verdict != MonthVerdict::EndedEarly;
-    report.ended_early = std::move(ended_early);
+    report.complete = verdict.end != MonthEnd::CutShort && verdict.end != MonthEnd::NextLacking;
+    if (!report.complete) report.ended_early = verdict.ran_out;
     read_stations(report);
-    read_days(report, days_closed);
-    stored->figures = month_figures(report.stations, report.days);
+    // A month whose exports did not open was stored without any station: it has no report.
+    if (report.stations.nbstations() == 0) {
+      stored->report.reset();
+      return stored;
+    }
+    read_days(report, verdict.days);
+    stored->figures = calendar_month_figures(report);
     return stored;
   }
 
@@ -438,8 +457,8 @@ class MonthReader {
                              std::vector<std::array<DailyValue, kQuantityCount>>(station_count)});
     }
     select(
-        "SELECT day, position, date, quantity, logged_value, time, instant, hours_covered, qc, "
-        "qc_test, record FROM days WHERE month = $1",
+        "SELECT day, position, date, quantity, value_text, time, instant, hours_covered, qc, "
+        "qc_test, record, logged_value FROM days WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
           const std::int64_t day = whole_of(connection_, cells[0]);
           const std::int64_t n = whole_of(connection_, cells[1]);
@@ -462,6 +481,7 @@ class MonthReader {
           v.qc = flag_of(connection_, cells[8]);
           v.qc_test = test_of(connection_, cells[9]);
           v.record = static_cast<std::uint64_t>(whole_of(connection_, cells[10]));
+          v.logged = text_of(cells[11]);
         });
   }
 
@@ -472,8 +492,8 @@ class MonthReader {
 
 }  // namespace
 
-std::string_view verdict_name(MonthVerdict verdict) {
-  return kVerdictNames[static_cast<std::size_t>(verdict)];
+std::string_view verdict_name(MonthEnd end) {
+  return kVerdictNames[static_cast<std::size_t>(end)];
 }
 
 Store::Store(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {
@@ -513,8 +533,9 @@ std::vector<StoredMonthEntry> Store::stored_months() {
     c.run("SELECT month, verdict, days_closed FROM month_verdicts ORDER BY month", {},
           [&](std::span<const SqlCell> cells) {
             by_key.emplace(text_of(cells[0]), months.size());
+            const int days = int_of(c, cells[2]);
             months.push_back(
-                {month_of(c, cells[0]), verdict_of(c, cells[1]), int_of(c, cells[2]), {}});
+                {month_of(c, cells[0]), {verdict_of(c, cells[1]), days, {}, {}, {}}, days, {}});
           });
     c.run(
         "SELECT month, file, size, modified_ns, sha256, first_record, last_record FROM exports "

@@ -21,21 +21,19 @@
 #include "base/calendar.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
+#include "report/month_verdict.hpp"
 #include "store/connection.hpp"
 #include "store/export_identity.hpp"
 
 namespace tavrolin {
 
-// How a month's walk ended, as the store keeps it.
-enum class MonthVerdict { Complete, EndedEarly, NextMissing, BadExport };
-
-// "complete", "ended_early", "next_missing", "bad_export".
-std::string_view verdict_name(MonthVerdict verdict);
+// "complete", "without_previous", "cut_short", "next_lacking", "not_opened", "bad_export".
+std::string_view verdict_name(MonthEnd end);
 
 // A computed month, as it is written. Its closed days are its report's; none after a bad export.
 struct MonthToStore {
   YearMonth month;
-  MonthVerdict verdict = MonthVerdict::Complete;
+  MonthVerdict verdict;
   const MonthReport* report = nullptr;  // nullptr after a bad export
   std::span<const StationFigures> figures;
   std::span<const ExportIdentity> exports;  // those it was read from
@@ -55,7 +53,7 @@ struct WriteOutcome {
 // it is read from the store.
 struct StoredMonthEntry {
   YearMonth month;
-  MonthVerdict verdict = MonthVerdict::Complete;
+  MonthVerdict verdict;
   int days_closed = 0;
   std::vector<ExportIdentity> exports;
 };
@@ -63,10 +61,10 @@ struct StoredMonthEntry {
 // A stored month read back, as the month's pipeline computed it: its report holds the stations,
 // the days with their daily values and the configuration's details, but not the checks (whose
 // findings the store keeps for queries) nor the averages; the figures are made again from the
-// days, by the rule that made them.
+// days over the calendar month (calendar_month_figures), as the history makes them.
 struct StoredMonth {
   YearMonth month;
-  MonthVerdict verdict = MonthVerdict::Complete;
+  MonthVerdict verdict;
   std::optional<MonthReport> report;  // nullopt after a bad export
   std::vector<StationFigures> figures;
   std::string diagnostics;

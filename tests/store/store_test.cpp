@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -79,7 +80,7 @@ TEST_P(StoreTest, MonthReadsBackAsWritten) {
   const MonthReport& report = *stored->report;
   EXPECT_EQ(tidy_table(report), tidy_table(sample.report));
   EXPECT_EQ(figure_lines(report, stored->figures), figure_lines(sample.report, sample.figures));
-  EXPECT_EQ(stored->verdict, MonthVerdict::Complete);
+  EXPECT_EQ(stored->verdict, sample.verdict);
   EXPECT_EQ(stored->diagnostics, sample.to_store().diagnostics);
   EXPECT_EQ(report.days_in_month, 29);
   EXPECT_TRUE(report.complete);
@@ -153,7 +154,7 @@ TEST_P(StoreTest, LesserWriteKeepsTheStoredDays) {
 
   const SampleMonth two = sample_month(2, 5);
   SampleMonth bad;
-  bad.verdict = MonthVerdict::BadExport;
+  bad.verdict.end = MonthEnd::BadExport;
   MonthToStore bad_write = bad.to_store();
   bad_write.month = {2024, 2};
   bad_write.report = nullptr;
@@ -172,34 +173,45 @@ TEST_P(StoreTest, LesserWriteKeepsTheStoredDays) {
   EXPECT_NE(tidy_table(*read->report), tidy_table(three.report));
 }
 
-// A month that ended early, or whose exports were bad, reads back with its verdict.
+// A month that ended early, whose exports were bad or did not open, reads back with its
+// verdict whole: the history tells and marks a month by it.
 TEST_P(StoreTest, VerdictsReadBack) {
   Store store = store_.open();
   SampleMonth early = sample_month(2);
-  early.verdict = MonthVerdict::EndedEarly;
+  early.verdict = {MonthEnd::NextLacking,
+                   2,
+                   "Quarn_2024-03.txt",
+                   "Quarn_2024-02.txt",
+                   {OpenStatus::NotFound, ENOENT}};
   early.report.complete = false;
   early.report.ended_early = "Quarn_2024-02.txt";
   store.write_month(early.to_store());
   MonthToStore bad = early.to_store();
   bad.month = {2024, 5};
-  bad.verdict = MonthVerdict::BadExport;
+  bad.verdict = {MonthEnd::BadExport, 0, "Quarn_2024-05.txt", {}, {}};
   bad.report = nullptr;
   store.write_month(bad);
+  MonthToStore unopened = bad;
+  unopened.month = {2024, 6};
+  unopened.verdict = {MonthEnd::NotOpened, 0, "Quarn_2024-06.txt", {}, {OpenStatus::Other, EACCES}};
+  store.write_month(unopened);
 
   const std::optional<StoredMonth> ended = store.read_month({2024, 2});
   ASSERT_TRUE(ended && ended->report);
-  EXPECT_EQ(ended->verdict, MonthVerdict::EndedEarly);
+  EXPECT_EQ(ended->verdict, early.verdict);
   EXPECT_FALSE(ended->report->complete);
   EXPECT_EQ(ended->report->ended_early, "Quarn_2024-02.txt");
   EXPECT_EQ(ended->report->days_summarised(), 2);
-  const std::optional<StoredMonth> failed = store.read_month({2024, 5});
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->verdict, MonthVerdict::BadExport);
-  EXPECT_FALSE(failed->report);
-  EXPECT_TRUE(failed->figures.empty());
+  for (const MonthToStore& written : {bad, unopened}) {
+    const std::optional<StoredMonth> failed = store.read_month(written.month);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->verdict, written.verdict);
+    EXPECT_FALSE(failed->report);
+    EXPECT_TRUE(failed->figures.empty());
+  }
   const std::vector<StoredMonthEntry> months = store.stored_months();
-  ASSERT_EQ(months.size(), 2U);
-  EXPECT_EQ(months[1].verdict, MonthVerdict::BadExport);
+  ASSERT_EQ(months.size(), 3U);
+  EXPECT_EQ(months[1].verdict.end, MonthEnd::BadExport);
   EXPECT_EQ(months[1].days_closed, 0);
 }
 

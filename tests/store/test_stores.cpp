@@ -75,6 +75,10 @@ std::unique_ptr<Connection> TestStore::connect() const {
   return engine_ == StoreEngine::SQLite ? connect_sqlite(target_) : connect_postgresql(target_);
 }
 
+std::string TestStore::url() const {
+  return engine_ == StoreEngine::SQLite ? "sqlite:" + target_ : target_;
+}
+
 std::vector<std::string> rows_of(Connection& connection, const std::string& sql) {
   std::vector<std::string> rows;
   connection.run(sql, {}, [&](std::span<const SqlCell> cells) {
@@ -154,7 +158,8 @@ SampleMonth sample_month(int days, int shift) {
   report_test::flag(sample.report.days, 2, 0, Quantity::TempMax, Flag::Suspect, QcTest::Step);
   sample.report.station_info = {{"Quarn garden", 50.8503, 4.3517, 56.5, "06451"}, {}, {}};
   sample.report.checks.emplace(checks_with_findings(sample.report.stations));
-  sample.figures = month_figures(sample.report.stations, sample.report.days);
+  sample.figures = calendar_month_figures(sample.report);
+  sample.verdict.days = days;
   sample.exports = {{"Quarn_2024-01.txt", 1200, 1706745600123456789, std::string(64, 'a'),
                      "01/01/2024 00:00", "31/01/2024 23:59"},
                     {"Quarn_2024-02.txt", 3400 + shift, 1709251200987654321, std::string(64, 'b'),

@@ -29,6 +29,8 @@ class TestStore {
   // A new connection to it.
   std::unique_ptr<Connection> connect() const;
   Store open() const { return Store(connect()); }
+  // The store as --store names it.
+  std::string url() const;
   // Every row of every table, in key order, each cell as text ("NULL" for NULL; numbers as the
   // doubles they read as).
   std::vector<std::string> dump() const;
@@ -55,7 +57,7 @@ struct SampleMonth {
   MonthReport report;
   std::vector<StationFigures> figures;
   std::vector<ExportIdentity> exports;
-  MonthVerdict verdict = MonthVerdict::Complete;
+  MonthVerdict verdict;
 
   MonthToStore to_store() const {
     return {{report.year, report.month},

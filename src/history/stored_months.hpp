@@ -1,0 +1,60 @@
+#pragma once
+
+// The months of a history run kept in a store: a month whose exports are unchanged since it was
+// stored is read from the store, any other is walked from its exports and stored. The store is
+// used by one worker at a time; a failure of it is kept, to be told once, and the months go on
+// from their exports.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/system_calls.hpp"
+#include "history/months.hpp"
+#include "store/store.hpp"
+
+namespace tavrolin {
+
+// The paths of the exports a month is read from: the previous month's, its own, the next one's.
+using ExportPaths = std::function<std::vector<std::string>(YearMonth)>;
+
+class StoredMonths {
+ public:
+  // `open` gives the store (it may throw StoreError); `walk` computes a month from its exports.
+  // `stored_at` is when the run started, ISO 8601.
+  StoredMonths(const std::function<Store()>& open, ExportPaths exports_of, MonthSource walk,
+               std::string stored_at, SystemCalls& calls);
+
+  // The month, from the store or from its exports; called on worker threads.
+  ComputedMonth operator()(YearMonth month);
+
+  // The store's first failure, "STORE: message"; empty when there was none.
+  std::string failure() const;
+
+ private:
+  std::optional<ComputedMonth> from_store(YearMonth month, const std::vector<std::string>& paths);
+  ComputedMonth walked(YearMonth month, const std::vector<std::string>& paths);
+  const std::optional<ExportIdentity>& identity_at(const std::string& path);
+  void fail(const StoreError& error);
+
+  ExportPaths exports_of_;
+  MonthSource walk_;
+  std::string stored_at_;
+  SystemCalls& calls_;
+  mutable std::mutex store_mutex_;  // the store, its months and its failure
+  std::optional<Store> store_;
+  std::map<int, StoredMonthEntry> stored_;  // by year * 100 + month
+  std::string failure_;
+  // Each export's identity, made once however many months are read from it.
+  struct Identity {
+    std::once_flag made;
+    std::optional<ExportIdentity> identity;
+  };
+  std::mutex identities_mutex_;
+  std::map<std::string, std::unique_ptr<Identity>, std::less<>> identities_;
+};
+
+}  // namespace tavrolin
