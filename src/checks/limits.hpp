@@ -16,14 +16,25 @@ namespace tavrolin {
 // How bad a failed test is; a reading flagged by several tests keeps the worst.
 enum class Flag { None, Suspect, Error };
 
-enum class QcTest { Range, Step, Spike, Persistence, Consistency, RainRise, RainFall, TimeOrder };
+enum class QcTest {
+  Range,
+  Step,
+  Spike,
+  Persistence,
+  Consistency,
+  RainRise,
+  RainFall,
+  TimeOrder,
+  Duplicate,
+  Neighbours
+};
 
-inline constexpr std::size_t kQcTestCount = 8;
+inline constexpr std::size_t kQcTestCount = 10;
 
 // "suspect", "error"; empty for None.
 std::string_view flag_name(Flag flag);
 // "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall",
-// "time_order".
+// "time_order", "duplicate", "neighbours".
 std::string_view test_name(QcTest test);
 // "temperature", "humidity", "gust", "rain", "pressure".
 std::string_view reading_name(Reading reading);
@@ -31,6 +42,12 @@ std::optional<Reading> reading_named(std::string_view name);
 std::optional<QcTest> test_named(std::string_view name);
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+// Readings have one decimal: a change of 0.1 read as 0.09999999 is still 0.1.
+inline constexpr double kRoundingTolerance = 1e-9;
+
+// Whether a change goes beyond a limit, past the last decimal's rounding.
+bool exceeds(double change, double limit);
 
 // The limits of one quantity. kNoLimit (or -kNoLimit for a lower bound) stands for no figure.
 struct QuantityLimits {
@@ -58,11 +75,20 @@ struct QuantityLimits {
   double persistence_below = kNoLimit;
   // Rain counter: a rise of more than this since the reading before, per minute, is an error.
   double rise_per_minute = kNoLimit;
+  // Neighbours: the hourly difference from another station of the export departing from its
+  // usual value by more than `neighbours_shift` for at least `neighbours_hours` hours running is
+  // suspect. kNoLimit: the quantity is not compared.
+  double neighbours_shift = kNoLimit;
+  double neighbours_hours = 6;
 };
 
 // Which tests run; each can be switched off.
 struct QcSwitches {
-  std::array<bool, kQcTestCount> on{true, true, true, true, true, true, true, true};
+  std::array<bool, kQcTestCount> on = [] {
+    std::array<bool, kQcTestCount> all{};
+    all.fill(true);
+    return all;
+  }();
 
   bool operator[](QcTest test) const { return on[static_cast<std::size_t>(test)]; }
 };
@@ -86,17 +112,27 @@ struct QcLimits {
 // Volume III, chapter 1 (quality control of data from automatic weather stations: the range,
 // step, persistence and consistency tests), and WMO-No. 488 (Guide to the Global Observing
 // System), Appendix III.3, for the range and step figures. The gust's range is 75 m/s; a
-// gust has no step or spike test, being the wind's own step. The README shows the same table.
+// gust has no step or spike test, being the wind's own step. The neighbours' shifts are this
+// program's own figures: well past what the hourly means of two sound sensors of one site drift
+// apart by over a few days, and below the usual sensor faults (a sensor replaced by one that
+// reads 5 °C high, a humidity sensor 15 % off, a barometer 2 hPa off); gusts, which differ from
+// one mast to the next, and rain counters are not compared. The README shows the same table.
 inline constexpr QcLimits kDefaultLimits{{{
     // temperature, °C
-    {.minimum = -80, .maximum = 60, .step_1min = 3, .step_1h = 4, .persistence_range = 0.1},
+    {.minimum = -80,
+     .maximum = 60,
+     .step_1min = 3,
+     .step_1h = 4,
+     .persistence_range = 0.1,
+     .neighbours_shift = 2},
     // humidity, %: saturated air stays at 100 %, so persistence only below 95 %
     {.minimum = 0,
      .maximum = 100,
      .step_1min = 10,
      .step_1min_error = 15,
      .persistence_range = 1,
-     .persistence_below = 95},
+     .persistence_below = 95,
+     .neighbours_shift = 10},
     // gust, km/h: a non-zero gust that does not change is stuck
     {.minimum = 0, .maximum = 270, .persistence_range = 0, .persistence_above = 0},
     // rain, mm: a counter that restarts at 06 UTC
@@ -107,7 +143,8 @@ inline constexpr QcLimits kDefaultLimits{{{
      .step_1min = 0.5,
      .step_1min_error = 2,
      .step_1h = 3,
-     .persistence_range = 0.1},
+     .persistence_range = 0.1,
+     .neighbours_shift = 1},
 }}};
 
 // The step limits of a gap: what a step must exceed to be suspect and to be an error.
