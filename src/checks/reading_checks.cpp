@@ -103,6 +103,8 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
                         .step = reading != Reading::Rain && std::isfinite(limits.step_1min),
                         .persistence = reading != Reading::Rain && tests_[QcTest::Persistence] &&
                                        limits.persistence_range >= 0,
+                        .neighbours = reading != Reading::Rain && tests_[QcTest::Neighbours] &&
+                                      std::isfinite(limits.neighbours_shift),
                         .one_minute = step_limits(limits, 1)});
     });
   }
@@ -388,6 +390,7 @@ void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_
   }
   if (!in_series) return;
   Series& s = *slot.series;
+  if (slot.neighbours) add_to_hour(s, point);
   if (slot.reading == Reading::Rain) {
     rain_counter(s, limits, slot.station, point, found);
     return;
@@ -526,6 +529,51 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
   s.rain_before = point;
 }
 
+// The readings of a series go on in time: a reading past the hour being filled opens the next.
+void ReadingChecks::add_to_hour(Series& s, const Point& point) {
+  if (point.utc >= s.hour_end) {
+    const std::int64_t hour = floor_div(point.utc, 60);
+    s.hours.push_back({.hour = static_cast<std::int32_t>(hour),
+                       .first_value = point.value,
+                       .first_record = point.record});
+    s.hour_end = (hour + 1) * 60;
+  }
+  HourMean& h = s.hours.back();
+  ++h.count;
+  h.sum += point.value;
+  h.last_value = point.value;
+  h.last_record = point.record;
+}
+
+// Each quantity's stations against each other, once every reading is in. An episode is flagged on
+// the first reading of each of its hours and on its last reading: one finding an hour, however
+// often the records come, each a reading of the station.
+void ReadingChecks::find_neighbours() {
+  for (std::size_t r = 0; r < kReadingCount; ++r) {
+    std::vector<NeighbourSeries> group;
+    std::vector<const Slot*> slot_of;
+    for (const Slot& slot : slots_) {
+      if (!slot.neighbours || static_cast<std::size_t>(slot.reading) != r) continue;
+      group.push_back(
+          {slot.series->hours, slot.limits->neighbours_shift, slot.limits->neighbours_hours});
+      slot_of.push_back(&slot);
+    }
+    for (const NeighbourEpisode& episode : neighbour_episodes(group)) {
+      const Slot& slot = *slot_of[episode.series];
+      const auto flag = [&](double value, std::uint64_t record) {
+        add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
+            slot.limits->neighbours_shift, Flag::Suspect);
+      };
+      const std::span<const HourMean> hours = slot.series->hours;
+      for (std::size_t h = episode.first; h <= episode.last; ++h) {
+        flag(hours[h].first_value, hours[h].first_record);
+      }
+      const HourMean& last = hours[episode.last];
+      if (last.last_record != last.first_record) flag(last.last_value, last.last_record);
+    }
+  }
+}
+
 void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
                               double max_value, std::uint64_t max_record) {
   taking_.days.push_back(
@@ -558,6 +606,7 @@ void ReadingChecks::finish() {
     settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount),
                    findings_);
   }
+  find_neighbours();
   // Stable: of two findings as bad, the first test that found it stays.
   std::ranges::stable_sort(findings_, {}, finding_key);
   const auto same_reading = [](const QcFinding& a, const QcFinding& b) {

@@ -28,6 +28,7 @@
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
 #include "checks/limits.hpp"
+#include "checks/neighbours.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 
@@ -160,6 +161,10 @@ class ReadingChecks {
     // gap, whose limits are then worked out once.
     std::int64_t gap = 0;
     StepLimits gap_limits;
+    // The neighbours test: the hours of sound readings so far, the last one being filled until
+    // this minute.
+    std::vector<HourMean> hours;
+    std::int64_t hour_end = INT64_MIN;
   };
 
   // A reading cell of a station, in the order the tests take them.
@@ -172,7 +177,8 @@ class ReadingChecks {
     Series* series = nullptr;
     bool step = false;  // and spike
     bool persistence = false;
-    StepLimits one_minute;  // the step limits of the usual gap
+    bool neighbours = false;  // gathered into hours
+    StepLimits one_minute;    // the step limits of the usual gap
   };
   // Records as the walk's thread took them down, with the day tests asked for between them.
   struct Batch {
@@ -248,6 +254,8 @@ class ReadingChecks {
   static void start_window(Series& series, const Point& point);
   void rain_counter(Series& series, const QuantityLimits& limits, std::size_t station,
                     const Point& point, std::vector<QcFinding>& found) const;
+  static void add_to_hour(Series& series, const Point& point);
+  void find_neighbours();
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,

@@ -44,6 +44,8 @@ constexpr std::array kLimitKeys = {
     LimitKey{"persistence_above", &QuantityLimits::persistence_above, Bound::Any},
     LimitKey{"persistence_below", &QuantityLimits::persistence_below, Bound::Any},
     LimitKey{"rise_per_minute", &QuantityLimits::rise_per_minute, Bound::NotNegative},
+    LimitKey{"neighbours_shift", &QuantityLimits::neighbours_shift, Bound::NotNegative},
+    LimitKey{"neighbours_hours", &QuantityLimits::neighbours_hours, Bound::NotNegative},
 };
 
 // The section of the tests switched on or off, beside the quantities' sections.
