@@ -27,7 +27,8 @@ struct PairHour {
 
 std::vector<PairHour> common_hours(const NeighbourSeries& a, const NeighbourSeries& b) {
   std::vector<PairHour> common;
-  std::size_t i = 0, j = 0;
+  std::size_t i = 0;
+  std::size_t j = 0;
   while (i < a.hours.size() && j < b.hours.size()) {
     if (a.hours[i].hour < b.hours[j].hour) {
       ++i;
