@@ -614,11 +614,11 @@ void ReadingChecks::finish() {
   };
   findings_.erase(std::unique(findings_.begin(), findings_.end(), same_reading), findings_.end());
   for (const QcFinding& f : findings_) {
-    if (f.test == QcTest::Persistence) {
-      persistent_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes());
+    if (f.test == QcTest::Persistence || f.test == QcTest::Neighbours) {
+      stretches_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes(), f.test);
     }
   }
-  std::ranges::sort(persistent_);
+  std::ranges::sort(stretches_);
 }
 
 Flag ReadingChecks::flag_of(std::uint64_t record, std::size_t station, Reading reading) const {
@@ -635,13 +635,15 @@ Flag ReadingChecks::flag_of(std::uint64_t record, std::size_t station, Reading r
   return found->flag;
 }
 
-Flag ReadingChecks::persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
-                                       std::int64_t utc_to) const {
-  const auto found =
-      std::ranges::lower_bound(persistent_, std::make_tuple(station, reading, utc_from));
-  const bool within = found != persistent_.end() && std::get<0>(*found) == station &&
+ReadingChecks::StretchFlag ReadingChecks::stretch_within(std::size_t station, Reading reading,
+                                                         std::int64_t utc_from,
+                                                         std::int64_t utc_to) const {
+  const auto found = std::ranges::lower_bound(
+      stretches_, std::make_tuple(station, reading, utc_from, QcTest::Range));
+  const bool within = found != stretches_.end() && std::get<0>(*found) == station &&
                       std::get<1>(*found) == reading && std::get<2>(*found) < utc_to;
-  return within ? Flag::Suspect : Flag::None;
+  if (!within) return {};
+  return {Flag::Suspect, std::get<3>(*found)};
 }
 
 }  // namespace tavrolin

@@ -119,10 +119,15 @@ class ReadingChecks {
 
   // After finish(): the flag of a reading of a record; None when it passed or was never read.
   Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
-  // After finish(): the worst flag of the persistence test over the readings of a station's
-  // quantity stamped in [utc_from, utc_to), in minutes since 1970 UTC.
-  Flag persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
-                          std::int64_t utc_to) const;
+  // After finish(): the flag of the tests that find a stretch of readings at fault, the
+  // persistence and neighbours tests, over the readings of a station's quantity stamped in
+  // [utc_from, utc_to), in minutes since 1970 UTC, and the test of the first so flagged.
+  struct StretchFlag {
+    Flag flag = Flag::None;
+    QcTest test = QcTest::Persistence;
+  };
+  StretchFlag stretch_within(std::size_t station, Reading reading, std::int64_t utc_from,
+                             std::int64_t utc_to) const;
 
  private:
   // A reading as the tests that compare it with others keep it.
@@ -271,8 +276,9 @@ class ReadingChecks {
   std::vector<RecordPlace> places_;
   std::vector<std::string> files_;
   std::vector<QcFinding> findings_;  // after finish()
-  // After finish(): the station, quantity and instant of each reading flagged for persistence.
-  std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
+  // After finish(): the station, quantity, instant and test of each reading flagged for a
+  // stretch.
+  std::vector<std::tuple<std::size_t, Reading, std::int64_t, QcTest>> stretches_;
   // The day of the stamps of the records last checked: a day's records share their date.
   DayOfStamps day_;
   // The legal stamp of the record before, and whether the autumn's repeated hour has begun on it.

@@ -195,6 +195,18 @@ TEST(Neighbours, EachHourOfTheEpisodeOnceOnTheReadingsOfTheStationThatDeparts) {
     EXPECT_EQ(f.limit, 2.0);
     EXPECT_EQ(f.record, k < hours ? first_faulty + 6 * k : kRecords - 1);
   }
+  // A day's value of the station over the episode is suspect for it, whichever reading it is;
+  // the day before, or another station's, is not.
+  const std::int64_t eleventh = samplegen::seconds_from_civil({2024, 5, 11, 0, 0, 0}) / 60;
+  const ReadingChecks::StretchFlag within =
+      checks.stretch_within(2, Reading::Temperature, eleventh + 6 * 60, eleventh + 18 * 60);
+  EXPECT_EQ(within.flag, Flag::Suspect);
+  EXPECT_EQ(within.test, QcTest::Neighbours);
+  EXPECT_EQ(
+      checks.stretch_within(2, Reading::Temperature, eleventh - 36 * 60, eleventh - 24 * 60).flag,
+      Flag::None);
+  EXPECT_EQ(checks.stretch_within(0, Reading::Temperature, eleventh, eleventh + 24 * 60).flag,
+            Flag::None);
   // Switched off, nothing but the step.
   QcSwitches without;
   without.on[static_cast<std::size_t>(QcTest::Neighbours)] = false;
