@@ -12,7 +12,8 @@ constexpr std::array<std::string_view, kReadingCount> kReadingNames = {"temperat
                                                                        "gust", "rain", "pressure"};
 
 constexpr std::array<std::string_view, kQcTestCount> kTestNames = {
-    "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall", "time_order"};
+    "range",     "step",      "spike",      "persistence", "consistency",
+    "rain_rise", "rain_fall", "time_order", "duplicate",   "neighbours"};
 
 // The figure of a gap between the one-minute figure and the hourly one, or the one-minute figure
 // where there is no hourly one.
@@ -60,6 +61,10 @@ double rise_limit(const QuantityLimits& limits, double gap_minutes) {
   const double minutes = std::max(1.0, gap_minutes);
   const double envelope = limits.rise_envelope_1h * std::pow(minutes / 60.0, 0.475);
   return std::min(limits.rise_per_minute * minutes, envelope);
+}
+
+bool exceeds(double change, double limit) {
+  return std::abs(change) > limit + kRoundingTolerance;
 }
 
 StepLimits step_limits(const QuantityLimits& limits, double gap_minutes) {

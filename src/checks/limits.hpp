@@ -16,14 +16,25 @@ namespace tavrolin {
 // How bad a failed test is; a reading flagged by several tests keeps the worst.
 enum class Flag { None, Suspect, Error };
 
-enum class QcTest { Range, Step, Spike, Persistence, Consistency, RainRise, RainFall, TimeOrder };
+enum class QcTest {
+  Range,
+  Step,
+  Spike,
+  Persistence,
+  Consistency,
+  RainRise,
+  RainFall,
+  TimeOrder,
+  Duplicate,
+  Neighbours
+};
 
-inline constexpr std::size_t kQcTestCount = 8;
+inline constexpr std::size_t kQcTestCount = 10;
 
 // "suspect", "error"; empty for None.
 std::string_view flag_name(Flag flag);
 // "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall",
-// "time_order".
+// "time_order", "duplicate", "neighbours".
 std::string_view test_name(QcTest test);
 // "temperature", "humidity", "gust", "rain", "pressure".
 std::string_view reading_name(Reading reading);
@@ -31,6 +42,12 @@ std::optional<Reading> reading_named(std::string_view name);
 std::optional<QcTest> test_named(std::string_view name);
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+// Readings have one decimal: a change of 0.1 read as 0.09999999 is still 0.1.
+inline constexpr double kRoundingTolerance = 1e-9;
+
+// Whether a change goes beyond a limit, past the last decimal's rounding.
+bool exceeds(double change, double limit);
 
 // The limits of one quantity. kNoLimit (or -kNoLimit for a lower bound) stands for no figure.
 struct QuantityLimits {
@@ -69,11 +86,20 @@ struct QuantityLimits {
   // `rise_envelope_1h` × D^0.475 for D hours, whichever is lower (rise_limit).
   double rise_per_minute = kNoLimit;
   double rise_envelope_1h = kNoLimit;
+  // Neighbours: the hourly difference from another station of the export departing from its
+  // usual value by more than `neighbours_shift` for at least `neighbours_hours` hours running is
+  // suspect. kNoLimit: the quantity is not compared.
+  double neighbours_shift = kNoLimit;
+  double neighbours_hours = 6;
 };
 
 // Which tests run; each can be switched off.
 struct QcSwitches {
-  std::array<bool, kQcTestCount> on{true, true, true, true, true, true, true, true};
+  std::array<bool, kQcTestCount> on = [] {
+    std::array<bool, kQcTestCount> all{};
+    all.fill(true);
+    return all;
+  }();
 
   bool operator[](QcTest test) const { return on[static_cast<std::size_t>(test)]; }
 };
@@ -101,7 +127,11 @@ inline constexpr double kSaturatedHumidity = 95;
 // Volume III, chapter 1 (quality control of data from automatic weather stations: the range,
 // step, persistence and consistency tests), and WMO-No. 488 (Guide to the Global Observing
 // System), Appendix III.3, for the range and step figures. The gust's range is 75 m/s; a
-// gust has no step or spike test, being the wind's own step. The README shows the same table.
+// gust has no step or spike test, being the wind's own step. The neighbours' shifts are this
+// program's own figures: well past what the hourly means of two sound sensors of one site drift
+// apart by over a few days, and below the usual sensor faults (a sensor replaced by one that
+// reads 5 °C high, a humidity sensor 15 % off, a barometer 2 hPa off); gusts, which differ from
+// one mast to the next, and rain counters are not compared. The README shows the same table.
 //
 // Persistence: the guide's figures are the least change of instantaneous values over an hour of
 // one-minute readings. The logger writes its readings rounded to 0.1 °C, 1 % and 0.1 hPa, so a
@@ -123,7 +153,8 @@ inline constexpr QcLimits kDefaultLimits{{{
      .persistence_readings = 24,
      .plateau_from = -0.5,
      .plateau_to = 0.5,
-     .persistence_saturated = kSaturatedHumidity},
+     .persistence_saturated = kSaturatedHumidity,
+     .neighbours_shift = 2},
     // humidity, %: a hygrometer reads 0 % only when it has failed (the driest air measured in a
     // screen, in hot deserts, holds about 1 %); saturated air stays at 95-100 %, so persistence
     // only below that; the onset of rain saturates dry air within minutes (a downburst takes it
@@ -136,7 +167,8 @@ inline constexpr QcLimits kDefaultLimits{{{
      .persistence_range = 1,
      .persistence_minutes = 180,
      .persistence_readings = 24,
-     .persistence_below = kSaturatedHumidity},
+     .persistence_below = kSaturatedHumidity,
+     .neighbours_shift = 10},
     // gust, km/h: a non-zero gust that does not change is stuck; a gust of 0 is a calm
     {.minimum = 0,
      .maximum = 270,
@@ -160,7 +192,8 @@ inline constexpr QcLimits kDefaultLimits{{{
      .step_1h_error = 10,
      .persistence_range = 0.1,
      .persistence_minutes = 360,
-     .persistence_readings = 12},
+     .persistence_readings = 12,
+     .neighbours_shift = 1},
 }}};
 
 // The step limits of a gap: what a step must exceed to be suspect and to be an error.

@@ -21,8 +21,7 @@ namespace {
 constexpr std::int64_t kMinutesPerDay = Days{1} / Minutes{1};
 // The gauge's counter restarts when the rain's window does.
 constexpr std::int64_t kRainDayStart = kRainWindow.start.count();
-// Readings have one decimal: a range of 0.1 read as 0.09999999 is still 0.1.
-constexpr double kTolerance = 1e-9;
+constexpr double kTolerance = kRoundingTolerance;
 // Readings handed to the tests at a time, the records as many as their readings leave room for:
 // about 256 KiB, whatever the width of the export, so that a few batches stay in the cache of the
 // processors that test them and the hand-over costs next to nothing.
@@ -56,10 +55,6 @@ int hour_of(std::int64_t legal_minutes) {
 }
 
 }  // namespace
-
-bool exceeds(double step, double limit) {
-  return std::abs(step) > limit + kTolerance;
-}
 
 namespace {
 
@@ -114,6 +109,8 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
                         .step = reading != Reading::Rain && std::isfinite(limits.step_1min),
                         .persistence = reading != Reading::Rain && tests_[QcTest::Persistence] &&
                                        limits.persistence_range >= 0,
+                        .neighbours = reading != Reading::Rain && tests_[QcTest::Neighbours] &&
+                                      std::isfinite(limits.neighbours_shift),
                         .one_minute = step_limits(limits, 1)});
     });
   }
@@ -141,8 +138,8 @@ void ReadingChecks::link_beside_slots() {
   }
 }
 
-// Each tester a run of slots of about the same length, the first testing the records' order too;
-// one tester, on the caller's thread, when the tests have no thread of their own.
+// Each tester a run of slots of about the same length; one tester, on the caller's thread, when the
+// tests have no thread of their own.
 void ReadingChecks::share_slots(unsigned count) {
   const std::size_t shares =
       std::clamp<std::size_t>(count, 1, std::max<std::size_t>(1, slots_.size()));
@@ -150,7 +147,6 @@ void ReadingChecks::share_slots(unsigned count) {
     Tester& tester = testers_.emplace_back();
     tester.first_slot = slots_.size() * t / shares;
     tester.end_slot = slots_.size() * (t + 1) / shares;
-    tester.tests_records = t == 0;
   }
 }
 
@@ -191,32 +187,62 @@ int ReadingChecks::logger_offset(const RecordPlace& place) const {
                       repeated_hour_day_ == day_.day, place.offset);
 }
 
-// Earlier than the record before it, other than in the hour the autumn repeats, once a night.
-bool ReadingChecks::out_of_order(const RecordPlace& place) {
-  if (!place.stamped()) return false;
-  const std::optional<RecordPlace> before = std::exchange(last_stamped_, place);
-  if (!before || place.legal_minutes >= before->legal_minutes) return false;
+// The hour the autumn repeats begins where a stamp of its hour goes back from the one before,
+// once a night.
+void ReadingChecks::note_repeated_hour(const RecordPlace& place) {
+  const std::int64_t before = std::exchange(last_legal_, place.legal_minutes);
+  if (before == RecordPlace::kNoStamp || place.legal_minutes >= before) return;
   const std::int64_t day = floor_div(place.legal_minutes, kMinutesPerDay);
-  const bool repeated_hour = day == floor_div(before->legal_minutes, kMinutesPerDay) &&
+  const bool repeated_hour = day == floor_div(before, kMinutesPerDay) &&
                              hour_of(place.legal_minutes) == kClockChangeLegalHour &&
-                             hour_of(before->legal_minutes) == kClockChangeLegalHour &&
+                             hour_of(before) == kClockChangeLegalHour &&
                              day_.clock_change == ClockChange::Back && repeated_hour_day_ != day;
-  if (repeated_hour) {
-    repeated_hour_day_ = day;
-    return false;
+  if (repeated_hour) repeated_hour_day_ = day;
+}
+
+// Sets the place's offset to the logger's. On the logger's clock a record comes after the latest
+// one before it; one stamped as that one, right after it, is the same record written again; one
+// stamped earlier goes back, and so does every record after it until the stamps pass the latest
+// again, as a block of records written a second time does.
+ReadingChecks::RecordOrder ReadingChecks::order_of(RecordPlace& place, std::uint64_t number) {
+  note_repeated_hour(place);
+  place.offset = static_cast<std::int8_t>(logger_offset(place));
+  const std::int64_t utc = place.utc_minutes();
+  if (!latest_record_ || utc > latest_utc_) {
+    latest_utc_ = utc;
+    latest_record_ = number;
+    going_back_ = false;
+    return RecordOrder::InOrder;
   }
-  return tests_[QcTest::TimeOrder];
+  const bool again = utc == latest_utc_ && !going_back_;
+  going_back_ = !again;
+  return again ? RecordOrder::Duplicate : RecordOrder::Back;
+}
+
+// A record written again holds no reading of its own: an error, whose readings count nowhere.
+void ReadingChecks::flag_record(std::uint64_t number, RecordOrder order) {
+  const QcTest test = order == RecordOrder::Duplicate ? QcTest::Duplicate : QcTest::TimeOrder;
+  if (!tests_[test]) return;
+  QcFinding finding;
+  finding.record = number;
+  finding.station = kNoStation;
+  finding.test = test;
+  finding.flag = test == QcTest::Duplicate ? Flag::Error : Flag::Suspect;
+  finding.before = *latest_record_;
+  record_findings_.push_back(finding);
 }
 
 std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stamp,
                                    std::string_view path, std::uint64_t line) {
   const std::uint64_t number = places_.size();
   RecordPlace place = place_of(stamp, path, line);
-  const bool disordered = out_of_order(place);
-  if (place.stamped()) place.offset = static_cast<std::int8_t>(logger_offset(place));
+  const RecordOrder order = place.stamped() ? order_of(place, number) : RecordOrder::InOrder;
   places_.push_back(place);
-  // A record out of order, or without a stamp, is no neighbour of the readings around it.
-  taking_.records.push_back({place.utc_minutes(), place.stamped() && !disordered, disordered});
+  if (order != RecordOrder::InOrder) flag_record(number, order);
+  // A record out of order, written again or without a stamp is no neighbour of the readings
+  // around it.
+  taking_.records.push_back(
+      {place.utc_minutes(), place.stamped() && order == RecordOrder::InOrder});
   // Sized once: the batch's rows are written in place, never cleared.
   if (taking_.values.empty()) taking_.values.resize(batch_records_ * slots_.size());
   take_readings(record, taking_.values.data() + (taking_.records.size() - 1) * slots_.size());
@@ -336,18 +362,6 @@ void ReadingChecks::end_threads() {
 }
 
 void ReadingChecks::test_batch(const Batch& batch, Tester& tester) const {
-  if (tester.tests_records) {
-    for (std::size_t r = 0; r < batch.records.size(); ++r) {
-      if (!batch.records[r].disordered) continue;
-      QcFinding finding;
-      finding.record = batch.first + r;
-      finding.station = kNoStation;
-      finding.test = QcTest::TimeOrder;
-      finding.flag = Flag::Suspect;
-      finding.before = finding.record - 1;
-      tester.findings.push_back(finding);
-    }
-  }
   for (std::size_t s = tester.first_slot; s < tester.end_slot; ++s) {
     test_slot(batch, s, tester.findings);
   }
@@ -404,6 +418,7 @@ void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_
   }
   if (!in_series) return;
   Series& s = *slot.series;
+  if (slot.neighbours) add_to_hour(s, point);
   if (slot.reading == Reading::Rain) {
     rain_counter(s, limits, slot.station, point, found);
     return;
@@ -594,6 +609,51 @@ const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::
   return found == days.end() || found->day != day ? nullptr : &*found;
 }
 
+// The readings of a series go on in time: a reading past the hour being filled opens the next.
+void ReadingChecks::add_to_hour(Series& s, const Point& point) {
+  if (point.utc >= s.hour_end) {
+    const std::int64_t hour = floor_div(point.utc, 60);
+    s.hours.push_back({.hour = static_cast<std::int32_t>(hour),
+                       .first_value = point.value,
+                       .first_record = point.record});
+    s.hour_end = (hour + 1) * 60;
+  }
+  HourMean& h = s.hours.back();
+  ++h.count;
+  h.sum += point.value;
+  h.last_value = point.value;
+  h.last_record = point.record;
+}
+
+// Each quantity's stations against each other, once every reading is in. An episode is flagged on
+// the first reading of each of its hours and on its last reading: one finding an hour, however
+// often the records come, each a reading of the station.
+void ReadingChecks::find_neighbours() {
+  for (std::size_t r = 0; r < kReadingCount; ++r) {
+    std::vector<NeighbourSeries> group;
+    std::vector<const Slot*> slot_of;
+    for (const Slot& slot : slots_) {
+      if (!slot.neighbours || static_cast<std::size_t>(slot.reading) != r) continue;
+      group.push_back(
+          {slot.series->hours, slot.limits->neighbours_shift, slot.limits->neighbours_hours});
+      slot_of.push_back(&slot);
+    }
+    for (const NeighbourEpisode& episode : neighbour_episodes(group)) {
+      const Slot& slot = *slot_of[episode.series];
+      const auto flag = [&](double value, std::uint64_t record) {
+        add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
+            slot.limits->neighbours_shift, Flag::Suspect);
+      };
+      const std::span<const HourMean> hours = slot.series->hours;
+      for (std::size_t h = episode.first; h <= episode.last; ++h) {
+        flag(hours[h].first_value, hours[h].first_record);
+      }
+      const HourMean& last = hours[episode.last];
+      if (last.last_record != last.first_record) flag(last.last_value, last.last_record);
+    }
+  }
+}
+
 void ReadingChecks::check_day(std::size_t station, double min_value, std::uint64_t min_record,
                               double max_value, std::uint64_t max_record) {
   taking_.days.push_back(
@@ -617,6 +677,7 @@ void ReadingChecks::finish() {
   hand_over();
   end_threads();
   if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);
+  findings_ = std::move(record_findings_);
   for (Tester& tester : testers_) {
     findings_.insert(findings_.end(), tester.findings.begin(), tester.findings.end());
     tester.findings = {};
@@ -626,6 +687,7 @@ void ReadingChecks::finish() {
                    findings_);
     start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
   }
+  find_neighbours();
   // Stable: of two findings as bad, the first test that found it stays.
   std::ranges::stable_sort(findings_, {}, finding_key);
   const auto same_reading = [](const QcFinding& a, const QcFinding& b) {
@@ -633,11 +695,11 @@ void ReadingChecks::finish() {
   };
   findings_.erase(std::unique(findings_.begin(), findings_.end(), same_reading), findings_.end());
   for (const QcFinding& f : findings_) {
-    if (f.test == QcTest::Persistence) {
-      persistent_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes());
+    if (f.test == QcTest::Persistence || f.test == QcTest::Neighbours) {
+      stretches_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes(), f.test);
     }
   }
-  std::ranges::sort(persistent_);
+  std::ranges::sort(stretches_);
 }
 
 Flag ReadingChecks::flag_of(std::uint64_t record, std::size_t station, Reading reading) const {
@@ -654,13 +716,15 @@ Flag ReadingChecks::flag_of(std::uint64_t record, std::size_t station, Reading r
   return found->flag;
 }
 
-Flag ReadingChecks::persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
-                                       std::int64_t utc_to) const {
-  const auto found =
-      std::ranges::lower_bound(persistent_, std::make_tuple(station, reading, utc_from));
-  const bool within = found != persistent_.end() && std::get<0>(*found) == station &&
+ReadingChecks::StretchFlag ReadingChecks::stretch_within(std::size_t station, Reading reading,
+                                                         std::int64_t utc_from,
+                                                         std::int64_t utc_to) const {
+  const auto found = std::ranges::lower_bound(
+      stretches_, std::make_tuple(station, reading, utc_from, QcTest::Range));
+  const bool within = found != stretches_.end() && std::get<0>(*found) == station &&
                       std::get<1>(*found) == reading && std::get<2>(*found) < utc_to;
-  return within ? Flag::Suspect : Flag::None;
+  if (!within) return {};
+  return {Flag::Suspect, std::get<3>(*found)};
 }
 
 }  // namespace tavrolin

@@ -2,12 +2,13 @@
 
 // Quality control of the readings the walk applies: every record is handed over in file order,
 // with its file and line, and each reading of each station goes through the range, step, spike,
-// persistence and rain-counter tests, the record through the time-order test; the day's
-// extremes go through the consistency test. Nothing is changed or removed: the findings say
-// which reading failed which test, where it stands and against which limit. The walk's thread
-// only takes each record's stamp and readings down, in batches; the tests run on a thread of
-// their own when there are processors for them, each thread a run of the stations' readings, with
-// the same findings either way.
+// persistence and rain-counter tests, the record through the time-order and duplicate tests; the
+// day's extremes go through the consistency test, and at the end the hourly means of each
+// station go through the neighbours test against the other stations of the export. Nothing is
+// changed or removed: the findings say which reading failed which test, where it stands and against
+// which limit. The walk's thread only takes each record's stamp and readings down, in batches; the
+// tests run on a thread of their own when there are processors for them, each thread a run of the
+// stations' readings, with the same findings either way.
 
 #include <array>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
 #include "checks/limits.hpp"
+#include "checks/neighbours.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 
@@ -51,21 +53,19 @@ struct RecordPlace {
 // "2024-07-14T14:05+02:00"; empty without a stamp.
 std::string iso_date_time(const RecordPlace& place);
 
-// Whether a change goes beyond a limit, past the last decimal's rounding.
-bool exceeds(double step, double limit);
-
-// The station of a finding about a whole record (the time order).
+// The station of a finding about a whole record (the time order, a duplicate).
 inline constexpr std::size_t kNoStation = SIZE_MAX;
 
 struct QcFinding {
   std::uint64_t record = 0;  // the record's number in the walk, 0 for the first
-  std::size_t station = 0;   // index in the station table; kNoStation for the time order
-  Reading reading = Reading::Temperature;  // unused for the time order
+  std::size_t station = 0;   // index in the station table; kNoStation for a whole record
+  Reading reading = Reading::Temperature;  // unused for a whole record
   double value = 0.0;
   QcTest test = QcTest::Range;
-  double limit = 0.0;  // the figure broken; for the time order, unused (see before)
+  double limit = 0.0;  // the figure broken; for a whole record, unused (see before)
   Flag flag = Flag::None;
-  std::uint64_t before = 0;  // for the time order, the record stamped later than this one
+  // For a whole record, the record before it with the latest stamp, which it does not pass.
+  std::uint64_t before = 0;
 
   bool about_record() const { return station == kNoStation; }
 };
@@ -153,10 +153,15 @@ class ReadingChecks {
 
   // After finish(): the flag of a reading of a record; None when it passed or was never read.
   Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
-  // After finish(): the worst flag of the persistence test over the readings of a station's
-  // quantity stamped in [utc_from, utc_to), in minutes since 1970 UTC.
-  Flag persistence_within(std::size_t station, Reading reading, std::int64_t utc_from,
-                          std::int64_t utc_to) const;
+  // After finish(): the flag of the tests that find a stretch of readings at fault, the
+  // persistence and neighbours tests, over the readings of a station's quantity stamped in
+  // [utc_from, utc_to), in minutes since 1970 UTC, and the test of the first so flagged.
+  struct StretchFlag {
+    Flag flag = Flag::None;
+    QcTest test = QcTest::Persistence;
+  };
+  StretchFlag stretch_within(std::size_t station, Reading reading, std::int64_t utc_from,
+                             std::int64_t utc_to) const;
   // After finish(): rain day `day` (J, since 01/01/1970) of ISS station `station` when its
   // counter met a fault; nullptr for a day the counter rose through as it should.
   const RainCounterDay* rain_counter_day(std::size_t station, std::int64_t day) const;
@@ -205,6 +210,10 @@ class ReadingChecks {
     // gap, whose limits are then worked out once.
     std::int64_t gap = 0;
     StepLimits gap_limits;
+    // The neighbours test: the hours of sound readings so far, the last one being filled until
+    // this minute.
+    std::vector<HourMean> hours;
+    std::int64_t hour_end = INT64_MIN;
   };
 
   // A reading cell of a station, in the order the tests take them.
@@ -217,7 +226,8 @@ class ReadingChecks {
     Series* series = nullptr;
     bool step = false;  // and spike
     bool persistence = false;
-    StepLimits one_minute;  // the step limits of the usual gap
+    bool neighbours = false;  // gathered into hours
+    StepLimits one_minute;    // the step limits of the usual gap
     // The slots of the station's humidity and rain, which the persistence and step tests of
     // this one look at in the same record; kNoSlot when it has none or they do not matter.
     std::size_t humidity = kNoSlot;
@@ -234,7 +244,6 @@ class ReadingChecks {
     struct Taken {
       std::int64_t utc = 0;  // minutes, with the logger's offset
       bool in_series = false;
-      bool disordered = false;
     };
     struct Day {
       std::size_t before = 0;  // the records of the batch taken before it
@@ -256,7 +265,6 @@ class ReadingChecks {
   // come in the same order however the slots are shared.
   struct Tester {
     std::size_t first_slot = 0, end_slot = 0;
-    bool tests_records = false;  // the time order: the first tester's
     std::vector<QcFinding> findings;
   };
   // The batches handed from the walk's thread to the testers, a few at a time: a tester may fall
@@ -290,7 +298,11 @@ class ReadingChecks {
   void end_threads();
   void test_batch(const Batch& batch, Tester& tester) const;
   void test_slot(const Batch& batch, std::size_t slot, std::vector<QcFinding>& found) const;
-  bool out_of_order(const RecordPlace& place);
+  // Where a stamped record stands against the latest stamp before it.
+  enum class RecordOrder { InOrder, Duplicate, Back };
+  RecordOrder order_of(RecordPlace& place, std::uint64_t number);
+  void note_repeated_hour(const RecordPlace& place);
+  void flag_record(std::uint64_t number, RecordOrder order);
   int logger_offset(const RecordPlace& place) const;
   void check_reading(const Slot& slot, const Point& point, bool in_series, const Beside& beside,
                      std::vector<QcFinding>& found) const;
@@ -306,6 +318,8 @@ class ReadingChecks {
                     const Point& point, std::vector<QcFinding>& found) const;
   static void start_rain_day(Series& series, std::int64_t day);
   static void rain_offset(Series& series, const Point& point, double offset);
+  static void add_to_hour(Series& series, const Point& point);
+  void find_neighbours();
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
@@ -321,13 +335,20 @@ class ReadingChecks {
   std::vector<RecordPlace> places_;
   std::vector<std::string> files_;
   std::vector<QcFinding> findings_;  // after finish()
-  // After finish(): the station, quantity and instant of each reading flagged for persistence.
-  std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
+  // After finish(): the station, quantity, instant and test of each reading flagged for a
+  // stretch.
+  std::vector<std::tuple<std::size_t, Reading, std::int64_t, QcTest>> stretches_;
   // The day of the stamps of the records last checked: a day's records share their date.
   DayOfStamps day_;
-  // The stamp of the record before, and whether the autumn's repeated hour has begun on it.
-  std::optional<RecordPlace> last_stamped_;
+  // The legal stamp of the record before, and whether the autumn's repeated hour has begun on it.
+  std::int64_t last_legal_ = RecordPlace::kNoStamp;
   std::int64_t repeated_hour_day_ = INT64_MIN;
+  // The latest stamp so far, on the logger's clock, and its record; whether the record before
+  // went back from it. The findings about whole records, made as they come: there are few.
+  std::int64_t latest_utc_ = 0;
+  std::optional<std::uint64_t> latest_record_;
+  bool going_back_ = false;
+  std::vector<QcFinding> record_findings_;
   // The walk's thread fills `taking_`; the testers work through the batch handed over, on their
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;

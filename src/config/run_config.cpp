@@ -49,6 +49,8 @@ constexpr std::array kLimitKeys = {
     LimitKey{"step_in_rain", &QuantityLimits::step_in_rain, Bound::NotNegative},
     LimitKey{"rise_per_minute", &QuantityLimits::rise_per_minute, Bound::NotNegative},
     LimitKey{"rise_envelope_1h", &QuantityLimits::rise_envelope_1h, Bound::NotNegative},
+    LimitKey{"neighbours_shift", &QuantityLimits::neighbours_shift, Bound::NotNegative},
+    LimitKey{"neighbours_hours", &QuantityLimits::neighbours_hours, Bound::NotNegative},
 };
 
 // The section of the tests switched on or off, beside the quantities' sections.

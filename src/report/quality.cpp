@@ -43,18 +43,19 @@ const QcFinding* finding_of(std::span<const QcFinding> findings, std::uint64_t r
   return found == last ? nullptr : &*found;
 }
 
-// The value's flag and its test: its own reading's, unless a stuck sensor over its window is
-// worse.
+// The value's flag and its test: its own reading's, unless a stretch at fault over its window (a
+// stuck sensor, one departing from its neighbours) is worse.
 void settle_flag(DailyValue& v, const ReadingChecks& checks, std::size_t station, Reading reading,
                  const Window& window) {
   const QcFinding* own = finding_of(checks.findings(), v.record, station, reading);
-  const Flag stuck = checks.persistence_within(station, reading, window.from, window.to);
-  if (own != nullptr && own->flag >= stuck) {
+  const ReadingChecks::StretchFlag stretch =
+      checks.stretch_within(station, reading, window.from, window.to);
+  if (own != nullptr && own->flag >= stretch.flag) {
     v.qc = own->flag;
     v.qc_test = own->test;
-  } else if (stuck != Flag::None) {
-    v.qc = stuck;
-    v.qc_test = QcTest::Persistence;
+  } else if (stretch.flag != Flag::None) {
+    v.qc = stretch.flag;
+    v.qc_test = stretch.test;
   }
 }
 

@@ -152,60 +152,69 @@ TEST_P(PlantedFaults, NotFoundOnceItsTestIsSwitchedOff) {
 // Station 0 is the ISS, station 1 the BAR.
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedFaults,
-    testing::Values(PlantedFault{"TemperatureSpike",
-                                 [](int i, Cells& c) {
-                                   if (i == 100)
-                                     c.temperature = decimal(std::stod(c.temperature) + 15);
-                                 },
-                                 0, Reading::Temperature, QcTest::Spike, Flag::Error, 100},
-                    PlantedFault{"HumiditySpike",
-                                 [](int i, Cells& c) {
-                                   if (i == 120) c.humidity = decimal(std::stod(c.humidity) - 30);
-                                 },
-                                 0, Reading::Humidity, QcTest::Spike, Flag::Error, 120},
-                    PlantedFault{"PressureSpike",
-                                 [](int i, Cells& c) {
-                                   if (i == 140) c.pressure = decimal(std::stod(c.pressure) + 5);
-                                 },
-                                 1, Reading::Pressure, QcTest::Spike, Flag::Error, 140},
-                    PlantedFault{"Gust400",
-                                 [](int i, Cells& c) {
-                                   if (i == 50) c.gust = "400.0";
-                                 },
-                                 0, Reading::Gust, QcTest::Range, Flag::Error, 50},
-                    PlantedFault{"Pressure1488",
-                                 [](int i, Cells& c) {
-                                   if (i == 60) c.pressure = "1488.0";
-                                 },
-                                 1, Reading::Pressure, QcTest::Range, Flag::Error, 60},
-                    PlantedFault{"Humidity1e5",
-                                 [](int i, Cells& c) {
-                                   if (i == 70) c.humidity = "1e5";
-                                 },
-                                 0, Reading::Humidity, QcTest::Range, Flag::Error, 70},
-                    PlantedFault{"Gust1e25",
-                                 [](int i, Cells& c) {
-                                   if (i == 80) c.gust = "10000000000000000000000000.0";
-                                 },
-                                 0, Reading::Gust, QcTest::Range, Flag::Error, 80},
-                    PlantedFault{"RainCounterGoingBack",
-                                 // From 200 on, 0.4 mm less than it was: one fall, then a counter
-                                 // that rises again.
-                                 [](int i, Cells& c) {
-                                   if (i >= 200) c.rain = decimal(std::stod(c.rain) - 0.4);
-                                 },
-                                 0, Reading::Rain, QcTest::RainFall, Flag::Suspect, 200},
-                    PlantedFault{"RainRiseTooFast",
-                                 [](int i, Cells& c) {
-                                   if (i == 210) c.rain = decimal(std::stod(c.rain) + 45);
-                                 },
-                                 0, Reading::Rain, QcTest::RainRise, Flag::Error, 210},
-                    PlantedFault{"RecordOutOfOrder",
-                                 [](int i, Cells& c) {
-                                   if (i == 150) c = smooth(120);
-                                 },
-                                 kNoStation, Reading::Temperature, QcTest::TimeOrder, Flag::Suspect,
-                                 150}),
+    testing::Values(
+        PlantedFault{"TemperatureSpike",
+                     [](int i, Cells& c) {
+                       if (i == 100) c.temperature = decimal(std::stod(c.temperature) + 15);
+                     },
+                     0, Reading::Temperature, QcTest::Spike, Flag::Error, 100},
+        PlantedFault{"HumiditySpike",
+                     [](int i, Cells& c) {
+                       if (i == 120) c.humidity = decimal(std::stod(c.humidity) - 30);
+                     },
+                     0, Reading::Humidity, QcTest::Spike, Flag::Error, 120},
+        PlantedFault{"PressureSpike",
+                     [](int i, Cells& c) {
+                       if (i == 140) c.pressure = decimal(std::stod(c.pressure) + 5);
+                     },
+                     1, Reading::Pressure, QcTest::Spike, Flag::Error, 140},
+        PlantedFault{"Gust400",
+                     [](int i, Cells& c) {
+                       if (i == 50) c.gust = "400.0";
+                     },
+                     0, Reading::Gust, QcTest::Range, Flag::Error, 50},
+        PlantedFault{"Pressure1488",
+                     [](int i, Cells& c) {
+                       if (i == 60) c.pressure = "1488.0";
+                     },
+                     1, Reading::Pressure, QcTest::Range, Flag::Error, 60},
+        PlantedFault{"Humidity1e5",
+                     [](int i, Cells& c) {
+                       if (i == 70) c.humidity = "1e5";
+                     },
+                     0, Reading::Humidity, QcTest::Range, Flag::Error, 70},
+        PlantedFault{"Gust1e25",
+                     [](int i, Cells& c) {
+                       if (i == 80) c.gust = "10000000000000000000000000.0";
+                     },
+                     0, Reading::Gust, QcTest::Range, Flag::Error, 80},
+        PlantedFault{"RainCounterGoingBack",
+                     // From 200 on, 0.4 mm less than it was: one fall, then a counter
+                     // that rises again.
+                     [](int i, Cells& c) {
+                       if (i >= 200) c.rain = decimal(std::stod(c.rain) - 0.4);
+                     },
+                     0, Reading::Rain, QcTest::RainFall, Flag::Suspect, 200},
+        PlantedFault{"RainRiseTooFast",
+                     [](int i, Cells& c) {
+                       if (i == 210) c.rain = decimal(std::stod(c.rain) + 45);
+                     },
+                     0, Reading::Rain, QcTest::RainRise, Flag::Error, 210},
+        PlantedFault{"RecordOutOfOrder",
+                     [](int i, Cells& c) {
+                       if (i == 150) c = smooth(120);
+                     },
+                     kNoStation, Reading::Temperature, QcTest::TimeOrder, Flag::Suspect, 150},
+        PlantedFault{"RecordTwoHoursBack",
+                     [](int i, Cells& c) {
+                       if (i == 150) c = smooth(30);
+                     },
+                     kNoStation, Reading::Temperature, QcTest::TimeOrder, Flag::Suspect, 150},
+        PlantedFault{"RecordWrittenTwice",
+                     [](int i, Cells& c) {
+                       if (i == 150) c = smooth(149);
+                     },
+                     kNoStation, Reading::Temperature, QcTest::Duplicate, Flag::Error, 150}),
     [](const testing::TestParamInfo<PlantedFault>& info) { return info.param.name; });
 
 // A stuck sensor from record 100 to the last, 30 minutes past its window: it holds the reading
@@ -398,6 +407,24 @@ TEST(ReadingChecks, TheAutumnRepeatedHourIsInOrder) {
       findings_of(around_autumn_change({"27/10/2024 02:50", "27/10/2024 02:59", "27/10/2024 02:00",
                                         "27/10/2024 02:10", "27/10/2024 03:00"}))
           .empty());
+  // The hour stamped twice, a minute apart, is no duplicate; a stamp repeated in its second
+  // pass is.
+  std::vector<std::string> twice;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int minute = 0; minute < 60; ++minute) {
+      twice.push_back("27/10/2024 02:" + std::string(minute < 10 ? "0" : "") +
+                      std::to_string(minute));
+    }
+  }
+  twice.emplace_back("27/10/2024 03:00");
+  std::vector<Cells> hour_twice = around_autumn_change(twice);
+  for (Cells& cells : hour_twice) cells.rain = "0.0";  // the fixture's counter restarts at 60
+  EXPECT_TRUE(findings_of(hour_twice).empty());
+  const std::vector<QcFinding> again = findings_of(
+      around_autumn_change({"27/10/2024 02:50", "27/10/2024 02:00", "27/10/2024 02:00"}));
+  ASSERT_EQ(again.size(), 1U);
+  EXPECT_EQ(again[0].record, 2U);
+  EXPECT_EQ(again[0].test, QcTest::Duplicate);
   // Once a night, and only in that hour and on that day.
   for (const auto& stamps : std::vector<std::vector<std::string>>{
            {"27/10/2024 02:50", "27/10/2024 02:00", "27/10/2024 02:40", "27/10/2024 02:05"},
@@ -408,6 +435,38 @@ TEST(ReadingChecks, TheAutumnRepeatedHourIsInOrder) {
     EXPECT_EQ(found[0].test, QcTest::TimeOrder);
     EXPECT_EQ(found[0].record, stamps.size() - 1);
   }
+}
+
+// Records 0 to 199 with the block `from` to `to` written again after record `to`.
+std::vector<Cells> written_again(int from, int to) {
+  std::vector<Cells> out = records(200);
+  std::vector<Cells> block(out.begin() + from, out.begin() + to + 1);
+  out.insert(out.begin() + to + 1, block.begin(), block.end());
+  return out;
+}
+
+TEST(ReadingChecks, EveryRecordOfABlockGoingBackIsFlaggedUntilTheStampsPassTheLatest) {
+  // Ten records replayed: each one, the last (stamped as the latest) too, and none after.
+  std::vector<QcFinding> found = findings_of(written_again(150, 159));
+  ASSERT_EQ(found.size(), 10U);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(found[k].record, 160 + k);
+    EXPECT_EQ(found[k].station, kNoStation);
+    EXPECT_EQ(found[k].test, QcTest::TimeOrder);
+    EXPECT_EQ(found[k].flag, Flag::Suspect);
+    EXPECT_EQ(found[k].before, 159U);
+  }
+  // One record written three times, the last time with another temperature: twice a duplicate
+  // of the first, whose readings are no readings of their own, and no spike either.
+  std::vector<Cells> thrice = records(200);
+  thrice.insert(thrice.begin() + 101, 2, thrice[100]);
+  thrice[102].temperature = decimal(std::stod(thrice[102].temperature) + 15);
+  found = findings_of(thrice);
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(found[0].record, 101U);
+  EXPECT_EQ(found[1].record, 102U);
+  EXPECT_EQ(found[1].test, QcTest::Duplicate);
+  EXPECT_EQ(found[1].before, 100U);
 }
 
 TEST(ReadingChecks, ConsistencyOfTheDaysExtremes) {

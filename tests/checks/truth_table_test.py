@@ -8,16 +8,10 @@ and fog and drizzle at 0.0 °C no persistence. OrdinaryWeather: at most one epis
 consecutive flagged readings of one station and quantity) per station and month. Each at
 records 1, 5 and 10 minutes apart.
 
-Some faults wait for a check of their own; until it exists their case expects what the checks
-find today, so that a change shows. When the check comes, its case's `expect` becomes the line
-in its comment:
-- duplicated: the record written twice passes; waits for a `duplicate` test.
-- replayed: a block of 10 records written again is flagged at its first record only; waits for
-  the time order flagging every record until the stamps pass the latest seen.
-- offset_5: a sensor reading 5 °C high from noon on gives one step; waits for the comparison
-  with the neighbouring stations (`neighbours`, from noon to the month's end).
-counter_reset and jump_300 are flagged at their line alone, as a fall and as a rise: the counter's
-increments carry the day's rain across them.
+A duplicated record is a `duplicate`; every record of a replayed block is out of `time_order`;
+a sensor reading 5 °C high from noon on gives one step and a `neighbours` episode, one reading of
+each hour flagged. counter_reset and jump_300 are flagged at their line alone, as a fall and as
+a rise: the counter's increments carry the day's rain across them.
 """
 
 import csv
@@ -72,6 +66,9 @@ class Case:
     expect: dict
     # tag -> test: rows that may be flagged by it, or not.
     allowed: dict = field(default_factory=dict)
+    # tag -> test: of the rows that may be so flagged, one at least must be (a test that flags
+    # one reading of each hour of its episode).
+    present: dict = field(default_factory=dict)
 
 
 CASES = [
@@ -84,12 +81,10 @@ CASES = [
     Case("counter_reset", "ISS 01", "rain", {"counter_reset": ("rain_fall", "suspect")}),
     Case("jump_300", "ISS 02", "rain", {"jump_300": ("rain_rise", "error")}),
     Case("two_hours_back", "", "time", {"two_hours_back": ("time_order", "suspect")}),
-    # {"duplicated": ("duplicate", "suspect")}
-    Case("duplicated", "", "time", {}),
-    # {"replayed": ("time_order", "suspect")}
-    Case("replayed", "", "time", {"replayed_first": ("time_order", "suspect")}),
-    # {"offset_5": ("neighbours", "suspect")}
-    Case("offset_5", "ISS 03", "temperature", {"offset_5_first": ("step", "suspect")}),
+    Case("duplicated", "", "time", {"duplicated": ("duplicate", "error")}),
+    Case("replayed", "", "time", {"replayed": ("time_order", "suspect")}),
+    Case("offset_5", "ISS 03", "temperature", {"offset_5_first": ("step", "suspect")},
+         {"offset_5": "neighbours"}, {"offset_5": "neighbours"}),
 ]
 
 
@@ -128,6 +123,9 @@ def check_case(case, rows, qc, interval):
         if not any(line in tagged.get(t, ()) and result[0] == test
                    for t, test in case.allowed.items()):
             problems.append(f"line {line}: {result} unexpected")
+    for t, test in case.present.items():
+        if not any(found.get(line, (None,))[0] == test for line in tagged.get(t, ())):
+            problems.append(f"no {test} among the rows of {t}")
     return problems
 
 

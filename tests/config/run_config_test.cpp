@@ -50,6 +50,8 @@ TEST_F(ConfigFile, TheExampleFileSetsWhatItSays) {
   EXPECT_EQ(temperature.persistence_below, 45);
   EXPECT_EQ(temperature.rise_per_minute, kNoLimit);
   EXPECT_EQ(config.limits[Reading::Rain].rise_per_minute, 30);
+  EXPECT_EQ(temperature.neighbours_shift, 1.5);
+  EXPECT_EQ(temperature.neighbours_hours, 8);
   EXPECT_FALSE(config.tests[QcTest::Persistence]);
   EXPECT_TRUE(config.tests[QcTest::Spike]);
 
