@@ -12,7 +12,11 @@ constexpr std::array<std::string_view, kReadingCount> kReadingNames = {"temperat
                                                                        "gust", "rain", "pressure"};
 
 constexpr std::array<std::string_view, kQcTestCount> kTestNames = {
-    "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall", "time_order"};
+    "range",     "step",      "spike",      "persistence", "consistency",
+    "rain_rise", "rain_fall", "time_order", "operator"};
+
+// By Reading, as kReadingNames.
+constexpr std::array<int, kReadingCount> kReadingDecimals = {1, 0, 0, 1, 1};
 
 // The figure of a gap between the one-minute figure and the hourly one, or the one-minute figure
 // where there is no hourly one.
@@ -54,6 +58,10 @@ std::optional<QcTest> test_named(std::string_view name) {
   const auto* found = std::ranges::find(kTestNames, name);
   if (found == kTestNames.end()) return std::nullopt;
   return static_cast<QcTest>(found - kTestNames.begin());
+}
+
+int reading_decimals(Reading reading) {
+  return kReadingDecimals[static_cast<std::size_t>(reading)];
 }
 
 StepLimits step_limits(const QuantityLimits& limits, double gap_minutes) {

@@ -16,19 +16,34 @@ namespace tavrolin {
 // How bad a failed test is; a reading flagged by several tests keeps the worst.
 enum class Flag { None, Suspect, Error };
 
-enum class QcTest { Range, Step, Spike, Persistence, Consistency, RainRise, RainFall, TimeOrder };
+// Operator: a reading the operator rejected in the configuration file.
+enum class QcTest {
+  Range,
+  Step,
+  Spike,
+  Persistence,
+  Consistency,
+  RainRise,
+  RainFall,
+  TimeOrder,
+  Operator
+};
 
-inline constexpr std::size_t kQcTestCount = 8;
+inline constexpr std::size_t kQcTestCount = 9;
 
 // "suspect", "error"; empty for None.
 std::string_view flag_name(Flag flag);
 // "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall",
-// "time_order".
+// "time_order", "operator".
 std::string_view test_name(QcTest test);
 // "temperature", "humidity", "gust", "rain", "pressure".
 std::string_view reading_name(Reading reading);
 std::optional<Reading> reading_named(std::string_view name);
 std::optional<QcTest> test_named(std::string_view name);
+
+// The decimals a quantity's readings are given to: one for the temperature, the rain and the
+// pressure, none for the humidity and the gust.
+int reading_decimals(Reading reading);
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
@@ -62,7 +77,7 @@ struct QuantityLimits {
 
 // Which tests run; each can be switched off.
 struct QcSwitches {
-  std::array<bool, kQcTestCount> on{true, true, true, true, true, true, true, true};
+  std::array<bool, kQcTestCount> on{true, true, true, true, true, true, true, true, true};
 
   bool operator[](QcTest test) const { return on[static_cast<std::size_t>(test)]; }
 };

@@ -26,7 +26,9 @@
 
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
+#include "checks/episodes.hpp"
 #include "checks/limits.hpp"
+#include "checks/operator_word.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 
@@ -55,6 +57,8 @@ bool exceeds(double step, double limit);
 
 // The station of a finding about a whole record (the time order).
 inline constexpr std::size_t kNoStation = SIZE_MAX;
+// A finding that no entry of the operator's settled.
+inline constexpr std::uint32_t kNoEntry = UINT32_MAX;
 
 struct QcFinding {
   std::uint64_t record = 0;  // the record's number in the walk, 0 for the first
@@ -65,8 +69,15 @@ struct QcFinding {
   double limit = 0.0;  // the figure broken; for the time order, unused (see before)
   Flag flag = Flag::None;
   std::uint64_t before = 0;  // for the time order, the record stamped later than this one
+  // The reading's number in its station's quantity, from 1, along the walk; for the time order
+  // the record's, from 1; 0 for the consistency of a day, which is no run of readings.
+  std::uint64_t ordinal = 0;
+  // The operator's entry that settled it: the [[reject]] of a finding of the operator test, the
+  // [[accept]] of an accepted one, whose flag is then None.
+  std::uint32_t entry = kNoEntry;
 
   bool about_record() const { return station == kNoStation; }
+  bool accepted() const { return flag == Flag::None && entry != kNoEntry; }
 };
 
 // How many threads of their own the tests run on, each taking a share of the stations' readings;
@@ -108,14 +119,24 @@ class ReadingChecks {
   void check_day(std::size_t station, double min_value, std::uint64_t min_record, double max_value,
                  std::uint64_t max_record);
 
+  // Takes the operator's word, before the first check: the readings of a [[reject]]'s span are
+  // errors of the operator test, the findings in an [[accept]]'s span are accepted.
+  void heed(OperatorWord word);
+
   // Ends the tests that wait for a later reading and puts the findings in file order, one per
-  // reading at its worst. Called once, after the walk; rethrows what ended the tests' thread.
+  // reading at its worst, a flag before an accepted one. Called once, after the walk; rethrows
+  // what ended the tests' thread.
   void finish();
 
   std::span<const QcFinding> findings() const { return findings_; }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
   std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return files_; }
+  // After finish(): the findings' episodes, and the operator's entries that matched no reading
+  // ("accept at FILE:LINE"), accepts first, in the file's order.
+  const QcEpisodes& episodes() const { return episodes_; }
+  std::vector<std::string> unmatched_entries() const;
+  const OperatorWord& operator_word() const { return word_; }
 
   // After finish(): the flag of a reading of a record; None when it passed or was never read.
   Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
@@ -130,6 +151,7 @@ class ReadingChecks {
     double value = 0.0;
     std::int64_t utc = 0;  // minutes
     std::uint64_t record = 0;
+    std::uint64_t ordinal = 0;  // see QcFinding
   };
   // A step from one reading to the next, as the step and spike tests saw it.
   struct Step {
@@ -161,6 +183,8 @@ class ReadingChecks {
     // gap, whose limits are then worked out once.
     std::int64_t gap = 0;
     StepLimits gap_limits;
+    // The readings of the series so far.
+    std::uint64_t readings = 0;
   };
 
   // A reading cell of a station, in the order the tests take them.
@@ -173,6 +197,7 @@ class ReadingChecks {
     Series* series = nullptr;
     bool step = false;  // and spike
     bool persistence = false;
+    bool rejects = false;   // some [[reject]] is of this station's quantity
     StepLimits one_minute;  // the step limits of the usual gap
   };
   // Records as the walk's thread took them down, with the day tests asked for between them.
@@ -240,6 +265,8 @@ class ReadingChecks {
   void check_reading(const Slot& slot, const Point& point, bool in_series,
                      std::vector<QcFinding>& found) const;
   void step_and_spike(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
+  void reject(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
+  void accept(std::vector<bool>& matched);
   static void settle_pending(Series& series, std::size_t station, Reading reading,
                              std::vector<QcFinding>& found);
   static void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
@@ -262,6 +289,11 @@ class ReadingChecks {
   std::vector<RecordPlace> places_;
   std::vector<std::string> files_;
   std::vector<QcFinding> findings_;  // after finish()
+  std::vector<std::string> station_ids_;
+  OperatorWord word_;
+  // After finish(): by entry, accepts then rejects, whether it matched a reading.
+  std::vector<bool> matched_;
+  QcEpisodes episodes_;
   // After finish(): the station, quantity and instant of each reading flagged for persistence.
   std::vector<std::tuple<std::size_t, Reading, std::int64_t>> persistent_;
   // The day of the stamps of the records last checked: a day's records share their date.
