@@ -59,9 +59,10 @@ struct Written {
   int status = kExitSuccess;
   int days = 0;
   std::size_t stations = 0;
-  std::optional<ReportPaths> report;  // the report's files, when written
-  bool kept = false;                  // the summary in place holds more days: nothing written
-  std::size_t readings_to_check = 0;  // with the report
+  std::optional<ReportPaths> report;   // the report's files, when written
+  bool kept = false;                   // the summary in place holds more days: nothing written
+  std::size_t readings_to_check = 0;   // with the report
+  std::vector<std::string> unmatched;  // the operator's entries that matched no reading
 };
 
 // "day 1", "days 1-N".
@@ -165,7 +166,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());
     report_incomplete(period, verdict, kept, console);
-    return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
+    return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0, {}};
   }
   for (const std::string& line : table.output_lines()) writer.write_line(line);
   // Waited for, even when the summary fails, before `month` goes.
@@ -173,11 +174,12 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
   if (month) texts = report_texts_made_aside(*month, verdict, period, config, calls);
   // With a report the folder is synced once the report's files are written too.
   writer.commit(month ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
-  Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
+  Written written{
+      kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt, false, 0, {}};
   pipeline.tell_cut_short(console.err());
   if (!is_complete(verdict)) {
     report_incomplete(period, verdict, std::nullopt, console);
-    written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt};
+    written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, false, 0, {}};
   }
   if (month) {
     const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
@@ -186,7 +188,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
       written.status = kExitFailure;
     } else {
       written.report = paths;
-      written.readings_to_check = month->checks->findings().size();
+      written.readings_to_check = readings_to_check(*month);
+      written.unmatched = month->checks->unmatched_entries();
     }
   }
   return written;
@@ -220,6 +223,7 @@ void report_written(const std::string& path, const Written& written, Console& co
     const std::size_t count = written.readings_to_check;
     out << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " reading" : " readings")
         << " to check: see " << base_name_of(written.report->qc_table) << '\n';
+    for (const std::string& entry : written.unmatched) out << entry << " matched no reading\n";
   }
 }
 
