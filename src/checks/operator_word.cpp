@@ -39,8 +39,12 @@ std::optional<std::int64_t> iso_instant_minutes(std::string_view text) {
       offset_minutes < 0 || offset_minutes > 59) {
     return std::nullopt;
   }
-  const std::int64_t offset = (offset_hours * 60 + offset_minutes) * (text[16] == '-' ? -1 : 1);
-  return days_from_civil(year, month, day) * 24 * 60 + hour * 60 + minute - offset;
+  constexpr std::int64_t kMinutesPerHour = 60;
+  constexpr std::int64_t kMinutesPerDay = 24 * kMinutesPerHour;
+  const std::int64_t offset =
+      (offset_hours * kMinutesPerHour + offset_minutes) * (text[16] == '-' ? -1 : 1);
+  return days_from_civil(year, month, day) * kMinutesPerDay + hour * kMinutesPerHour + minute -
+         offset;
 }
 
 }  // namespace tavrolin
