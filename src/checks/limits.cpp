@@ -13,7 +13,10 @@ constexpr std::array<std::string_view, kReadingCount> kReadingNames = {"temperat
 
 constexpr std::array<std::string_view, kQcTestCount> kTestNames = {
     "range",     "step",      "spike",      "persistence", "consistency",
-    "rain_rise", "rain_fall", "time_order", "duplicate",   "neighbours"};
+    "rain_rise", "rain_fall", "time_order", "duplicate",   "neighbours", "operator"};
+
+// By Reading, as kReadingNames.
+constexpr std::array<int, kReadingCount> kReadingDecimals = {1, 0, 0, 1, 1};
 
 // The figure of a gap between the one-minute figure and the hourly one, or the one-minute figure
 // where there is no hourly one.
@@ -65,6 +68,10 @@ double rise_limit(const QuantityLimits& limits, double gap_minutes) {
 
 bool exceeds(double change, double limit) {
   return std::abs(change) > limit + kRoundingTolerance;
+}
+
+int reading_decimals(Reading reading) {
+  return kReadingDecimals[static_cast<std::size_t>(reading)];
 }
 
 StepLimits step_limits(const QuantityLimits& limits, double gap_minutes) {

@@ -16,6 +16,7 @@ namespace tavrolin {
 // How bad a failed test is; a reading flagged by several tests keeps the worst.
 enum class Flag { None, Suspect, Error };
 
+// Operator: a reading the operator rejected in the configuration file.
 enum class QcTest {
   Range,
   Step,
@@ -26,20 +27,25 @@ enum class QcTest {
   RainFall,
   TimeOrder,
   Duplicate,
-  Neighbours
+  Neighbours,
+  Operator
 };
 
-inline constexpr std::size_t kQcTestCount = 10;
+inline constexpr std::size_t kQcTestCount = 11;
 
 // "suspect", "error"; empty for None.
 std::string_view flag_name(Flag flag);
 // "range", "step", "spike", "persistence", "consistency", "rain_rise", "rain_fall",
-// "time_order", "duplicate", "neighbours".
+// "time_order", "duplicate", "neighbours", "operator".
 std::string_view test_name(QcTest test);
 // "temperature", "humidity", "gust", "rain", "pressure".
 std::string_view reading_name(Reading reading);
 std::optional<Reading> reading_named(std::string_view name);
 std::optional<QcTest> test_named(std::string_view name);
+
+// The decimals a quantity's readings are given to: one for the temperature, the rain and the
+// pressure, none for the humidity and the gust.
+int reading_decimals(Reading reading);
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 

@@ -98,6 +98,7 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
       tests_(tests),
       series_(stations.nbstations() * kReadingCount),
       own_threads_(threads.count > 0) {
+  station_ids_ = stations.TabIdStations;
   for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
     for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
       const QuantityLimits& limits = limits_[n][reading];
@@ -229,6 +230,7 @@ void ReadingChecks::flag_record(std::uint64_t number, RecordOrder order) {
   finding.test = test;
   finding.flag = test == QcTest::Duplicate ? Flag::Error : Flag::Suspect;
   finding.before = *latest_record_;
+  finding.ordinal = number + 1;
   record_findings_.push_back(finding);
 }
 
@@ -386,9 +388,11 @@ void ReadingChecks::test_slot(const Batch& batch, std::size_t s,
     const double value = row[s];
     if (std::isnan(value)) continue;
     const Batch::Taken& taken = batch.records[r];
+    const std::uint64_t ordinal = ++slot.series->readings;
     const Beside beside{slot.humidity == kNoSlot ? NAN : row[slot.humidity],
                         slot.rain == kNoSlot ? NAN : row[slot.rain]};
-    check_reading(slot, {value, taken.utc, batch.first + r}, taken.in_series, beside, found);
+    check_reading(slot, {value, taken.utc, batch.first + r, ordinal}, taken.in_series, beside,
+                  found);
   }
   if (tests_days) test_days_before(batch.records.size());
 }
@@ -407,6 +411,7 @@ void ReadingChecks::test_days_of(std::size_t station, const Batch::Day& day,
 
 void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series,
                                   const Beside& beside, std::vector<QcFinding>& found) const {
+  if (slot.rejects) reject(slot, point, found);
   const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
   if (point.value < limits.minimum || point.value > limits.maximum) {
@@ -670,7 +675,61 @@ void ReadingChecks::add(std::vector<QcFinding>& found, std::size_t station, Read
   finding.test = test;
   finding.limit = limit;
   finding.flag = flag;
+  finding.ordinal = point.ordinal;
   found.push_back(finding);
+}
+
+void ReadingChecks::heed(OperatorWord word) {
+  word_ = std::move(word);
+  for (Slot& slot : slots_) {
+    slot.rejects = std::ranges::any_of(word_.rejects, [&](const OperatorEntry& entry) {
+      return entry.reading == slot.reading && entry.station_id == station_ids_[slot.station];
+    });
+  }
+}
+
+// A rejected reading is an error of the operator test, found before any other test's: of two
+// errors of one reading, the first found stays.
+void ReadingChecks::reject(const Slot& slot, const Point& point,
+                           std::vector<QcFinding>& found) const {
+  const std::string& id = station_ids_[slot.station];
+  for (std::size_t e = 0; e < word_.rejects.size(); ++e) {
+    if (!word_.rejects[e].covers(id, slot.reading, point.utc)) continue;
+    add(found, slot.station, slot.reading, point, QcTest::Operator, NAN, Flag::Error);
+    found.back().entry = static_cast<std::uint32_t>(e);
+    return;
+  }
+}
+
+// Each finding in the span of an [[accept]] of its test is no longer a flag, but an operator's
+// own error; `matched` marks the accepts that settled one.
+void ReadingChecks::accept(std::vector<bool>& matched) {
+  if (word_.accepts.empty()) return;
+  for (QcFinding& f : findings_) {
+    if (f.about_record() || f.test == QcTest::Operator || !places_[f.record].stamped()) continue;
+    const std::int64_t utc = places_[f.record].utc_minutes();
+    for (std::size_t e = 0; e < word_.accepts.size(); ++e) {
+      const OperatorEntry& entry = word_.accepts[e];
+      if (!entry.covers(station_ids_[f.station], f.reading, utc)) continue;
+      if (entry.test && *entry.test != f.test) continue;
+      f.flag = Flag::None;
+      f.entry = static_cast<std::uint32_t>(e);
+      matched[e] = true;
+      break;
+    }
+  }
+}
+
+std::vector<std::string> ReadingChecks::unmatched_entries() const {
+  std::vector<std::string> named;
+  const std::size_t accepts = word_.accepts.size();
+  for (std::size_t e = 0; e < matched_.size(); ++e) {
+    if (matched_[e]) continue;
+    const bool accept = e < accepts;
+    const OperatorEntry& entry = accept ? word_.accepts[e] : word_.rejects[e - accepts];
+    named.push_back(std::string(accept ? "accept" : "reject") + " at " + entry.where);
+  }
+  return named;
 }
 
 void ReadingChecks::finish() {
@@ -688,14 +747,20 @@ void ReadingChecks::finish() {
     start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
   }
   find_neighbours();
+  matched_.assign(word_.accepts.size() + word_.rejects.size(), false);
+  accept(matched_);
+  for (const QcFinding& f : findings_) {
+    if (f.test == QcTest::Operator) matched_[word_.accepts.size() + f.entry] = true;
+  }
   // Stable: of two findings as bad, the first test that found it stays.
   std::ranges::stable_sort(findings_, {}, finding_key);
   const auto same_reading = [](const QcFinding& a, const QcFinding& b) {
     return a.record == b.record && a.station == b.station && a.reading == b.reading;
   };
   findings_.erase(std::unique(findings_.begin(), findings_.end(), same_reading), findings_.end());
+  episodes_ = episodes_of(findings_);
   for (const QcFinding& f : findings_) {
-    if (f.test == QcTest::Persistence || f.test == QcTest::Neighbours) {
+    if ((f.test == QcTest::Persistence || f.test == QcTest::Neighbours) && !f.accepted()) {
       stretches_.emplace_back(f.station, f.reading, places_[f.record].utc_minutes(), f.test);
     }
   }

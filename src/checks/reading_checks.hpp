@@ -28,8 +28,10 @@
 
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
+#include "checks/episodes.hpp"
 #include "checks/limits.hpp"
 #include "checks/neighbours.hpp"
+#include "checks/operator_word.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 
@@ -55,6 +57,8 @@ std::string iso_date_time(const RecordPlace& place);
 
 // The station of a finding about a whole record (the time order, a duplicate).
 inline constexpr std::size_t kNoStation = SIZE_MAX;
+// A finding that no entry of the operator's settled.
+inline constexpr std::uint32_t kNoEntry = UINT32_MAX;
 
 struct QcFinding {
   std::uint64_t record = 0;  // the record's number in the walk, 0 for the first
@@ -66,8 +70,15 @@ struct QcFinding {
   Flag flag = Flag::None;
   // For a whole record, the record before it with the latest stamp, which it does not pass.
   std::uint64_t before = 0;
+  // The reading's number in its station's quantity, from 1, along the walk; for the time order
+  // the record's, from 1; 0 for the consistency of a day, which is no run of readings.
+  std::uint64_t ordinal = 0;
+  // The operator's entry that settled it: the [[reject]] of a finding of the operator test, the
+  // [[accept]] of an accepted one, whose flag is then None.
+  std::uint32_t entry = kNoEntry;
 
   bool about_record() const { return station == kNoStation; }
+  bool accepted() const { return flag == Flag::None && entry != kNoEntry; }
 };
 
 // How many threads of their own the tests run on, each taking a share of the stations' readings;
@@ -142,14 +153,24 @@ class ReadingChecks {
   void check_day(std::size_t station, double min_value, std::uint64_t min_record, double max_value,
                  std::uint64_t max_record);
 
+  // Takes the operator's word, before the first check: the readings of a [[reject]]'s span are
+  // errors of the operator test, the findings in an [[accept]]'s span are accepted.
+  void heed(OperatorWord word);
+
   // Ends the tests that wait for a later reading and puts the findings in file order, one per
-  // reading at its worst. Called once, after the walk; rethrows what ended the tests' thread.
+  // reading at its worst, a flag before an accepted one. Called once, after the walk; rethrows
+  // what ended the tests' thread.
   void finish();
 
   std::span<const QcFinding> findings() const { return findings_; }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
   std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return files_; }
+  // After finish(): the findings' episodes, and the operator's entries that matched no reading
+  // ("accept at FILE:LINE"), accepts first, in the file's order.
+  const QcEpisodes& episodes() const { return episodes_; }
+  std::vector<std::string> unmatched_entries() const;
+  const OperatorWord& operator_word() const { return word_; }
 
   // After finish(): the flag of a reading of a record; None when it passed or was never read.
   Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
@@ -172,6 +193,7 @@ class ReadingChecks {
     double value = 0.0;
     std::int64_t utc = 0;  // minutes
     std::uint64_t record = 0;
+    std::uint64_t ordinal = 0;  // see QcFinding
   };
   // A step from one reading to the next, as the step and spike tests saw it.
   struct Step {
@@ -214,6 +236,8 @@ class ReadingChecks {
     // this minute.
     std::vector<HourMean> hours;
     std::int64_t hour_end = INT64_MIN;
+    // The readings of the series so far.
+    std::uint64_t readings = 0;
   };
 
   // A reading cell of a station, in the order the tests take them.
@@ -227,6 +251,7 @@ class ReadingChecks {
     bool step = false;  // and spike
     bool persistence = false;
     bool neighbours = false;  // gathered into hours
+    bool rejects = false;     // some [[reject]] is of this station's quantity
     StepLimits one_minute;    // the step limits of the usual gap
     // The slots of the station's humidity and rain, which the persistence and step tests of
     // this one look at in the same record; kNoSlot when it has none or they do not matter.
@@ -308,6 +333,8 @@ class ReadingChecks {
                      std::vector<QcFinding>& found) const;
   void step_and_spike(const Slot& slot, const Point& point, double rain,
                       std::vector<QcFinding>& found) const;
+  void reject(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
+  void accept(std::vector<bool>& matched);
   static void settle_pending(Series& series, std::size_t station, Reading reading,
                              std::vector<QcFinding>& found);
   static void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
@@ -338,6 +365,11 @@ class ReadingChecks {
   // After finish(): the station, quantity, instant and test of each reading flagged for a
   // stretch.
   std::vector<std::tuple<std::size_t, Reading, std::int64_t, QcTest>> stretches_;
+  std::vector<std::string> station_ids_;
+  OperatorWord word_;
+  // After finish(): by entry, accepts then rejects, whether it matched a reading.
+  std::vector<bool> matched_;
+  QcEpisodes episodes_;
   // The day of the stamps of the records last checked: a day's records share their date.
   DayOfStamps day_;
   // The legal stamp of the record before, and whether the autumn's repeated hour has begun on it.

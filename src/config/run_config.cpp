@@ -56,6 +56,12 @@ constexpr std::array kLimitKeys = {
 // The section of the tests switched on or off, beside the quantities' sections.
 constexpr std::string_view kTestsSection = "tests";
 
+// The operator's entries, each an [[accept]] or [[reject]] table, and their keys.
+constexpr std::string_view kAccept = "accept";
+constexpr std::string_view kReject = "reject";
+constexpr std::array<std::string_view, 6> kEntryKeys = {"station", "quantity", "from",
+                                                        "to",      "test",     "note"};
+
 std::string_view type_text(toml::node_type type) {
   switch (type) {
     case toml::node_type::table:
@@ -87,7 +93,8 @@ class ConfigReader {
   RunConfig read(const toml::table& document) const {
     RunConfig config;
     for (const auto& [key, node] : document) {
-      if (key.str() != "qc" && key.str() != "stations" && key.str() != "store") {
+      if (key.str() != "qc" && key.str() != "stations" && key.str() != "store" &&
+          key.str() != kAccept && key.str() != kReject) {
         fail(key, "unknown section", key.str());
       }
     }
@@ -106,6 +113,12 @@ class ConfigReader {
       for (const auto& [id, node] : table) {
         config.stations.push_back(read_station(std::string(id.str()), node, config.limits));
       }
+    }
+    if (const toml::node* accepts = document.get(kAccept)) {
+      config.word.accepts = read_entries(*accepts, kAccept);
+    }
+    if (const toml::node* rejects = document.get(kReject)) {
+      config.word.rejects = read_entries(*rejects, kReject);
     }
     return config;
   }
@@ -186,6 +199,61 @@ class ConfigReader {
       }
       tests.on[static_cast<std::size_t>(*test)] = on->get();
     }
+  }
+
+  std::vector<OperatorEntry> read_entries(const toml::node& node, std::string_view name) const {
+    const toml::array* entries = node.as_array();
+    if (entries == nullptr || !entries->is_array_of_tables()) {
+      fail(node.source(), std::string(name) + ": expected [[" + std::string(name) + "]] tables");
+    }
+    std::vector<OperatorEntry> read;
+    for (const toml::node& entry : *entries) read.push_back(read_entry(*entry.as_table(), name));
+    return read;
+  }
+
+  // An [[accept]] or [[reject]]: a station's quantity over a span of instants, with a note, and
+  // for an accept the test whose findings it settles.
+  OperatorEntry read_entry(const toml::table& table, std::string_view name) const {
+    const std::string prefix(name);
+    const bool accept = name == kAccept;
+    for (const auto& [key, node] : table) {
+      const bool known = std::ranges::find(kEntryKeys, key.str()) != kEntryKeys.end() &&
+                         (accept || key.str() != "test");
+      if (!known) fail(key, "unknown key", prefix + '.' + std::string(key.str()));
+    }
+    OperatorEntry entry;
+    entry.where = path_ + ':' + std::to_string(table.source().begin.line);
+    entry.station_id = text_of(required(table, "station", prefix), prefix + ".station");
+    const toml::node& quantity = required(table, "quantity", prefix);
+    const std::optional<Reading> reading = reading_named(text_of(quantity, prefix + ".quantity"));
+    if (!reading) fail(quantity.source(), prefix + ".quantity: unknown quantity");
+    entry.reading = *reading;
+    const toml::node& from = required(table, "from", prefix);
+    const toml::node& to = required(table, "to", prefix);
+    entry.utc_from = instant_of(from, prefix + ".from");
+    entry.utc_to = instant_of(to, prefix + ".to");
+    if (entry.utc_from > entry.utc_to) fail(to.source(), prefix + ".to: before from");
+    if (const toml::node* test = table.get("test")) {
+      const std::optional<QcTest> named = test_named(text_of(*test, prefix + ".test"));
+      if (!named || *named == QcTest::Operator)
+        fail(test->source(), prefix + ".test: unknown test");
+      entry.test = named;
+    }
+    if (const toml::node* note = table.get("note")) entry.note = text_of(*note, prefix + ".note");
+    return entry;
+  }
+
+  const toml::node& required(const toml::table& table, std::string_view key,
+                             const std::string& prefix) const {
+    if (const toml::node* node = table.get(key)) return *node;
+    fail(table.source(), prefix + ": no " + std::string(key));
+  }
+
+  std::int64_t instant_of(const toml::node& node, const std::string& name) const {
+    const std::optional<std::int64_t> minutes = iso_instant_minutes(text_of(node, name));
+    if (!minutes)
+      fail(node.source(), name + ": expected an instant such as 2024-07-14T14:05+02:00");
+    return *minutes;
   }
 
   double coordinate(const toml::node& node, const std::string& name, int bound) const {

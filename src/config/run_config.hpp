@@ -1,8 +1,9 @@
 #pragma once
 
 // The run's configuration file (--config FILE, TOML): the limits of the quality checks and the
-// tests switched off, for every station and per station by its identifier, and each station's
-// description for the report's page. Read once per run; without a file, the defaults.
+// tests switched off, for every station and per station by its identifier, each station's
+// description for the report's page, and the operator's word on readings ([[accept]] and
+// [[reject]]). Read once per run; without a file, the defaults.
 
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "base/system_calls.hpp"
 #include "checks/limits.hpp"
+#include "checks/operator_word.hpp"
 #include "config/station_info.hpp"
 #include "export/station_table.hpp"
 
@@ -37,6 +39,7 @@ struct RunConfig {
   QcSwitches tests;
   std::vector<StationSettings> stations;
   std::optional<std::string> store;  // `store = "URL"`: the store of a run without --store
+  OperatorWord word;
 
   // By station of the table, matched by identifier.
   std::vector<QcLimits> limits_of(const StationTable& table) const;

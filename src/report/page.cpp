@@ -495,30 +495,63 @@ constexpr std::string_view kNotes =
     "days in a row are missing; a total or a count only when none is missing. On a tie an "
     "extreme gives the first day.</p>\n</section>\n";
 
-// The columns of the qc table that the page shows, by their place in it, and their headings.
-struct ShownQcColumn {
+// The columns of the episodes' table that the page shows, by their place in it, and their
+// headings.
+struct ShownEpisodeColumn {
   std::size_t cell;
   std::string_view heading;
   bool number;
 };
-constexpr std::array kShownQcColumns = {
-    ShownQcColumn{0, "File", false},     ShownQcColumn{1, "Line", true},
-    ShownQcColumn{2, "Instant", false},  ShownQcColumn{3, "Station", false},
-    ShownQcColumn{5, "Quantity", false}, ShownQcColumn{6, "Value", true},
-    ShownQcColumn{7, "Test", false},     ShownQcColumn{8, "Limit", true},
-    ShownQcColumn{9, "Flag", false},
+constexpr std::array kShownEpisodeColumns = {
+    ShownEpisodeColumn{0, "Episode", true},   ShownEpisodeColumn{1, "Station", false},
+    ShownEpisodeColumn{3, "Quantity", false}, ShownEpisodeColumn{4, "Test", false},
+    ShownEpisodeColumn{5, "From", false},     ShownEpisodeColumn{6, "To", false},
+    ShownEpisodeColumn{7, "Readings", true},  ShownEpisodeColumn{8, "Worst", true},
+    ShownEpisodeColumn{9, "Limit", true},     ShownEpisodeColumn{10, "Flag", false},
 };
-constexpr std::size_t kQcFlagCell = 9;
+// Of an accepted episode, the columns up to its readings, then the operator's note.
+constexpr std::size_t kAcceptedColumns = 7;
+constexpr std::size_t kFlagCell = 10;
+constexpr std::size_t kNoteCell = 11;
 
-void write_check_row(HtmlWriter& html, const QcCells& cells) {
-  html.raw("<tr data-flag=\"").text(cells[kQcFlagCell]).raw("\">");
-  for (const ShownQcColumn& c : kShownQcColumns) {
-    const bool flag = c.cell == kQcFlagCell;
+void write_episode_head(HtmlWriter& html, std::span<const ShownEpisodeColumn> columns,
+                        std::string_view last) {
+  html.raw("<thead><tr>");
+  for (const ShownEpisodeColumn& c : columns) {
+    html.raw(c.number ? "<th scope=\"col\" class=\"number\">" : "<th scope=\"col\">");
+    html.text(c.heading).raw("</th>");
+  }
+  if (!last.empty()) html.raw("<th scope=\"col\">").text(last).raw("</th>");
+  html.raw("</tr></thead>\n<tbody>\n");
+}
+
+void write_episode_cells(HtmlWriter& html, std::span<const ShownEpisodeColumn> columns,
+                         const EpisodeCells& cells) {
+  for (const ShownEpisodeColumn& c : columns) {
+    const bool flag = c.cell == kFlagCell;
     html.raw(c.number ? "<td class=\"number\">" : flag ? "<td class=\"qc-" : "<td>");
     if (flag) html.text(cells[c.cell]).raw("\">");
     html.text(cells[c.cell]).raw("</td>");
   }
+}
+
+// An episode still flagged, and under it the [[accept]] block that settles it.
+void write_flagged_episode(HtmlWriter& html, const MonthReport& report, const QcEpisode& episode,
+                           const EpisodeCells& cells) {
+  html.raw("<tr data-episode=\"").text(cells[0]).raw("\" data-flag=\"");
+  html.text(cells[kFlagCell]).raw("\">");
+  write_episode_cells(html, kShownEpisodeColumns, cells);
   html.raw("</tr>\n");
+  const std::string block = accept_block(report, episode);
+  if (block.empty()) return;
+  html.raw("<tr class=\"accept\"><td colspan=\"").number(kShownEpisodeColumns.size());
+  html.raw("\"><pre>").text(block).raw("</pre></td></tr>\n");
+}
+
+void write_accepted_episode(HtmlWriter& html, const EpisodeCells& cells) {
+  html.raw("<tr data-episode=\"").text(cells[0]).raw("\" data-flag=\"accepted\">");
+  write_episode_cells(html, std::span(kShownEpisodeColumns).first(kAcceptedColumns), cells);
+  html.raw("<td>").text("accepted: ").text(cells[kNoteCell]).raw("</td></tr>\n");
 }
 
 }  // namespace
@@ -528,31 +561,58 @@ void write_readings_to_check(HtmlWriter& html, const MonthReport& report) {
   const std::string file = "Tavrolin_" + month_text(report.year, report.month) + ".qc.csv";
   html.raw("<section class=\"readings-to-check\" id=\"readings-to-check\">\n");
   html.raw("<h2>Readings to check</h2>\n");
-  const std::size_t total = report.checks->findings().size();
+  const std::size_t total = report.checks->episodes().list.size();
   if (total == 0) {
     html.raw("<p>").text("No reading failed a check.").raw("</p>\n</section>\n");
     return;
   }
-  html.raw("<div class=\"scroll\"><table class=\"readings-to-check\">\n<caption>");
-  html.text("Readings that failed a check").raw("<span class=\"note\">");
-  html.text("In file order. The summary and the month's figures keep these readings as read.");
-  html.raw("</span></caption>\n<thead><tr>");
-  for (const ShownQcColumn& c : kShownQcColumns) {
-    html.raw(c.number ? "<th scope=\"col\" class=\"number\">" : "<th scope=\"col\">");
-    html.text(c.heading).raw("</th>");
-  }
-  html.raw("</tr></thead>\n<tbody>\n");
+  const std::span<const QcFinding> findings = report.checks->findings();
+  const auto accepted = [&](const QcEpisode& e) { return findings[e.first].accepted(); };
+  const auto accepted_count =
+      static_cast<std::size_t>(std::ranges::count_if(report.checks->episodes().list, accepted));
   std::size_t shown = 0;
-  for_each_qc_row(report, [&](const QcCells& cells) {
-    if (shown == kMostReadingsShown) return;
-    write_check_row(html, cells);
-    ++shown;
-  });
-  html.raw("</tbody>\n</table></div>\n<p class=\"more\">");
-  if (total > shown) {
-    html.text("and ").number(static_cast<double>(total - shown)).text(" more; ");
+  const auto write_rows = [&](bool of_accepted) {
+    for_each_episode_row(report, [&](const QcEpisode& episode, const EpisodeCells& cells) {
+      if (accepted(episode) != of_accepted || shown == kMostEpisodesShown) return;
+      if (of_accepted) {
+        write_accepted_episode(html, cells);
+      } else {
+        write_flagged_episode(html, report, episode, cells);
+      }
+      ++shown;
+    });
+  };
+  if (accepted_count < total) {
+    html.raw("<div class=\"scroll\"><table class=\"episodes\">\n<caption>");
+    html.text("Episodes of readings that failed a check").raw("<span class=\"note\">");
+    html.text(
+        "Each a run of readings of one station, quantity and test, in file order, with the worst "
+        "of them and its limit. The summary and the month's figures keep these readings as read. "
+        "Under each, the [[accept]] table that settles it, to paste into the configuration file "
+        "(--config) with a note once the readings are known to be right.");
+    html.raw("</span></caption>\n");
+    write_episode_head(html, kShownEpisodeColumns, {});
+    write_rows(false);
+    html.raw("</tbody>\n</table></div>\n");
+  } else {
+    html.raw("<p>").text("No reading is left to check.").raw("</p>\n");
   }
-  html.text("the whole list is in ").text(file).raw("</p>\n</section>\n");
+  if (accepted_count > 0) {
+    html.raw("<div class=\"scroll\"><table class=\"accepted\">\n<caption>");
+    html.text("Accepted by the operator").raw("<span class=\"note\">");
+    html.text(
+        "Readings that failed a check and that an [[accept]] of the configuration file "
+        "settled: they count as any other.");
+    html.raw("</span></caption>\n");
+    write_episode_head(html, std::span(kShownEpisodeColumns).first(kAcceptedColumns), "Note");
+    write_rows(true);
+    html.raw("</tbody>\n</table></div>\n");
+  }
+  html.raw("<p class=\"more\">");
+  if (total > shown) {
+    html.text("and ").number(static_cast<double>(total - shown)).text(" more episodes; ");
+  }
+  html.text("each reading is in ").text(file).raw("</p>\n</section>\n");
 }
 
 RunState run_state(const MonthReport& report) {

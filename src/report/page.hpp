@@ -26,11 +26,12 @@ void write_report_page(HtmlWriter& html, const MonthReport& report,
 // The page as one text.
 std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures);
 
-// The most rows the page's table of readings to check shows: the qc table holds them all.
-inline constexpr std::size_t kMostReadingsShown = 200;
+// The most episodes the page's readings to check show: the qc table holds every reading.
+inline constexpr std::size_t kMostEpisodesShown = 200;
 
-// The section of the readings that failed a check: the first kMostReadingsShown rows of the qc
-// table and how many more it holds. Nothing without the checks.
+// The section of the readings that failed a check: the first kMostEpisodesShown episodes, those
+// still flagged each with the [[accept]] block that settles it, then those the operator accepted,
+// and how many more there are. Nothing without the checks.
 void write_readings_to_check(HtmlWriter& html, const MonthReport& report);
 
 // What to check about a figure set by or counting flagged daily values: "check: the highest

@@ -1,6 +1,8 @@
 #include "report/quality.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <span>
 
 #include "base/calendar.hpp"
@@ -147,6 +149,72 @@ void settle_checks(MonthReport& report) {
       }
     }
   }
+}
+
+std::size_t readings_to_check(const MonthReport& report) {
+  if (!report.checks) return 0;
+  const auto findings = report.checks->findings();
+  return static_cast<std::size_t>(
+      std::ranges::count_if(findings, [](const QcFinding& f) { return !f.accepted(); }));
+}
+
+std::string reading_text(double value, Reading reading) {
+  if (std::isnan(value)) return {};
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                     reading_decimals(reading));
+  if (written.ec != std::errc{}) return {};
+  std::string shown(text, written.ptr);
+  // No "-0.0": a limit or a reading that rounds to zero is zero.
+  if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos)
+    shown.erase(0, 1);
+  return shown;
+}
+
+std::string_view operator_note(const ReadingChecks& checks, const QcFinding& finding) {
+  if (finding.entry == kNoEntry) return {};
+  const OperatorWord& word = checks.operator_word();
+  const auto& entries = finding.test == QcTest::Operator ? word.rejects : word.accepts;
+  return entries[finding.entry].note;
+}
+
+namespace {
+
+// A TOML basic string: in double quotes, a quote, a backslash and a control character escaped.
+std::string toml_string(std::string_view text) {
+  static constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      quoted += "\\u00";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xF];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+std::string accept_block(const MonthReport& report, const QcEpisode& episode) {
+  const ReadingChecks& checks = *report.checks;
+  const QcFinding& first = checks.findings()[episode.first];
+  if (first.about_record()) return {};
+  const QcFinding& last = checks.findings()[episode.last];
+  std::string block = "[[accept]]\n";
+  block += "station = " + toml_string(report.stations.TabIdStations[first.station]) + '\n';
+  block += "quantity = " + toml_string(reading_name(first.reading)) + '\n';
+  block += "from = " + toml_string(iso_date_time(checks.place(first.record))) + '\n';
+  block += "to = " + toml_string(iso_date_time(checks.place(last.record))) + '\n';
+  block += "test = " + toml_string(test_name(first.test)) + '\n';
+  block += "note = \"\"\n";
+  return block;
 }
 
 }  // namespace tavrolin

@@ -92,6 +92,16 @@ std::string limit_text(double limit) {
   return number_text(std::abs(limit) < 1e12 ? std::round(limit * 1000) / 1000 : limit);
 }
 
+// A finding's quantity: its reading's, "time" for a record out of order.
+std::string_view quantity_cell(const QcFinding& f) {
+  return f.about_record() ? "time" : reading_name(f.reading);
+}
+
+// A finding's flag, "accepted" once the operator accepted it.
+std::string_view flag_cell(const QcFinding& f) {
+  return f.accepted() ? "accepted" : flag_name(f.flag);
+}
+
 }  // namespace
 
 std::string csv_field(std::string_view text, CellType type) {
@@ -158,7 +168,9 @@ void for_each_qc_row(const MonthReport& report, const std::function<void(const Q
   for (std::size_t n = 0; n < report.stations.nbstations(); ++n) {
     cells_of.push_back(station_cells(report.stations, n));
   }
-  for (const QcFinding& f : checks.findings()) {
+  const std::span<const QcFinding> findings = checks.findings();
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const QcFinding& f = findings[i];
     const RecordPlace& place = checks.place(f.record);
     const std::string line = std::to_string(place.line);
     const std::string datetime = iso_date_time(place);
@@ -166,10 +178,35 @@ void for_each_qc_row(const MonthReport& report, const std::function<void(const Q
     const StationCells none;
     const StationCells& station = whole_record ? none : cells_of[f.station];
     const std::string value = whole_record ? std::string() : number_text(f.value);
-    const std::string limit = whole_record ? std::string() : limit_text(f.limit);
-    row({files[place.file], line, datetime, station.name, station.id,
-         whole_record ? "time" : reading_name(f.reading), value, test_name(f.test), limit,
-         flag_name(f.flag)});
+    const std::string limit =
+        whole_record || std::isnan(f.limit) ? std::string() : limit_text(f.limit);
+    const std::string episode = std::to_string(report.checks->episodes().of_finding[i] + 1);
+    row({files[place.file], line, datetime, station.name, station.id, quantity_cell(f), value,
+         test_name(f.test), limit, flag_cell(f), episode, operator_note(checks, f)});
+  }
+}
+
+void for_each_episode_row(const MonthReport& report,
+                          const std::function<void(const QcEpisode&, const EpisodeCells&)>& row) {
+  if (!report.checks) return;
+  const ReadingChecks& checks = *report.checks;
+  const std::span<const QcFinding> findings = checks.findings();
+  for (std::size_t e = 0; e < report.checks->episodes().list.size(); ++e) {
+    const QcEpisode& episode = report.checks->episodes().list[e];
+    const QcFinding& worst = findings[episode.worst];
+    const bool whole_record = worst.about_record();
+    const StationCells cells =
+        whole_record ? StationCells{} : station_cells(report.stations, worst.station);
+    const std::string number = std::to_string(e + 1);
+    const std::string from = iso_date_time(checks.place(findings[episode.first].record));
+    const std::string to = iso_date_time(checks.place(findings[episode.last].record));
+    const std::string readings = std::to_string(episode.readings);
+    const std::string value =
+        whole_record ? std::string() : reading_text(worst.value, worst.reading);
+    const std::string limit =
+        whole_record ? std::string() : reading_text(worst.limit, worst.reading);
+    row(episode, {number, cells.name, cells.id, quantity_cell(worst), test_name(worst.test), from,
+                  to, readings, value, limit, flag_cell(worst), operator_note(checks, worst)});
   }
 }
 

@@ -2,7 +2,8 @@
 
 // The report's three tables for a program, RFC 4180 (comma separated, one header line, CR LF,
 // UTF-8): the tidy table of every daily value, the month table of every figure, and the qc table
-// of every reading that failed a check. Each table
+// of every reading that failed a check; and the table of the checks' episodes, which the page
+// and the workbook show. Each table
 // is one list of columns and one walk over its rows, which the workbook's sheets read too, so
 // that a column added here appears in both.
 
@@ -42,13 +43,27 @@ inline constexpr std::array kTidyColumns = {
 
 // One row per flagged reading, in file order: where it stands (its export's name, its line, its
 // instant), whose it is, what it read, which test it failed against which limit, and how bad
-// that is. A record out of order is a row of quantity "time", without station or value.
+// that is: "suspect", "error", or "accepted" when the operator accepted it. A record out of order
+// is a row of quantity "time", without station or value. `episode` is the number of its episode
+// in the month, from 1; `note` the operator's note of the [[accept]] or [[reject]] that settled it.
 inline constexpr std::array kQcColumns = {
     TableColumn{"file", CellType::Text},       TableColumn{"line", CellType::Number},
     TableColumn{"datetime", CellType::Text},   TableColumn{"station", CellType::Text},
     TableColumn{"station_id", CellType::Text}, TableColumn{"quantity", CellType::Text},
     TableColumn{"value", CellType::Number},    TableColumn{"test", CellType::Text},
-    TableColumn{"limit", CellType::Number},    TableColumn{"flag", CellType::Text}};
+    TableColumn{"limit", CellType::Number},    TableColumn{"flag", CellType::Text},
+    TableColumn{"episode", CellType::Number},  TableColumn{"note", CellType::Text}};
+
+// One row per episode of the qc table's rows, by its number: whose readings, which test, the
+// instants of its first and last reading, how many readings, the worst of them and its limit to
+// the readings' decimals, and its flag (the worst, or "accepted") with the operator's note.
+inline constexpr std::array kEpisodeColumns = {
+    TableColumn{"episode", CellType::Number},  TableColumn{"station", CellType::Text},
+    TableColumn{"station_id", CellType::Text}, TableColumn{"quantity", CellType::Text},
+    TableColumn{"test", CellType::Text},       TableColumn{"from", CellType::Text},
+    TableColumn{"to", CellType::Text},         TableColumn{"readings", CellType::Number},
+    TableColumn{"worst", CellType::Number},    TableColumn{"limit", CellType::Number},
+    TableColumn{"flag", CellType::Text},       TableColumn{"note", CellType::Text}};
 
 // One row per station and figure. `qc` is the worst flag of the daily values the figure was set
 // by or counts.
@@ -63,6 +78,7 @@ inline constexpr std::array kMonthColumns = {
 using TidyCells = std::array<std::string_view, kTidyColumns.size()>;
 using MonthCells = std::array<std::string_view, kMonthColumns.size()>;
 using QcCells = std::array<std::string_view, kQcColumns.size()>;
+using EpisodeCells = std::array<std::string_view, kEpisodeColumns.size()>;
 
 // Hands each row of the tidy table to `row`, in date order, then by station and quantity.
 void for_each_tidy_row(const MonthReport& report, const std::function<void(const TidyCells&)>& row);
@@ -73,6 +89,10 @@ void for_each_month_row(const MonthReport& report, const std::vector<StationFigu
 
 // Hands each row of the qc table to `row`, in file order; none without checks.
 void for_each_qc_row(const MonthReport& report, const std::function<void(const QcCells&)>& row);
+
+// Hands each episode to `row` with its cells, in the order of their numbers; none without checks.
+void for_each_episode_row(const MonthReport& report,
+                          const std::function<void(const QcEpisode&, const EpisodeCells&)>& row);
 
 // The same rows of any figures of the stations of `stations`: the month table's and the year
 // table's rows are made by this one walk.

@@ -314,7 +314,12 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   write_header(month, kMonthColumns);
   for_each_month_row(report, figures,
                      [&](const MonthCells& cells) { write_row(month, kMonthColumns, cells); });
-  for (Sheet* sheet : {&summary, &days, &month}) {
+  Sheet episodes(xlsx, book, "Episodes", formats);
+  write_header(episodes, kEpisodeColumns);
+  for_each_episode_row(report, [&](const QcEpisode&, const EpisodeCells& cells) {
+    write_row(episodes, kEpisodeColumns, cells);
+  });
+  for (Sheet* sheet : {&summary, &days, &month, &episodes}) {
     const lxw_error finished = sheet->finish();
     if (error == LXW_NO_ERROR) error = finished;
   }

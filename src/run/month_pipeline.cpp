@@ -163,6 +163,7 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   month.stations = shown_stations(stations);
   month.station_info = config.info_of(stations);
   month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
+  month.checks->heed(config.word);
   return month;
 }
 

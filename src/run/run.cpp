@@ -60,9 +60,10 @@ struct Written {
   int status = kExitSuccess;
   int days = 0;
   std::size_t stations = 0;
-  std::optional<ReportPaths> report;  // the report's files, when written
-  bool kept = false;                  // the summary in place holds more days: nothing written
-  std::size_t readings_to_check = 0;  // with the report
+  std::optional<ReportPaths> report;   // the report's files, when written
+  bool kept = false;                   // the summary in place holds more days: nothing written
+  std::size_t readings_to_check = 0;   // with the report
+  std::vector<std::string> unmatched;  // the operator's entries that matched no reading
 };
 
 // "day 1", "days 1-N".
@@ -194,7 +195,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());
     report_incomplete(period, verdict, kept, console);
-    Written written{kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
+    Written written{kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0,
+                    {}};
     if (store != nullptr) {
       written.status =
           keep_in_store(*store, pipeline, *month, false, verdict, exports, written.status, console);
@@ -212,11 +214,12 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
   }
   // With a report the folder is synced once the report's files are written too.
   writer.commit(with_report ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
-  Written written{kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt};
+  Written written{
+      kExitSuccess, period.NbJourLect, stations.nbstations(), std::nullopt, false, 0, {}};
   pipeline.tell_cut_short(console.err());
   if (!is_complete(verdict)) {
     report_incomplete(period, verdict, std::nullopt, console);
-    written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt};
+    written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, false, 0, {}};
   }
   if (with_report) {
     if (write_month_report(*month, texts, period.NomFichEcrit, paths, console, calls) !=
@@ -224,7 +227,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
       written.status = kExitFailure;
     } else {
       written.report = paths;
-      written.readings_to_check = month->checks->findings().size();
+      written.readings_to_check = readings_to_check(*month);
+      written.unmatched = month->checks->unmatched_entries();
     }
   }
   if (store != nullptr) {
@@ -262,6 +266,7 @@ void report_written(const std::string& path, const Written& written, Console& co
     const std::size_t count = written.readings_to_check;
     out << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " reading" : " readings")
         << " to check: see " << base_name_of(written.report->qc_table) << '\n';
+    for (const std::string& entry : written.unmatched) out << entry << " matched no reading\n";
   }
 }
 

@@ -137,6 +137,82 @@ TEST_F(ConfigFile, EveryWrongKeyTypeOrValueIsToldAtItsPlace) {
   }
 }
 
+// The operator's word: each [[accept]] and [[reject]] in the file's order, its span as instants
+// with their offsets, and the line it stands on for the run to name it.
+TEST_F(ConfigFile, AcceptsAndRejectsAreReadWithTheirSpansAndPlaces) {
+  const RunConfig config = read(
+      "[[accept]]\n"
+      "station = \"1001\"\n"
+      "quantity = \"humidity\"\n"
+      "from = \"2024-03-05T12:00+01:00\"\n"
+      "to = \"2024-03-05T18:30+01:00\"\n"
+      "test = \"persistence\"\n"
+      "note = \"fog\"\n"
+      "[[reject]]\n"
+      "station = \"2001\"\n"
+      "quantity = \"pressure\"\n"
+      "from = \"2024-03-06T00:00+00:00\"\n"
+      "to = \"2024-03-06T00:00+00:00\"\n"
+      "[[accept]]\n"
+      "station = \"1001\"\n"
+      "quantity = \"gust\"\n"
+      "from = \"2024-03-07T00:00-02:00\"\n"
+      "to = \"2024-03-08T00:00-02:00\"\n");
+  ASSERT_EQ(config.word.accepts.size(), 2U);
+  ASSERT_EQ(config.word.rejects.size(), 1U);
+  const OperatorEntry& fog = config.word.accepts[0];
+  EXPECT_EQ(fog.station_id, "1001");
+  EXPECT_EQ(fog.reading, Reading::Humidity);
+  EXPECT_EQ(fog.utc_to - fog.utc_from, 6 * 60 + 30);
+  EXPECT_EQ(fog.utc_from, *iso_instant_minutes("2024-03-05T11:00+00:00"));
+  EXPECT_EQ(fog.test, QcTest::Persistence);
+  EXPECT_EQ(fog.note, "fog");
+  EXPECT_EQ(fog.where, path() + ":1");
+  EXPECT_FALSE(config.word.accepts[1].test);
+  EXPECT_EQ(config.word.accepts[1].utc_to - config.word.accepts[1].utc_from, 24 * 60);
+  EXPECT_EQ(config.word.accepts[1].where, path() + ":13");
+  EXPECT_EQ(config.word.rejects[0].reading, Reading::Pressure);
+  EXPECT_EQ(config.word.rejects[0].note, "");
+  EXPECT_EQ(config.word.rejects[0].where, path() + ":8");
+}
+
+TEST_F(ConfigFile, EveryWrongAcceptOrRejectIsToldAtItsPlace) {
+  const std::string station = "station = \"A\"\n";
+  const std::string quantity = "quantity = \"temperature\"\n";
+  const std::string from = "from = \"2024-03-05T12:00+01:00\"\n";
+  const std::string to = "to = \"2024-03-05T13:00+01:00\"\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[[accept]]\n" + quantity + from + to, "1:1: accept: no station"},
+      {"[[reject]]\n" + station + from + to, "1:1: reject: no quantity"},
+      {"[[accept]]\n" + station + quantity + to, "1:1: accept: no from"},
+      {"[[accept]]\nstation = 1001\n" + quantity + from + to,
+       "2:11: accept.station: expected a string, not a number"},
+      {"[[accept]]\n" + station + "quantity = \"wind\"\n" + from + to,
+       "3:12: accept.quantity: unknown quantity"},
+      {"[[accept]]\n" + station + quantity + "from = \"2024-02-30T12:00+01:00\"\n" + to,
+       "4:8: accept.from: expected an instant such as 2024-07-14T14:05+02:00"},
+      {"[[accept]]\n" + station + quantity + "from = \"2024-03-05 12:00\"\n" + to,
+       "4:8: accept.from: expected an instant such as 2024-07-14T14:05+02:00"},
+      {"[[accept]]\n" + station + quantity + "from = \"2024-03-05T14:00+01:00\"\n" + to,
+       "5:6: accept.to: before from"},
+      {"[[accept]]\n" + station + quantity + from + to + "test = \"stuck\"\n",
+       "6:8: accept.test: unknown test"},
+      {"[[accept]]\n" + station + quantity + from + to + "test = \"operator\"\n",
+       "6:8: accept.test: unknown test"},
+      {"[[reject]]\n" + station + quantity + from + to + "test = \"range\"\n",
+       "6:1: unknown key 'reject.test'"},
+      {"[[accept]]\n" + station + quantity + from + to + "notes = \"\"\n",
+       "6:1: unknown key 'accept.notes'"},
+      {"[[accept]]\n" + station + quantity + from + to + "note = 3\n",
+       "6:8: accept.note: expected a string, not a number"},
+      {"accept = 3\n", "1:10: accept: expected [[accept]] tables"},
+      {"[accept]\n" + station, "1:1: accept: expected [[accept]] tables"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(complaint(text), path() + ':' + message) << text;
+  }
+}
+
 // The file goes through a bounded buffer: a complaint past its first few kilobytes is placed as
 // well, and a byte-order mark is no fault.
 TEST_F(ConfigFile, PlacesHoldPastTheFirstBufferAndAfterAByteOrderMark) {

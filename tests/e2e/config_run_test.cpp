@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/run_in_process.hpp"
+#include "support/export_text.hpp"
 #include "support/files.hpp"
 
 namespace tavrolin {
@@ -117,6 +118,70 @@ TEST_F(ConfigRun, TheRecordsAreCheckedByTheFile) {
   EXPECT_GT(temperatures, 0);
 }
 
+// The text between `open` and `close` after `from` in `text`; empty when not there.
+std::string between(const std::string& text, std::size_t from, const std::string& open,
+                    const std::string& close) {
+  const std::size_t start = text.find(open, from);
+  if (start == std::string::npos) return {};
+  const std::size_t end = text.find(close, start + open.size());
+  return end == std::string::npos ? std::string()
+                                  : text.substr(start + open.size(), end - start - open.size());
+}
+
+std::string unescaped(std::string html) {
+  for (std::size_t at; (at = html.find("&quot;")) != std::string::npos;) html.replace(at, 6, "\"");
+  return html;
+}
+
+// An episode's block pasted from the page into the file settles it at the next run: it leaves the
+// readings to check for the accepted ones, its readings say so in the qc table, and the summary
+// keeps its bytes. An entry that matches nothing is named under --verbose.
+TEST_F(ConfigRun, AnAcceptBlockPastedFromThePageSettlesItsEpisode) {
+  std::string march = read_file(path("Quarn_2024-03.txt"));
+  for (const char* stamp : {"05/03/2024 12:00", "05/03/2024 12:10", "05/03/2024 12:20"}) {
+    march = test::with_cell(march, stamp, 1, "99.0");
+  }
+  write_file(path("Quarn_2024-03.txt"), march);
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
+  const std::string summary = read_file(path("Tavrolin_2024-03.csv"));
+  const std::string page = read_file(path("Tavrolin_2024-03.html"));
+  const std::string episode_cells =
+      "<td>temperature</td><td>range</td><td>2024-03-05T12:00+01:00</td><td>2024-03-05T12:20+01:00"
+      "</td><td class=\"number\">3</td><td class=\"number\">99.0</td><td class=\"number\">60.0"
+      "</td><td class=\"qc-error\">error</td>";
+  const std::size_t row = page.find(episode_cells);
+  ASSERT_NE(row, std::string::npos) << page;
+  const std::string block = unescaped(between(page, row, "<pre>", "</pre>"));
+  EXPECT_EQ(block,
+            "[[accept]]\nstation = \"1001\"\nquantity = \"temperature\"\n"
+            "from = \"2024-03-05T12:00+01:00\"\nto = \"2024-03-05T12:20+01:00\"\n"
+            "test = \"range\"\nnote = \"\"\n");
+  EXPECT_EQ(flagged("Tavrolin_2024-03.qc.csv", "range").size(), 3U);
+
+  const std::string file =
+      config("# pasted from the page\n" + block +
+             "[[accept]]\nstation = \"9999\"\nquantity = \"rain\"\n"
+             "from = \"2024-03-01T00:00+01:00\"\nto = \"2024-03-02T00:00+01:00\"\n");
+  const auto settled = folder_.run_with({"--report", "--verbose", "--config", file}, kMidMarch);
+  ASSERT_EQ(settled.status, kExitSuccess) << settled.err;
+  EXPECT_TRUE(settled.out.ends_with("\naccept at " + file + ":9 matched no reading\n"))
+      << settled.out;
+  EXPECT_EQ(settled.out.find(file + ":2"), std::string::npos);
+  const std::string settled_page = read_file(path("Tavrolin_2024-03.html"));
+  const std::string to_check = between(settled_page, 0, "<table class=\"episodes\">", "</table>");
+  EXPECT_EQ(to_check.find("<td>range</td><td>2024-03-05T12:00+01:00"), std::string::npos);
+  const std::string accepted = between(settled_page, 0, "<table class=\"accepted\">", "</table>");
+  EXPECT_NE(accepted.find("<td>2024-03-05T12:00+01:00</td><td>2024-03-05T12:20+01:00</td><td "
+                          "class=\"number\">3</td><td>accepted: </td>"),
+            std::string::npos)
+      << accepted;
+  const std::vector<std::string> rows = flagged("Tavrolin_2024-03.qc.csv", "range");
+  ASSERT_EQ(rows.size(), 3U);
+  for (const std::string& r : rows)
+    EXPECT_NE(r.find(",range,60,accepted,"), std::string::npos) << r;
+  EXPECT_EQ(read_file(path("Tavrolin_2024-03.csv")), summary);
+}
+
 TEST_F(ConfigRun, AMistakeInTheFileIsABadCommandLineAndNothingIsWritten) {
   const std::vector<std::vector<std::string>> cases = {
       {"[qc.temperature]\nstep_1min = 3\nstep_1 = 3\n",
@@ -125,6 +190,7 @@ TEST_F(ConfigRun, AMistakeInTheFileIsABadCommandLineAndNothingIsWritten) {
        "tavrolin.toml:2:11: qc.humidity.maximum: expected a number, not a string"},
       {"[stations.1001]\nlatitude = 123\n",
        "tavrolin.toml:2:12: stations.1001.latitude: expected degrees from -90 to 90"},
+      {"[[accept]]\nquantity = \"rain\"\n", "tavrolin.toml:1:1: accept: no station"},
   };
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--report"}, {"--catch-up"}, {"--records", "--dir", "."}}) {

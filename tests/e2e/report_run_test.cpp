@@ -85,20 +85,26 @@ TEST_F(ReportRun, TheQcTableListsTheReadingsToCheck) {
     std::vector<std::string> rows;
   };
   const std::string range_row =
-      "Quarn_2024-03.txt,656,2024-03-05T12:00+01:00,ISS 01,1001,temperature,99,range,60,error";
-  const std::string order_row =
-      "Quarn_2024-03.txt,800,2024-03-06T11:00+01:00,,,time,,time_order,,suspect";
+      "Quarn_2024-03.txt,656,2024-03-05T12:00+01:00,ISS 01,1001,temperature,99,range,60,error,1,";
+  // The episode's number last but one: each row here is an episode of its own.
+  const auto order_row = [](int episode) {
+    return "Quarn_2024-03.txt,800,2024-03-06T11:00+01:00,,,time,,time_order,,suspect," +
+           std::to_string(episode) + ",";
+  };
   const std::string out_of_range = test::with_cell(march, "05/03/2024 12:00", 1, "99.0");
   const auto out_of_order = [](const std::string& text) {
     return test::with_cell(text, "06/03/2024 12:00", 0, "06/03/2024 11:00");
   };
   const std::vector<Case> cases = {
       {"a reading out of range", out_of_range, "1 reading", {range_row}},
-      {"a record stamped before the one before it", out_of_order(march), "1 reading", {order_row}},
-      {"both, in the order of the file",
+      {"a record stamped before the one before it",
+       out_of_order(march),
+       "1 reading",
+       {order_row(1)}},
+      {"both, in the order of the file, each its episode",
        out_of_order(out_of_range),
        "2 readings",
-       {range_row, order_row}},
+       {range_row, order_row(2)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +114,7 @@ TEST_F(ReportRun, TheQcTableListsTheReadingsToCheck) {
     EXPECT_TRUE(result.out.ends_with("\n" + c.count + " to check: see Tavrolin_2024-03.qc.csv\n"))
         << result.out;
     std::string expected =
-        "file,line,datetime,station,station_id,quantity,value,test,limit,flag\r\n";
+        "file,line,datetime,station,station_id,quantity,value,test,limit,flag,episode,note\r\n";
     for (const std::string& row : c.rows) expected += row + "\r\n";
     EXPECT_EQ(read_file(path("Tavrolin_2024-03.qc.csv")), expected);
   }

@@ -296,8 +296,9 @@ TEST(ReportPage, FlaggedDaysAreMarkedOnTheChartsAndInTheTables) {
 }
 
 // A month of `count` records, a minute apart from 1 February 00:00, whose temperature the range
-// test fails.
-ReadingChecks failing_readings(const StationTable& stations, int count) {
+// test fails at every `every`-th record from the first, the others passing (a degree apart, so
+// that they are not stuck either).
+ReadingChecks failing_readings(const StationTable& stations, int count, int every) {
   ReadingChecks checks(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits), {});
   Record record;
   StampReader stamps;
@@ -305,7 +306,7 @@ ReadingChecks failing_readings(const StationTable& stations, int count) {
     std::vector<std::string> cells(32, "----");
     cells[0] = "01/02/2024 " + std::string(i / 60 < 10 ? "0" : "") + std::to_string(i / 60) + ":" +
                (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
-    cells[1] = "99.0";
+    cells[1] = i % every == 0 ? "99.0" : (i / every) % 2 == 0 ? "5.0" : "6.0";
     const std::string line = test::join_cells(cells);
     record.assign(line);
     checks.check(record, stamps.read(record.DateHeure()), "Quarn_2024-02.txt",
@@ -315,23 +316,35 @@ ReadingChecks failing_readings(const StationTable& stations, int count) {
   return checks;
 }
 
-TEST(ReportPage, TheReadingsToCheckShowTheFirst200RowsOfTheQcTableAndCountTheRest) {
+TEST(ReportPage, TheReadingsToCheckAreTheFirst200EpisodesEachWithItsAcceptBlock) {
   struct Case {
     std::optional<int> records;  // nullopt: no checks
-    std::size_t rows;
+    int every;
+    std::vector<std::string> rows;  // the first episodes shown, their cells
+    std::size_t shown;
     std::string end;
   };
+  const std::string first = "1|ISS Nord|temperature|range|2024-02-01T00:00+01:00|2024-02-01T00:0";
   for (const Case& c : {
-           Case{std::nullopt, 0, ""},
-           Case{0, 0, "<p>No reading failed a check.</p>\n</section>\n"},
-           Case{3, 3, "<p class=\"more\">the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
-           Case{200, 200, "<p class=\"more\">the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
-           Case{205, 200,
-                "<p class=\"more\">and 5 more; the whole list is in Tavrolin_2024-02.qc.csv</p>\n"},
+           Case{std::nullopt, 1, {}, 0, ""},
+           Case{0, 1, {}, 0, "<p>No reading failed a check.</p>\n</section>\n"},
+           // A run of failed readings is one episode, its limit and worst to one decimal.
+           Case{3, 1, {first + "2+01:00|3|99.0|60.0|error"}, 1, "each reading is in"},
+           // A reading that passed between two failures parts them.
+           Case{4,
+                2,
+                {first + "0+01:00|1|99.0|60.0|error",
+                 "2|ISS Nord|temperature|range|2024-02-01T00:02+01:00|2024-02-01T00:02+01:00|1|"
+                 "99.0|60.0|error"},
+                2,
+                "each reading is in"},
+           Case{400, 2, {}, 200, "<p class=\"more\">each reading is in"},
+           Case{410, 2, {}, 200, "<p class=\"more\">and 5 more episodes; each reading is in"},
        }) {
     SCOPED_TRACE(c.records.value_or(-1));
     MonthReport report = february({}, true);
-    if (c.records) report.checks.emplace(failing_readings(report.stations, *c.records));
+    report.stations.TabNomStations[0] = "ISS Nord";
+    if (c.records) report.checks.emplace(failing_readings(report.stations, *c.records, c.every));
     HtmlWriter html;
     write_readings_to_check(html, report);
     const std::string section = html.take();
@@ -340,23 +353,27 @@ TEST(ReportPage, TheReadingsToCheckShowTheFirst200RowsOfTheQcTableAndCountTheRes
       continue;
     }
     EXPECT_TRUE(section.starts_with("<section class=\"readings-to-check\""));
-    EXPECT_NE(section.find(c.end), std::string::npos);
-    // The rows shown are the qc table's first, cell for cell.
+    EXPECT_NE(section.find(c.end), std::string::npos) << section;
     std::vector<std::string> shown;
-    const std::regex row(
-        "<tr data-flag=\"error\"><td>Quarn_2024-02.txt</td><td "
-        "class=\"number\">([0-9]+)</td>");
+    const std::regex row("<tr data-episode=\"[0-9]+\" data-flag=\"error\">(.*?)</tr>");
+    const std::regex cell("<td[^>]*>([^<]*)</td>");
     for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it) {
-      shown.push_back((*it)[1]);
+      const std::string cells = (*it)[1];
+      std::string joined;
+      for (std::sregex_iterator td(cells.begin(), cells.end(), cell), last; td != last; ++td) {
+        joined += (joined.empty() ? "" : "|") + std::string((*td)[1]);
+      }
+      shown.push_back(joined);
     }
-    ASSERT_EQ(shown.size(), c.rows);
-    const std::vector<std::string> table = qc_table(report);
-    EXPECT_EQ(table.size(), 1 + static_cast<std::size_t>(*c.records));
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      EXPECT_TRUE(table[i + 1].starts_with("Quarn_2024-02.txt," + shown[i] + ","));
-    }
+    ASSERT_EQ(shown.size(), c.shown);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(shown[i], c.rows[i]);
+    // Under each, the block that settles it, as the configuration file reads it.
+    const std::regex block("<pre>\\[\\[accept\\]\\]\nstation = &quot;");
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::distance(std::sregex_iterator(section.begin(), section.end(), block), {})),
+              c.shown);
   }
-  EXPECT_EQ(kMostReadingsShown, 200u);
+  EXPECT_EQ(kMostEpisodesShown, 200u);
 }
 
 // The colours of a scheme: each "--name: #rrggbb" of the block that opens at `from`.

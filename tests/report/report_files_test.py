@@ -41,7 +41,9 @@ STEM = "Tavrolin_" + MONTH
 TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "time",
                "hours_covered", "qc", "datetime", "logged"]
 QC_HEADER = ["file", "line", "datetime", "station", "station_id", "quantity", "value", "test",
-             "limit", "flag"]
+             "limit", "flag", "episode", "note"]
+EPISODE_HEADER = ["episode", "station", "station_id", "quantity", "test", "from", "to",
+                  "readings", "worst", "limit", "flag", "note"]
 MONTH_HEADER = ["station", "station_id", "kind", "figure", "value", "date", "time",
                 "missing_days", "valid", "qc"]
 ISS_FIGURES = ["temp_min_mean", "temp_max_mean", "temp_mean", "temp_max_highest",
@@ -317,16 +319,21 @@ class ReportFiles(unittest.TestCase):
         with open(self.path(".qc.csv"), newline="", encoding="utf-8") as f:
             flagged = list(csv.DictReader(f))
         section = next(s for s in page.iter(NS + "section") if s.get("id") == "readings-to-check")
-        rows = list(section.find(".//" + NS + "tbody"))
-        self.assertEqual(len(rows), min(200, len(flagged)))
+        rows = [tr for tr in section.find(".//" + NS + "tbody") if tr.get("data-episode")]
+        episodes = episodes_of(flagged)
+        self.assertEqual(len(rows), min(200, len(episodes)))
         self.assertGreater(len(rows), 0)
-        for tr, r in zip(rows, flagged):
+        for tr, (number, readings) in zip(rows, sorted(episodes.items())):
             cells = [text_of(td) for td in tr]
-            self.assertEqual(cells, [r["file"], r["line"], r["datetime"], r["station"],
-                                     r["quantity"], r["value"], r["test"], r["limit"], r["flag"]])
+            first, last = readings[0], readings[-1]
+            self.assertEqual(cells[:7], [str(number), first["station"], first["quantity"],
+                                         first["test"], first["datetime"], last["datetime"],
+                                         str(len(readings))])
+            self.assertEqual(cells[9], worst_flag(readings))
         more = text_of(section.find(NS + "p"))
-        self.assertEqual(more, ("and %d more; " % (len(flagged) - 200) if len(flagged) > 200
-                                else "") + "the whole list is in " + STEM + ".qc.csv")
+        self.assertEqual(more, ("and %d more episodes; " % (len(episodes) - 200)
+                                if len(episodes) > 200 else "") + "each reading is in " + STEM +
+                         ".qc.csv")
 
     def test_each_chart_has_one_point_per_day_with_a_value(self):
         page = self.page()
@@ -399,6 +406,19 @@ def summary_lines(path):
         return [line.split(";")[:-1] for line in f.read().decode("ascii").split("\r\n")[:-1]]
 
 
+def episodes_of(qc_rows):
+    """The rows of the qc table by their episode's number."""
+    episodes = {}
+    for r in qc_rows:
+        episodes.setdefault(int(r["episode"]), []).append(r)
+    return episodes
+
+
+def worst_flag(readings):
+    flags = {r["flag"] for r in readings}
+    return "error" if "error" in flags else "suspect" if "suspect" in flags else "accepted"
+
+
 def is_number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
@@ -446,7 +466,22 @@ class Workbook(unittest.TestCase):
             self.assertEqual(got, text, where)
 
     def test_the_sheets_in_order(self):
-        self.assertEqual(self.book.sheetnames, ["Summary", "Days", "Figures"])
+        self.assertEqual(self.book.sheetnames, ["Summary", "Days", "Figures", "Episodes"])
+
+    def test_the_episodes_sheet_sums_up_the_qc_tables_rows(self):
+        with open(os.path.join(self.folder, STEM + ".qc.csv"), newline="", encoding="utf-8") as f:
+            episodes = episodes_of(csv.DictReader(f))
+        rows = self.rows("Episodes")
+        self.assertEqual(rows[0], EPISODE_HEADER)
+        self.assertEqual(len(rows), 1 + len(episodes))
+        self.assertGreater(len(episodes), 0, "the month has no reading to check")
+        for row, (number, readings) in zip(rows[1:], sorted(episodes.items())):
+            first, last = readings[0], readings[-1]
+            self.assertEqual(row[:8], [number, first["station"], first["station_id"],
+                                       first["quantity"], first["test"], first["datetime"],
+                                       last["datetime"], len(readings)], row)
+            self.assertTrue(is_number(row[8]) and is_number(row[9]), row)
+            self.assertEqual(row[10], worst_flag(readings))
 
     def test_the_summary_headers_name_station_quantity_and_unit(self):
         names, quantities, extremes, units = (self.summary[0], self.summary[2], self.summary[3],

@@ -73,9 +73,10 @@ TEST(Tables, ARowGuardsTheTextColumnsAlone) {
 // The readings checked are listed in the qc table; a month read without the checks has the
 // header alone.
 TEST(Tables, AMonthWithoutTheChecksHasNoReadingToCheck) {
-  EXPECT_EQ(qc_table(two_days()),
-            (std::vector<std::string>{
-                "file,line,datetime,station,station_id,quantity,value,test,limit,flag"}));
+  EXPECT_EQ(
+      qc_table(two_days()),
+      (std::vector<std::string>{
+          "file,line,datetime,station,station_id,quantity,value,test,limit,flag,episode,note"}));
 }
 
 // The second day's rain was counted around a fault of the counter: the summary's reading stands
