@@ -12,8 +12,8 @@ constexpr std::array<std::string_view, kReadingCount> kReadingNames = {"temperat
                                                                        "gust", "rain", "pressure"};
 
 constexpr std::array<std::string_view, kQcTestCount> kTestNames = {
-    "range",     "step",      "spike",      "persistence", "consistency",
-    "rain_rise", "rain_fall", "time_order", "duplicate",   "neighbours", "operator"};
+    "range",     "step",       "spike",     "persistence", "consistency", "rain_rise",
+    "rain_fall", "time_order", "duplicate", "neighbours",  "operator"};
 
 // By Reading, as kReadingNames.
 constexpr std::array<int, kReadingCount> kReadingDecimals = {1, 0, 0, 1, 1};
