@@ -110,11 +110,12 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const Month
                                                  const RunConfig& config, SystemCalls& calls) {
   month.complete = is_complete(verdict);
   month.ended_early = verdict.ran_out;
-  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &config, &calls] {
-    settle_checks(month);
-    month.averages = earlier_years_averages(month, period.BasePath, config, calls);
-    return report_texts(month);
-  });
+  return std::async(
+      std::launch::async | std::launch::deferred, [&month, &period, &config, &calls, verdict] {
+        settle_month(month, period, verdict, calls);
+        month.averages = earlier_years_averages(month, period.BasePath, config, calls);
+        return report_texts(month);
+      });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
