@@ -395,6 +395,11 @@ WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth mo
   return DayWalk(stations, files, month, NbJourLect, sink, count_coverage, checks, left_out).run();
 }
 
+UtcMinutes walked_minutes(std::int64_t legal_minutes) {
+  const LegalMinutes legal{Minutes{legal_minutes}};
+  return UtcMinutes{legal.time_since_epoch() - Hours{whole_day_offset(day_of(legal))}};
+}
+
 WalkedWindow walked_window(const DayWindow& window, std::int64_t day_J, std::int64_t day_1) {
   const Minutes early = early_of(window.start);
   const bool from_previous_month = day_J == day_1 && window.start < Minutes{0};

@@ -73,10 +73,15 @@ WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth mo
                      const DaySink& sink, bool count_coverage = false,
                      ReadingChecks* checks = nullptr, std::span<const LeftOutCell> left_out = {});
 
-// The UTC minutes [from, to) whose records a window of day J holds as the walk cuts it, its
-// records in time order: its 06 and 18 UTC limits one minute early, so that a record stamped hh:59
-// opens the next window, except the previous month's 18 UTC, which starts day 1 at the full hour.
-// Days are counted from 01/01/1970, `day_1` the reference month's first.
+// A record's place as the walk's limits test it: its legal minutes since 01/01/1970 less its
+// date's whole-day offset, UTC but on the nights of the clock changes.
+UtcMinutes walked_minutes(std::int64_t legal_minutes);
+
+// The places [from, to) of the records a window of day J holds as the walk cuts it, its records in
+// time order: its 06 and 18 UTC limits one minute early, so that a record stamped hh:59 opens the
+// next window, except the previous month's 18 UTC, which starts day 1 at the full hour. (The walk
+// leaves the next month's records before 24 UTC out of the month's last day, which its window
+// here holds.) Days are counted from 01/01/1970, `day_1` the reference month's first.
 struct WalkedWindow {
   UtcMinutes from, to;
 };

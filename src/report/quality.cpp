@@ -80,7 +80,7 @@ void count_left_out(MonthReport& report) {
   for (const QcFinding& f : checks.findings()) {
     const RecordPlace& place = checks.place(f.record);
     if (!left_out_of_values(f) || !place.stamped()) continue;
-    const UtcMinutes utc{Minutes{place.utc_minutes()}};
+    const UtcMinutes utc = walked_minutes(place.legal_minutes);
     // Every window is a day long: the reading's own day and the days either side hold it at most.
     const std::int64_t d = day_of(utc) - day_1;
     for (std::int64_t k = std::max<std::int64_t>(d - 1, 0); k <= d + 1 && k < days; ++k) {
