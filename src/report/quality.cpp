@@ -127,8 +127,7 @@ std::vector<LeftOutCell> cells_left_out(const MonthReport& report) {
     }
   }
   std::ranges::sort(cells);
-  const auto [first, last] = std::ranges::unique(cells);
-  cells.erase(first, last);
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   return cells;
 }
 
