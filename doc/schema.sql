@@ -79,6 +79,8 @@ CREATE TABLE IF NOT EXISTS days (
   time TEXT,                    -- legal "hh:nn" of an extreme; NULL for the rain and when missing
   instant TEXT,                 -- the extreme's instant; NULL for the rain and when missing
   hours_covered INTEGER NOT NULL,  -- the hours of the day's window with a reading, 0 to 24
+  left_out INTEGER NOT NULL,    -- the readings of the window flagged as errors and left out of
+                                -- the value
   qc TEXT,                      -- the flag of the reading behind it: suspect or error; NULL when
                                 -- it passed every check
   qc_test TEXT,                 -- the test that flagged it (range, step, spike, persistence,

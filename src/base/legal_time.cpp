@@ -59,6 +59,11 @@ int stamp_offset(ClockChange change, int hour, bool repeated_hour_begun, int day
   return day_offset;
 }
 
+int whole_day_offset(std::int64_t day) {
+  const ClockChanges changes = clock_changes(civil_from_days(day).year);
+  return day >= changes.forward && day < changes.back ? kSummerOffset : kWinterOffset;
+}
+
 int HiverEteDate(std::string_view date) {
   return legal_date(date).offset;
 }

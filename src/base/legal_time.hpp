@@ -52,6 +52,9 @@ int stamp_offset(ClockChange change, int hour, bool repeated_hour_begun, int day
 // piece that is not an integer and `"<date>" is not a valid date` for a month outside 1-12.
 int HiverEteDate(std::string_view date);
 
+// HiverEteDate of a real date, given as its day counted from 01/01/1970.
+int whole_day_offset(std::int64_t day);
+
 // A legal date read once for both of its uses: its offset and which day it is.
 struct LegalDate {
   int offset = 0;        // HiverEteDate of the date

@@ -29,27 +29,33 @@ struct Limit {
   int minutes = 0;       // on that date, legal minutes past the offset
 };
 
-// The limit at a UTC time of the window table, `at` from 00 UTC of day J, tested `early`: the
-// date it falls on and the minutes past that date's 00 UTC.
-constexpr Limit limit_at(std::int64_t day_J, Minutes at, Minutes early = Minutes{0}) {
-  const UtcMinutes limit = utc_midnight(day_J) + at - early;
-  return {day_of(limit), static_cast<int>(minute_of_day(limit).count())};
-}
-
 // The 06 and 18 UTC tests come one minute short of the full hour, so that with one-minute records
 // the limit record is the one stamped hh:59; the day's midnights and the previous month's 18 UTC
 // are tested at the full hour.
 constexpr Minutes kHourLimitEarly{1};
+constexpr Minutes early_of(Minutes at) {
+  return at % kWindowLength == Minutes{0} ? Minutes{0} : kHourLimitEarly;
+}
+
+// The date a limit at `limit` falls on and the minutes past that date's 00 UTC.
+constexpr Limit limit_of(UtcMinutes limit) {
+  return {day_of(limit), static_cast<int>(minute_of_day(limit).count())};
+}
+
+// The limit at a UTC time of the window table, `at` from 00 UTC of day J, as the walk tests it.
+constexpr Limit limit_at(std::int64_t day_J, Minutes at) {
+  return limit_of(utc_midnight(day_J) + at - early_of(at));
+}
 
 // The window starts and ends the walk tests, of day J.
 constexpr Limit start_TempMax(std::int64_t day_J) {
-  return limit_at(day_J, kTempMaxWindow.start, kHourLimitEarly);
+  return limit_at(day_J, kTempMaxWindow.start);
 }
 constexpr Limit end_TempMax(std::int64_t day_J) {
-  return limit_at(day_J, kTempMaxWindow.end(), kHourLimitEarly);
+  return limit_at(day_J, kTempMaxWindow.end());
 }
 constexpr Limit end_TempMin(std::int64_t day_J) {
-  return limit_at(day_J, kTempMinWindow.end(), kHourLimitEarly);
+  return limit_at(day_J, kTempMinWindow.end());
 }
 constexpr Limit start_utc_day(std::int64_t day_J) {
   return limit_at(day_J, kUtcDayWindow.start);
@@ -62,7 +68,7 @@ constexpr Limit end_utc_day(std::int64_t day_J) {
 // The day of the month and the minutes are compared, never the month, so that a record of another
 // month's day NbJourMois is a limit too. The offset is looked up only for records of that day.
 bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffsets& offsets) {
-  static constexpr int kMinutes = limit_at(1, kTempMinWindow.start).minutes;
+  static constexpr int kMinutes = limit_of(kTempMinWindow.start_on(1)).minutes;
   const int day = record.JourLu();
   const int minutes = record.TimeLu();
   return day == NbJourMois && minutes >= offsets.offset(record.DateLue()) * 60 + kMinutes;
@@ -71,7 +77,8 @@ bool reached_previous_18UTC(const Record& record, int NbJourMois, LegalTimeOffse
 class DayWalk {
  public:
   DayWalk(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
-          const DaySink& sink, bool count_coverage, ReadingChecks* checks)
+          const DaySink& sink, bool count_coverage, ReadingChecks* checks,
+          std::span<const LeftOutCell> left_out)
       : files_(files),
         month_(month),
         day_1_(days_from_civil(month.year, month.month, 1)),
@@ -80,6 +87,7 @@ class DayWalk {
         sink_(sink),
         accumulators_(stations),
         checks_(checks),
+        left_out_(left_out),
         current_(&files.previous) {
     if (count_coverage) accumulators_.count_coverage(day_1_);
     lead_in_columns_ = accumulators_.columns_read(kLeadIn);
@@ -251,14 +259,41 @@ class DayWalk {
   }
 
   // The record's stamp, read once for the walk's limits, the coverage and the checks; the record
-  // is handed to the checks, when there are any, before it is applied.
-  void take_stamp(const Record& record) {
+  // is handed to the checks, when there are any, before it is applied. Its number is the checks'
+  // or, with cells left out, its place in the walk, which is the same.
+  void take_stamp(Record& record) {
     stamp_ = stamps_.read(record.DateHeure());
     if (!stamp_.real) require_calendar_stamp(record.DateHeure());
     accumulators_.stamp_record(stamp_);
-    if (checks_ == nullptr) return;
-    const auto line = static_cast<std::uint64_t>(current_->line_number());
-    accumulators_.number_record(checks_->check(record, stamp_, current_->path(), line));
+    std::uint64_t number = records_taken_++;
+    if (checks_ != nullptr) {
+      const auto line = static_cast<std::uint64_t>(current_->line_number());
+      number = checks_->check(record, stamp_, current_->path(), line);
+    } else if (left_out_.empty()) {
+      return;
+    }
+    accumulators_.number_record(number);
+    if (next_left_out_ < left_out_.size() && left_out_[next_left_out_].record == number) {
+      leave_out_cells(record, number);
+    }
+  }
+
+  // The record as if its cells left out held no reading: it is cut again from a copy of its line
+  // with the missing marker in their place.
+  void leave_out_cells(Record& record, std::uint64_t number) {
+    const std::string_view line = record.line();
+    left_out_line_.clear();
+    std::size_t copied = 0;
+    for (; next_left_out_ < left_out_.size() && left_out_[next_left_out_].record == number;
+         ++next_left_out_) {
+      const std::string_view cell = record.cell(left_out_[next_left_out_].column);
+      if (cell.empty()) continue;
+      const auto begin = static_cast<std::size_t>(cell.data() - line.data());
+      left_out_line_.append(line.substr(copied, begin - copied)).append(kMissingMarker);
+      copied = begin + cell.size();
+    }
+    left_out_line_.append(line.substr(copied));
+    record.assign(left_out_line_);
   }
 
   // Day J's minimum and maximum temperatures of each station, as finished.
@@ -334,6 +369,10 @@ class DayWalk {
   const DaySink& sink_;
   Accumulators accumulators_;
   ReadingChecks* checks_;  // none without the report
+  std::span<const LeftOutCell> left_out_;
+  std::size_t next_left_out_ = 0;  // the first of left_out_ past the records taken
+  std::uint64_t records_taken_ = 0;
+  std::string left_out_line_;  // the line of the record last taken with cells left out
   ExportFile* current_;
   bool lacking_next_ = false;  // on the last day past 18 UTC, with no next-month file
   Record record_;
@@ -354,8 +393,21 @@ class DayWalk {
 }  // namespace
 
 WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
-                     const DaySink& sink, bool count_coverage, ReadingChecks* checks) {
-  return DayWalk(stations, files, month, NbJourLect, sink, count_coverage, checks).run();
+                     const DaySink& sink, bool count_coverage, ReadingChecks* checks,
+                     std::span<const LeftOutCell> left_out) {
+  return DayWalk(stations, files, month, NbJourLect, sink, count_coverage, checks, left_out).run();
+}
+
+UtcMinutes walked_minutes(std::int64_t legal_minutes) {
+  const LegalMinutes legal{Minutes{legal_minutes}};
+  return UtcMinutes{legal.time_since_epoch() - Hours{whole_day_offset(day_of(legal))}};
+}
+
+WalkedWindow walked_window(const DayWindow& window, std::int64_t day_J, std::int64_t day_1) {
+  const Minutes early = early_of(window.start);
+  const bool from_previous_month = day_J == day_1 && window.start < Minutes{0};
+  return {window.start_on(day_J) - (from_previous_month ? Minutes{0} : early),
+          window.end_on(day_J) - early_of(window.end())};
 }
 
 }  // namespace tavrolin

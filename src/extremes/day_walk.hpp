@@ -4,6 +4,7 @@
 // once, in file order, and cuts their records into the days of the reference month, each
 // quantity over its own UTC window, starting, applying and rolling over the accumulators.
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "export/chunk_pipeline.hpp"
 #include "extremes/accumulators.hpp"
 
@@ -45,6 +48,15 @@ struct WalkResult {
   bool lacked_next = false;
 };
 
+// A reading cell the walk applies as if it held no reading: cell `column` of record `record`, the
+// records numbered as the checks number them, 0 for the first the walk reads.
+struct LeftOutCell {
+  std::uint64_t record = 0;
+  std::size_t column = 0;
+
+  auto operator<=>(const LeftOutCell&) const = default;
+};
+
 // Cuts the records into climatological days 1 to NbJourLect of the reference month `month` and
 // hands each finished day to `sink`, under that day's own date. Each window holds the records
 // stamped inside it whatever the records around it: after an outage the days go on under their
@@ -53,10 +65,26 @@ struct WalkResult {
 // record the walk reads, in every phase and every export, is handed to them with its file and
 // line, each extreme keeps the number they gave its record, and each finished day's temperatures
 // go through their consistency test; the walk and its days are otherwise the same.
+// The cells of `left_out`, in order and each once, are applied as missing, and each extreme
+// keeps the number of its record; a record that has none costs one comparison.
 // Throws RunError, located at the file and line being read, when a cell does not convert, a
 // record's date included (see require_calendar_stamp).
 WalkResult walk_days(const StationTable& stations, WalkFiles files, YearMonth month, int NbJourLect,
                      const DaySink& sink, bool count_coverage = false,
-                     ReadingChecks* checks = nullptr);
+                     ReadingChecks* checks = nullptr, std::span<const LeftOutCell> left_out = {});
+
+// A record's place as the walk's limits test it: its legal minutes since 01/01/1970 less its
+// date's whole-day offset, UTC but on the nights of the clock changes.
+UtcMinutes walked_minutes(std::int64_t legal_minutes);
+
+// The places [from, to) of the records a window of day J holds as the walk cuts it, its records in
+// time order: its 06 and 18 UTC limits one minute early, so that a record stamped hh:59 opens the
+// next window, except the previous month's 18 UTC, which starts day 1 at the full hour. (The walk
+// leaves the next month's records before 24 UTC out of the month's last day, which its window
+// here holds.) Days are counted from 01/01/1970, `day_1` the reference month's first.
+struct WalkedWindow {
+  UtcMinutes from, to;
+};
+WalkedWindow walked_window(const DayWindow& window, std::int64_t day_J, std::int64_t day_1);
 
 }  // namespace tavrolin

@@ -87,8 +87,10 @@ ReportDay report_day_of(std::string_view date, std::span<const DayJSet> stations
 }
 
 bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity) {
-  return std::ranges::any_of(
-      days, [&](const ReportDay& day) { return day.value(station, quantity).tenths.has_value(); });
+  return std::ranges::any_of(days, [&](const ReportDay& day) {
+    const DailyValue& v = day.value(station, quantity);
+    return v.tenths.has_value() || v.differs_from_summary();
+  });
 }
 
 std::string iso_date(std::string_view date) {

@@ -45,9 +45,15 @@ struct DailyValue {
   Flag qc = Flag::None;
   QcTest qc_test = QcTest::Range;  // the test the flag comes from; unused without a flag
   std::string datetime;
-  // The summary's text where the report's value differs from it (the rain of a day whose counter
-  // the checks followed through a fault); empty where they agree.
+  // Where the report's value or its time is not the one the summary shows (the readings flagged
+  // as errors left out of its window, or the rain of a day whose counter the checks followed
+  // through a fault): the summary's text and time, empty where the summary shows none; both
+  // empty where the two are the same.
   std::string logged;
+  std::string logged_time;
+  bool differs_from_summary() const { return !logged.empty() || !logged_time.empty(); }
+  // The readings of its window flagged as errors and left out of it.
+  int left_out = 0;
   // Flagged by the checks as an error: the station's records leave it out.
   bool flagged_error() const { return qc == Flag::Error; }
 
@@ -75,7 +81,7 @@ struct ReportDay {
 // The day's values from its day-J set, one entry per station of the table.
 ReportDay report_day_of(std::string_view date, std::span<const DayJSet> stations);
 
-// True when some day shows a value of the quantity: the summary keeps its column.
+// True when the summary shows a value of the quantity on some day: it keeps its column.
 bool has_any_value(std::span<const ReportDay> days, std::size_t station, Quantity quantity);
 
 // "dd/mm/yyyy" as "yyyy-mm-dd".

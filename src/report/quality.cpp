@@ -83,7 +83,80 @@ void settle_rain(DailyValue& v, const ReadingChecks& checks, std::size_t station
   if (v.text != logged) v.logged = std::move(logged);
 }
 
+// A reading the month's values leave out: flagged as an error, and no rain counter's, whose day
+// follows its increments.
+bool left_out_of_values(const QcFinding& f) {
+  return f.flag == Flag::Error && !f.about_record() && f.reading != Reading::Rain;
+}
+
+// The cell a station's reading stands in.
+std::size_t column_of(const StationTable& stations, std::size_t station, Reading reading) {
+  std::size_t column = 0;
+  for_each_reading(stations.kinds[station], [&](Reading r, std::size_t offset) {
+    if (r == reading) column = stations.TabNumColStations[station] + offset;
+  });
+  return column;
+}
+
+// Counts each reading left out in the values of the day whose window holds it, as the walk cuts
+// the windows.
+void count_left_out(MonthReport& report) {
+  const ReadingChecks& checks = *report.checks;
+  const std::int64_t day_1 = days_from_civil(report.year, report.month, 1);
+  const auto days = static_cast<std::int64_t>(report.days.size());
+  for (const QcFinding& f : checks.findings()) {
+    const RecordPlace& place = checks.place(f.record);
+    if (!left_out_of_values(f) || !place.stamped()) continue;
+    const UtcMinutes utc = walked_minutes(place.legal_minutes);
+    // Every window is a day long: the reading's own day and the days either side hold it at most.
+    const std::int64_t d = day_of(utc) - day_1;
+    for (std::int64_t k = std::max<std::int64_t>(d - 1, 0); k <= d + 1 && k < days; ++k) {
+      for (const Quantity q : quantities_of(report.stations.kinds[f.station])) {
+        if (reading_of(q) != f.reading) continue;
+        const WalkedWindow window = walked_window(day_window_of(q), day_1 + k, day_1);
+        if (window.from <= utc && utc < window.to) {
+          ++report.days[static_cast<std::size_t>(k)]
+                .values[f.station][static_cast<std::size_t>(q)]
+                .left_out;
+        }
+      }
+    }
+  }
+}
+
+// Each day's values become those of the walk without the readings left out, the summary's text
+// kept where it differs.
+void take_checked_days(MonthReport& report, std::vector<ReportDay> checked) {
+  const std::size_t days = std::min(report.days.size(), checked.size());
+  for (std::size_t d = 0; d < days; ++d) {
+    for (std::size_t n = 0; n < report.days[d].values.size(); ++n) {
+      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+        DailyValue& shown = report.days[d].values[n][q];
+        DailyValue& value = checked[d].values[n][q];
+        if (value.text != shown.text || value.time != shown.time) {
+          value.logged = shown.text;
+          value.logged_time = shown.time;
+        }
+        shown = std::move(value);
+      }
+    }
+  }
+  count_left_out(report);
+}
+
 }  // namespace
+
+std::vector<LeftOutCell> cells_left_out(const MonthReport& report) {
+  std::vector<LeftOutCell> cells;
+  for (const QcFinding& f : report.checks->findings()) {
+    if (left_out_of_values(f)) {
+      cells.push_back({f.record, column_of(report.stations, f.station, f.reading)});
+    }
+  }
+  std::ranges::sort(cells);
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  return cells;
+}
 
 const DayWindow& day_window_of(Quantity quantity) {
   switch (quantity) {
@@ -133,10 +206,14 @@ std::string flag_reason(const DailyValue& v) {
   return std::string(flag_name(v.qc)) + ": " + failed_test_text(v.qc_test);
 }
 
-void settle_checks(MonthReport& report) {
+void settle_checks(MonthReport& report, const WalkWithout& walk_without) {
   if (!report.checks) return;
   ReadingChecks& checks = *report.checks;
   checks.finish();
+  if (walk_without) {
+    const std::vector<LeftOutCell> cells = cells_left_out(report);
+    if (!cells.empty()) take_checked_days(report, walk_without(cells));
+  }
   for (ReportDay& day : report.days) {
     const std::int64_t day_start = day_start_of(day.date);
     for (std::size_t n = 0; n < day.values.size(); ++n) {

@@ -3,17 +3,33 @@
 // The checks' findings as the report shows them: each daily value's flag and instant, the
 // episodes of the readings to check, and the operator's word on them.
 
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/day_windows.hpp"
+#include "extremes/day_walk.hpp"
 #include "report/month_report.hpp"
 
 namespace tavrolin {
 
-// Ends the month's checks and gives each daily value of `report` the flag
-// of the reading that set it (for a stuck sensor, of any reading of its window) and its instant.
-// Nothing without checks.
-void settle_checks(MonthReport& report);
+// The days of the month walked again with `left_out` applied as missing, as walk_days gives
+// them.
+using WalkWithout = std::function<std::vector<ReportDay>(std::span<const LeftOutCell> left_out)>;
+
+// Ends the month's checks and settles the days of `report`. When the checks flagged readings as
+// errors (a rain counter's aside: its day follows its increments), `walk_without` walks the
+// month again with them left out, and each daily value becomes that walk's, the extreme of its
+// window's other readings or missing, with the summary's text in `logged` where it differs and
+// the readings left out counted. Then each daily value takes the flag of the reading that set it
+// (for a stuck sensor, of any reading of its window) and its instant. Nothing without checks;
+// without `walk_without` the values stay as the summary's.
+void settle_checks(MonthReport& report, const WalkWithout& walk_without = nullptr);
+
+// The cells of the readings flagged as errors that the month's values leave out, in record
+// order; the checks finished.
+std::vector<LeftOutCell> cells_left_out(const MonthReport& report);
 
 // The findings that are still flags, the operator's word heeded.
 std::size_t readings_to_check(const MonthReport& report);

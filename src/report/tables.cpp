@@ -129,8 +129,9 @@ void for_each_tidy_row(const MonthReport& report,
       for (const Quantity q : kept[s]) {
         const DailyValue& v = day.value(stations[s], q);
         const std::string hours = std::to_string(v.hours_covered);
+        const std::string left_out = std::to_string(v.left_out);
         row({date, cells.name, cells.id, cells.kind, quantity_name(q), v.text, v.time, hours,
-             flag_name(v.qc), v.datetime, v.logged});
+             flag_name(v.qc), v.datetime, v.logged, left_out});
       }
     }
   }

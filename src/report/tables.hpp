@@ -31,15 +31,17 @@ struct TableColumn {
 
 // One row per day, station and quantity. A quantity that the summary leaves out (no value on any
 // day) is left out here too. `qc` is the flag of the reading that set the value, `datetime` the
-// instant of the extreme with its legal offset ("2024-07-14T14:05+02:00"), `logged` the value as
-// the summary shows it where the report's differs (the rain of a day whose counter met a fault).
+// instant of the extreme with its legal offset ("2024-07-14T14:05+02:00"). The value leaves out
+// the readings flagged as errors and counts a rain counter's day from its increments; `logged` is
+// the value as the summary shows it, only where it differs, and `left_out` the readings of its
+// window left out.
 inline constexpr std::array kTidyColumns = {
     TableColumn{"date", CellType::Date},       TableColumn{"station", CellType::Text},
     TableColumn{"station_id", CellType::Text}, TableColumn{"kind", CellType::Text},
     TableColumn{"quantity", CellType::Text},   TableColumn{"value", CellType::Number},
     TableColumn{"time", CellType::Time},       TableColumn{"hours_covered", CellType::Number},
     TableColumn{"qc", CellType::Text},         TableColumn{"datetime", CellType::Text},
-    TableColumn{"logged", CellType::Number}};
+    TableColumn{"logged", CellType::Number},   TableColumn{"left_out", CellType::Number}};
 
 // One row per flagged reading, in file order: where it stands (its export's name, its line, its
 // instant), whose it is, what it read, which test it failed against which limit, and how bad

@@ -231,9 +231,13 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
     sheet.next_row();
     sheet.cell(CellType::Date, iso_date(day.date));
     for (const SummaryColumn& column : columns) {
+      // As the summary shows it, whatever the report left out.
       const DailyValue& value = day.value(column.station, column.quantity);
-      sheet.cell(CellType::Number, value.text);
-      if (has_time(column.quantity)) sheet.cell(CellType::Time, value.time);
+      const bool logged = value.differs_from_summary();
+      sheet.cell(CellType::Number, logged ? value.logged : value.text);
+      if (has_time(column.quantity)) {
+        sheet.cell(CellType::Time, logged ? value.logged_time : value.time);
+      }
     }
   }
 }

@@ -105,7 +105,7 @@ MonthVerdict MonthPipeline::walk(const StationTable& stations, const DaySink& si
       {previous, exports_.reference, exports_.next.is_open() ? &exports_.next : nullptr,
        ahead(exports_.reference, asks.most_read_ahead), ahead(previous, asks.most_read_ahead)},
       {period_.AnRef, period_.MoisRef}, period_.NbJourLect,
-      no_previous_ ? without_day_1_minimum : sink, asks.count_coverage, asks.checks);
+      no_previous_ ? without_day_1_minimum : sink, asks.count_coverage, asks.checks, asks.left_out);
   MonthVerdict verdict{MonthEnd::Complete, result.days_closed, {}, {}, {}};
   const bool whole_month = period_.NbJourLect == period_.NbJourMoisPrec;
   if (!result.complete && result.lacked_next && whole_month) {
@@ -167,6 +167,30 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   return month;
 }
 
+void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
+                  SystemCalls& calls, unsigned most_read_ahead) {
+  settle_checks(report, [&](std::span<const LeftOutCell> left_out) {
+    MonthPipeline again(period, calls);
+    const StationTable stations = again.stations();
+    std::vector<ReportDay> days;
+    const MonthVerdict verdict =
+        again.walk(stations,
+                   [&](std::string_view date, std::span<const DayJSet> day) {
+                     days.push_back(report_day_of(date, day));
+                   },
+                   {true, most_read_ahead, nullptr, left_out});
+    if (verdict.end != walked.end || verdict.days != walked.days) {
+      const OpenResult& opened = verdict.opened;
+      throw RunError(opened.status == OpenStatus::Other
+                         ? std::generic_category().message(opened.error)
+                         : "read otherwise when walked again to leave out the readings flagged "
+                           "as errors",
+                     verdict.file.empty() ? period.NomFichLect : verdict.file);
+    }
+    return days;
+  });
+}
+
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
                              const MonthThreads& threads, SystemCalls& calls) {
   ComputedMonth month;
@@ -195,7 +219,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
     }
-    settle_checks(report);
+    settle_month(report, period, month.verdict, calls, threads.most_read_ahead);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);
   } catch (const RunError& error) {

@@ -38,6 +38,7 @@ struct WalkAsks {
   bool count_coverage = false;
   unsigned most_read_ahead = kAsManyAsPay;
   ReadingChecks* checks = nullptr;
+  std::span<const LeftOutCell> left_out{};  // applied as missing
 };
 
 class MonthPipeline {
@@ -91,6 +92,13 @@ std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& ve
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
                                const RunConfig& config,
                                CheckThreads check_threads = check_threads_that_pay());
+
+// Ends the checks of the report's month and settles its days (report/quality.hpp): when the checks
+// flagged readings as errors, the month's exports are walked again with those readings left out.
+// `walked` is the verdict of the month's walk. Throws RunError when the walk again ends otherwise,
+// as when an export does not open again: its days would not be the same.
+void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
+                  SystemCalls& calls, unsigned most_read_ahead = kAsManyAsPay);
 
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // the verdict tells how it went, the diagnostics hold its lines (an export that does not open,

@@ -110,18 +110,16 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period,
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
                                                  const ReferencePeriod& period,
                                                  const ReportPaths& paths, const RunConfig& config,
-                                                 const RunStore* store,
-                                                 SystemCalls& calls) {
+                                                 const RunStore* store, SystemCalls& calls) {
   month.complete = is_complete(verdict);
   month.ended_early = verdict.ran_out;
-  return std::async(
-      std::launch::async | std::launch::deferred,
-      [&month, &period, &paths, &config, store, &calls] {
-        // The flags it settles are the page's first.
-        naming_out_of_memory(paths.page, [&] { settle_checks(month); });
-        month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
-        return report_texts(month, paths);
-      });
+  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &paths, &config,
+                                                                 store, &calls, verdict] {
+    // The flags it settles are the page's first.
+    naming_out_of_memory(paths.page, [&] { settle_month(month, period, verdict, calls); });
+    month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
+    return report_texts(month, paths);
+  });
 }
 
 // Writes the report once the summary is renamed into place, then syncs their folder: that one
@@ -195,8 +193,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());
     report_incomplete(period, verdict, kept, console);
-    Written written{kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0,
-                    {}};
+    Written written{
+        kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0, {}};
     if (store != nullptr) {
       written.status =
           keep_in_store(*store, pipeline, *month, false, verdict, exports, written.status, console);

@@ -279,7 +279,7 @@ class MonthWriter {
       for (std::size_t n = 0; n < stations.nbstations(); ++n) {
         for (const Quantity q : quantities_of(stations.kinds[n])) {
           const DailyValue& v = day.value(n, q);
-          const std::array<SqlValue, 16> row = {
+          const std::array<SqlValue, 17> row = {
               key_,
               whole(static_cast<std::int64_t>(d + 1)),
               whole(static_cast<std::int64_t>(n)),
@@ -293,12 +293,14 @@ class MonthWriter {
               text_or_null(v.time),
               text_or_null(v.datetime),
               whole(v.hours_covered),
+              whole(v.left_out),
               flag_or_null(v.qc),
               v.qc == Flag::None ? std::nullopt : SqlValue(std::string(test_name(v.qc_test))),
               whole(static_cast<std::int64_t>(v.record))};
           run("INSERT INTO days (month, day, position, station, kind, date, quantity, value, "
-              "value_text, logged_value, time, instant, hours_covered, qc, qc_test, record) "
-              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
+              "value_text, logged_value, time, instant, hours_covered, left_out, qc, qc_test, "
+              "record) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+              "$16, $17)",
               row);
         }
       }
@@ -458,7 +460,7 @@ class MonthReader {
     }
     select(
         "SELECT day, position, date, quantity, value_text, time, instant, hours_covered, qc, "
-        "qc_test, record, logged_value FROM days WHERE month = $1",
+        "qc_test, record, logged_value, left_out FROM days WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
           const std::int64_t day = whole_of(connection_, cells[0]);
           const std::int64_t n = whole_of(connection_, cells[1]);
@@ -482,6 +484,7 @@ class MonthReader {
           v.qc_test = test_of(connection_, cells[9]);
           v.record = static_cast<std::uint64_t>(whole_of(connection_, cells[10]));
           v.logged = text_of(cells[11]);
+          v.left_out = int_of(connection_, cells[12]);
         });
   }
 

@@ -152,6 +152,15 @@ TEST(HiverEteDate, EqualsTheCenturyRuleFrom2000To2099) {
   }
 }
 
+// Every real day of the century, by its number, as by its date.
+TEST(WholeDayOffset, IsHiverEteDateOfTheDaysDate) {
+  for (long long day = days_from_civil(2000, 1, 1); day < days_from_civil(2100, 1, 1); ++day) {
+    const CivilDateTime civil = civil_from_days(day);
+    const std::string date = date_text(civil.day, civil.month, static_cast<int>(civil.year));
+    ASSERT_EQ(whole_day_offset(day), HiverEteDate(date)) << date;
+  }
+}
+
 TEST(HiverEteDate, SummerFromLastSundayOfMarchToLastSundayOfOctoberInAnyYear) {
   using namespace std::chrono;
   for (int y = 1900; y <= 2199; ++y) {

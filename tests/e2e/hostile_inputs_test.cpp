@@ -77,8 +77,8 @@ class HostileInputs : public ::testing::Test {
   std::vector<std::string> names_;
 };
 
-// The checks flag the reading as an error; the charts draw it at their edge and keep their
-// scale, so that the page is the size of a page without it.
+// The checks flag the reading as an error, which the day's values leave out: the charts keep the
+// scale of the other readings, so that the page is the size of a page without it.
 TEST_F(HostileInputs, AWildReadingEndsEveryModeWellWithPagesOfTheirUsualSize) {
   const StationTable stations = discover_stations(station_line());
   const std::size_t temperature = stations.TabNumColStations[0] + kTemperatureOffset;
@@ -99,8 +99,11 @@ TEST_F(HostileInputs, AWildReadingEndsEveryModeWellWithPagesOfTheirUsualSize) {
         ASSERT_EQ(stat(path(page).c_str(), &status), 0) << page;
         EXPECT_LT(status.st_size, 200'000) << page;
       }
-      EXPECT_NE(read_file(path("Tavrolin_2024-02.html")).find(", off the scale</title>"),
-                std::string::npos)
+      // The reading is flagged and left out of the day's values: the charts draw the readings
+      // around it, the page lists it to check.
+      const std::string page = read_file(path("Tavrolin_2024-02.html"));
+      EXPECT_EQ(page.find(", off the scale</title>"), std::string::npos) << value;
+      EXPECT_NE(read_file(path("Tavrolin_2024-02.qc.csv")).find(",range,"), std::string::npos)
           << value;
     }
   }

@@ -154,7 +154,7 @@ TEST_P(RainCounterRun, TheReportCountsTheRainAroundTheFaultAndTheSummaryKeepsThe
     const std::vector<std::string> was = cut(clean.tidy[i], ',');
     const std::vector<std::string> is = cut(faulty.tidy[i], ',');
     SCOPED_TRACE(faulty.tidy[i]);
-    ASSERT_EQ(is.size(), 11U);
+    ASSERT_EQ(is.size(), 12U);
     EXPECT_EQ(is[1], "ISS 01");
     EXPECT_EQ(is[4], "rain");
     EXPECT_EQ(is[5], planted.followed ? was[5] : "");

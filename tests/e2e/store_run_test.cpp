@@ -66,7 +66,8 @@ std::vector<std::string> sorted_rows(const TestStore& store, const std::string& 
 // The stored days of February 2024 in the columns of the tidy table.
 constexpr const char* kTidyRows =
     "SELECT d.date, s.name, d.station, d.kind, d.quantity, d.value, d.time, d.hours_covered, "
-    "d.qc, d.instant, d.logged_value FROM days d JOIN stations s ON s.month = d.month AND "
+    "d.qc, d.instant, d.logged_value, d.left_out FROM days d JOIN stations s ON s.month = d.month "
+    "AND "
     "s.position = "
     "d.position WHERE d.month = '2024-02'";
 // Its figures in the columns of the month table.

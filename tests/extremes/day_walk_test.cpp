@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/instant.hpp"
 #include "base/legal_time.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
@@ -85,6 +87,24 @@ void PrintTo(const WindowCase& c, std::ostream* os) {
 
 class WindowTest : public ::testing::TestWithParam<WindowCase> {};
 
+// The window as walked_window gives it holds its first and last records and neither of the
+// records beside them, `step` seconds apart.
+void expect_walked(const DayWindow& window, YearMonth month, int day, std::string_view first,
+                   std::string_view last, int step) {
+  const std::int64_t day_1 = days_from_civil(month.year, month.month, 1);
+  const WalkedWindow walked = walked_window(window, day_1 + day - 1, day_1);
+  const auto at = [](std::string_view stamp, int seconds_after) {
+    const std::int64_t utc = utc_of(stamp) + seconds_after;
+    const std::int64_t legal =
+        utc + std::int64_t{3600} * clock_offset_at(UtcMinutes{Minutes{utc / 60}});
+    return walked_minutes(legal / 60);
+  };
+  EXPECT_LE(walked.from, at(first, 0)) << first;
+  EXPECT_GT(walked.from, at(first, -step)) << first;
+  EXPECT_GT(walked.to, at(last, 0)) << last;
+  EXPECT_LE(walked.to, at(last, step)) << last;
+}
+
 TEST_P(WindowTest, EachQuantityCoversItsWindow) {
   const WindowCase& c = GetParam();
   const auto outcome =
@@ -94,6 +114,14 @@ TEST_P(WindowTest, EachQuantityCoversItsWindow) {
   ASSERT_TRUE(outcome.result.complete);
   ASSERT_EQ(outcome.days.size(), static_cast<std::size_t>(c.NbJourLect));
   expect_windows(outcome.days[c.day - 1], c.windows);
+  const Windows& w = c.windows;
+  expect_walked(kTempMinWindow, c.month, c.day, w.min_first, w.min_last, c.step);
+  expect_walked(kTempMaxWindow, c.month, c.day, w.max_first, w.max_last, c.step);
+  // The last day's ends where the reference export does, the next one's records before 24 UTC
+  // aside.
+  if (c.day < c.NbJourLect || c.next.empty()) {
+    expect_walked(kUtcDayWindow, c.month, c.day, w.hgp_first, w.hgp_last, c.step);
+  }
 }
 
 const std::string kJanTail = "30/01/2024 00:00|01/02/2024 00:00";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,64 @@ TEST(WalkWithChecks, TheDaysMinimumAboveItsMaximumIsFound) {
     flagged.push_back(f.record);
   }
   EXPECT_EQ(flagged, (std::vector<std::uint64_t>{up.TempMinJ.record, up.TempMaxJ.record}));
+}
+
+// Cells left out are applied as missing: the days are those of the same exports with the
+// missing marker in them, their records numbered as the checks number them. Among them the
+// previous month's 18 UTC limit record, which starts day 1's minimum, the 06 UTC limit record that
+// opens day 1's maximum, the last record of that window, one read from the next month's export,
+// and three cells of one record.
+TEST(WalkWithChecks, CellsLeftOutAreAppliedAsMissing) {
+  const struct {
+    std::string stamp;
+    std::size_t column;
+  } left_out[] = {{"31/01/2024 19:00", kUp},      {"01/02/2024 07:00", kDown},
+                  {"01/02/2024 07:00", kBar},     {"01/02/2024 07:00", kDown + 1},
+                  {"02/02/2024 06:55", kUp},      {"01/02/2024 15:00", kUp + 18},
+                  {"01/03/2024 06:55", kDown + 1}};
+  const auto exports = [&](bool blanked) {
+    const Edit edit = [&](std::int64_t utc, std::vector<std::string>& cells) {
+      for (const auto& cell : left_out) {
+        if (blanked && utc_of(cell.stamp) == utc) cells[cell.column] = "----";
+      }
+    };
+    return std::array{kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300, edit),
+                      kHeader + records("01/02/2024 00:00", "01/03/2024 00:00", 300, edit),
+                      kHeader + records("01/03/2024 00:00", "02/03/2024 00:00", 300, edit)};
+  };
+  const auto plain = exports(false);
+  const CheckedWalk numbered = checked_walk(plain[0], plain[1], plain[2], 29);
+  std::vector<LeftOutCell> cells;
+  for (const auto& cell : left_out) {
+    const auto place = std::ranges::find(numbered.places, utc_of(cell.stamp) / 60,
+                                         [](const RecordPlace& p) { return p.utc_minutes(); });
+    ASSERT_NE(place, numbered.places.end()) << cell.stamp;
+    cells.push_back({static_cast<std::uint64_t>(place - numbered.places.begin()), cell.column});
+  }
+  std::ranges::sort(cells);
+
+  ExportFile previous("previous.txt", ByteSource(plain[0]));
+  ExportFile reference("reference.txt", ByteSource(plain[1]));
+  ExportFile next("next.txt", ByteSource(plain[2]));
+  const StationTable stations = read_station_line(previous);
+  std::vector<FinishedDay> days;
+  const WalkResult result = walk_days(
+      stations, {previous, reference, &next}, {2024, 2}, 29,
+      [&](std::string_view date, std::span<const DayJSet> day) {
+        days.push_back({std::string(date), {day.begin(), day.end()}});
+      },
+      true, nullptr, cells);
+  ASSERT_TRUE(result.complete);
+
+  const auto blanked = exports(true);
+  const CheckedWalk expected = checked_walk(blanked[0], blanked[1], blanked[2], 29);
+  ASSERT_EQ(days.size(), expected.days.size());
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    EXPECT_TRUE(days[d].stations == expected.days[d].stations) << "day " << d + 1;
+  }
+  // The cells did change the days: day 1's maximum of Down starts one record later.
+  EXPECT_NE(days[0].down().TempMaxJ, numbered.days[0].down().TempMaxJ);
+  EXPECT_NE(days[0].up().TempMinJ, numbered.days[0].up().TempMinJ);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TAVROLIN = SAMPLEGEN = None
 MONTH = "2024-02"
 STEM = "Tavrolin_" + MONTH
 TIDY_HEADER = ["date", "station", "station_id", "kind", "quantity", "value", "time",
-               "hours_covered", "qc", "datetime", "logged"]
+               "hours_covered", "qc", "datetime", "logged", "left_out"]
 QC_HEADER = ["file", "line", "datetime", "station", "station_id", "quantity", "value", "test",
              "limit", "flag", "episode", "note"]
 EPISODE_HEADER = ["episode", "station", "station_id", "quantity", "test", "from", "to",
@@ -68,20 +68,25 @@ def generate(folder, missing="0.01", gaps="0.1", stations="ISS:2,AGR:1,BAR:1"):
                        check=True)
 
 
-# The gust that the range test fails: ISS 01's on 18 February at 14:00, above 75 m/s.
+# The gust that the range test fails: ISS 01's on 18 February at 14:00, above 75 m/s. Its
+# temperature two hours at 25.0 on the 10th, its step up suspect, the day's maximum with it.
 PLANTED_GUST = ("18/02/2024 14:00", "300.0")
 GUST_CELL = 19
+PLANTED_WARM = (("10/02/2024 12:00", "25.0"), ("10/02/2024 13:00", "25.0"))
+TEMP_CELL = 1
 
 
 def plant_gust(folder):
     path = os.path.join(folder, "Quarn_2024-02.txt")
     with open(path, newline="", encoding="latin-1") as f:
         lines = f.read().split("\r\n")
+    planted = ((PLANTED_GUST, GUST_CELL),) + tuple((warm, TEMP_CELL) for warm in PLANTED_WARM)
     for n, line in enumerate(lines):
-        if line.startswith(PLANTED_GUST[0] + ";"):
-            cells = line.split(";")
-            cells[GUST_CELL] = PLANTED_GUST[1]
-            lines[n] = ";".join(cells)
+        for (stamp, value), cell in planted:
+            if line.startswith(stamp + ";"):
+                cells = line.split(";")
+                cells[cell] = value
+                lines[n] = ";".join(cells)
     with open(path, "w", newline="", encoding="latin-1") as f:
         f.write("\r\n".join(lines))
 
@@ -247,9 +252,16 @@ class ReportFiles(unittest.TestCase):
             mean = values[values["quantity"] == "temp_min"]
             self.assertEqual(rows.loc["temp_min_mean", "worst"], mean["worst"].max(), station)
             flagged += int((rows["worst"] > 0).sum())
+        # The gust that failed the range test is left out: its day shows the highest of the
+        # others beside the summary's, and the month's highest gust is one of theirs.
+        day = tidy[(tidy["station"] == "ISS 01") & (tidy["quantity"] == "gust_max") &
+                   (tidy["date"] == "2024-02-18")]
+        self.assertEqual(day[["logged", "left_out"]].values.tolist(), [[300.0, 1]])
+        self.assertLess(day["value"].iloc[0], 75)
         gust = month[(month["station"] == "ISS 01") & (month["figure"] == "gust_max_highest")]
-        self.assertEqual(gust[["value", "date", "qc"]].values.tolist(),
-                         [[300.0, "2024-02-18", "error"]])
+        self.assertLess(gust["value"].iloc[0], 75)
+        self.assertNotEqual(gust["qc"].iloc[0], "error")
+        self.assertTrue((tidy[tidy["logged"].notna()]["left_out"] > 0).all())
         self.assertGreater(flagged, 0)
 
     def test_the_month_has_partial_days_and_full_ones(self):
@@ -312,12 +324,12 @@ class ReportFiles(unittest.TestCase):
             lines = [li for li in names[r["station"]].iter(NS + "li")
                      if li.get("data-figure") == r["figure"]]
             self.assertEqual(len(lines), 1 if r["qc"] else 0, r)
-        gust = next(li for li in names["ISS 01"].iter(NS + "li")
-                    if li.get("data-figure") == "gust_max_highest")
-        self.assertEqual(text_of(gust), "check: the highest gust, 18th 14:00, failed the range test")
-
         with open(self.path(".qc.csv"), newline="", encoding="utf-8") as f:
             flagged = list(csv.DictReader(f))
+        # The gust left out of the figures is still a reading to check.
+        self.assertIn(("2024-02-18T14:00+01:00", "ISS 01", "gust", "300", "range", "error"),
+                      [(r["datetime"], r["station"], r["quantity"], r["value"], r["test"],
+                        r["flag"]) for r in flagged])
         section = next(s for s in page.iter(NS + "section") if s.get("id") == "readings-to-check")
         rows = [tr for tr in section.find(".//" + NS + "tbody") if tr.get("data-episode")]
         episodes = episodes_of(flagged)
@@ -638,13 +650,15 @@ class ExportNamesAndValues(unittest.TestCase):
         tidy = pandas.read_csv(self.path(".tidy.csv"), parse_dates=["date"], dtype={"time": str})
         gust = tidy[(tidy["quantity"] == "gust_max") & (tidy["date"] == "2024-02-18")
                     & (tidy["station"] == self.expected[0][0])]
-        self.assertEqual(gust["value"].tolist(), [1e25])
-        self.assertEqual(gust["time"].tolist(), ["10:00"])
+        # The gust fails the range test: the day's value leaves it out, beside the summary's.
+        self.assertEqual(float(gust["logged"].iloc[0]), 1e25)
+        self.assertEqual(gust["left_out"].tolist(), [1])
+        self.assertLess(gust["value"].iloc[0], 75)
         with open(self.path(".month.csv"), newline="", encoding="utf-8") as f:
             highest = next(r for r in csv.DictReader(f) if r["figure"] == "gust_max_highest"
                            and r["station"] == self.expected[0][0])
-        self.assertEqual((highest["value"], highest["date"], highest["time"], highest["valid"]),
-                         (HUGE, "2024-02-18", "10:00", "true"))
+        self.assertLess(float(highest["value"]), 75)
+        self.assertEqual(highest["valid"], "true")
 
     def test_the_workbook_read_by_openpyxl_holds_the_names_and_the_gust(self):
         book = openpyxl.load_workbook(self.path(".xlsx"))
@@ -656,9 +670,13 @@ class ExportNamesAndValues(unittest.TestCase):
             station, identifier = rows[0].index("station"), rows[0].index("station_id")
             self.assertEqual(sorted({(r[station], r[identifier]) for r in rows[1:]}),
                              sorted(self.expected), sheet)
-        rows = list(book["Figures"].iter_rows(values_only=True))
-        highest = next(r for r in rows if r[3] == "gust_max_highest" and r[0] == self.expected[0][0])
-        self.assertEqual(highest[4:7], (1e25, datetime.datetime(2024, 2, 18), datetime.time(10, 0)))
+        rows = list(book["Days"].iter_rows(values_only=True))
+        logged = rows[0].index("logged")
+        gust = next(r for r in rows if r[4] == "gust_max" and r[0] == datetime.datetime(2024, 2, 18)
+                    and r[1] == self.expected[0][0])
+        self.assertEqual(gust[logged], 1e25)
+        summary = list(book["Summary"].iter_rows(values_only=True))
+        self.assertIn(1e25, next(r for r in summary if r[0] == datetime.datetime(2024, 2, 18)))
 
     def test_the_page_shows_the_names_and_the_gust(self):
         with open(self.path(".html"), "rb") as f:
@@ -677,7 +695,7 @@ class ExportNamesAndValues(unittest.TestCase):
         row = next(tr for tr in sections[0].iter(NS + "tr")
                    if tr.get("data-figure") == "gust_max_highest")
         cells = [text_of(td) for td in row.iter(NS + "td")]
-        self.assertEqual([cells[0], cells[2], cells[3]], [HUGE, "2024-02-18", "10:00"])
+        self.assertLess(float(cells[0]), 75)  # the gust failed the range test: left out
 
 
 # Station identifiers that a spreadsheet would take for a formula, one for each character that

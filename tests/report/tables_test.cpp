@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -89,22 +90,42 @@ TEST(Tables, TheTidyTableHasOneRowPerDayStationAndKeptQuantity) {
   rain.logged = "302.4";
   EXPECT_EQ(tidy_table(report),
             (std::vector<std::string>{
-                "date,station,station_id,kind,quantity,value,time,hours_covered,qc,datetime,logged",
-                "2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24,,,",
-                "2024-02-01,ISS Nord,A1,ISS,temp_max,4.0,14:00,24,,,",
-                "2024-02-01,ISS Nord,A1,ISS,hum_min,80.0,15:00,24,,,",
-                "2024-02-01,ISS Nord,A1,ISS,hum_max,80.0,15:00,24,,,",
-                "2024-02-01,ISS Nord,A1,ISS,rain,0.0,,24,,,",
-                "2024-02-01,BAR Abri,B2,BAR,pressure_min,1001.0,03:00,24,,,",
-                "2024-02-01,BAR Abri,B2,BAR,pressure_max,1010.0,22:00,24,,,",
-                "2024-02-02,ISS Nord,A1,ISS,temp_min,,,24,,,",
-                "2024-02-02,ISS Nord,A1,ISS,temp_max,5.5,13:00,24,,,",
-                "2024-02-02,ISS Nord,A1,ISS,hum_min,75.0,12:00,19,,,",
-                "2024-02-02,ISS Nord,A1,ISS,hum_max,75.0,12:00,19,,,",
-                "2024-02-02,ISS Nord,A1,ISS,rain,2.4,,19,suspect,,302.4",
-                "2024-02-02,BAR Abri,B2,BAR,pressure_min,1003.0,01:00,24,,,",
-                "2024-02-02,BAR Abri,B2,BAR,pressure_max,1009.0,23:00,24,,,",
+                "date,station,station_id,kind,quantity,value,time,hours_covered,qc,datetime,logged,"
+                "left_out",
+                "2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24,,,,0",
+                "2024-02-01,ISS Nord,A1,ISS,temp_max,4.0,14:00,24,,,,0",
+                "2024-02-01,ISS Nord,A1,ISS,hum_min,80.0,15:00,24,,,,0",
+                "2024-02-01,ISS Nord,A1,ISS,hum_max,80.0,15:00,24,,,,0",
+                "2024-02-01,ISS Nord,A1,ISS,rain,0.0,,24,,,,0",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_min,1001.0,03:00,24,,,,0",
+                "2024-02-01,BAR Abri,B2,BAR,pressure_max,1010.0,22:00,24,,,,0",
+                "2024-02-02,ISS Nord,A1,ISS,temp_min,,,24,,,,0",
+                "2024-02-02,ISS Nord,A1,ISS,temp_max,5.5,13:00,24,,,,0",
+                "2024-02-02,ISS Nord,A1,ISS,hum_min,75.0,12:00,19,,,,0",
+                "2024-02-02,ISS Nord,A1,ISS,hum_max,75.0,12:00,19,,,,0",
+                "2024-02-02,ISS Nord,A1,ISS,rain,2.4,,19,suspect,,302.4,0",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_min,1003.0,01:00,24,,,,0",
+                "2024-02-02,BAR Abri,B2,BAR,pressure_max,1009.0,23:00,24,,,,0",
             }));
+}
+
+// A value the readings left out changed shows the summary's beside it, and keeps its quantity's
+// rows when the summary alone shows one.
+TEST(Tables, TheTidyTableShowsTheLoggedValueBesideTheCheckedOne) {
+  MonthReport report = two_days();
+  DailyValue& gust = report.days[1].values[0][static_cast<std::size_t>(Quantity::GustMax)];
+  gust.logged = "85.0";
+  gust.left_out = 2;
+  DailyValue& low = report.days[0].values[0][static_cast<std::size_t>(Quantity::TempMin)];
+  low.logged = "-40.0";
+  low.left_out = 1;
+  const std::vector<std::string> lines = tidy_table(report);
+  const auto has = [&](const std::string& line) {
+    return std::ranges::find(lines, line) != lines.end();
+  };
+  EXPECT_TRUE(has("2024-02-01,ISS Nord,A1,ISS,temp_min,-3.5,06:10,24,,,-40.0,1"));
+  EXPECT_TRUE(has("2024-02-01,ISS Nord,A1,ISS,gust_max,,,24,,,,0"));
+  EXPECT_TRUE(has("2024-02-02,ISS Nord,A1,ISS,gust_max,,,24,,,85.0,2"));
 }
 
 // The second day's maximum pressure failed a test: the figures it sets or counts say so, the
