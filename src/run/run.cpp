@@ -167,7 +167,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunConfig& co
     report_incomplete(period, verdict, kept, console);
     return {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true};
   }
-  for (const std::string& line : table.output_lines()) writer.write_line(line);
+  table.write_to(writer);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;
   if (month) texts = report_texts_made_aside(*month, verdict, period, config, calls);
