@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "base/calendar.hpp"
 #include "export/chunk_pipeline.hpp"
+#include "export/export_file.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "run/month_pipeline.hpp"
@@ -107,6 +109,26 @@ MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
   };
 }
 
+// The most that one of `months` takes while computed (month_bytes), from the station line of its
+// export. One that does not open or read counts for nothing here: its computation tells.
+std::size_t largest_month_bytes(const std::string& folder, std::span<const YearMonth> months,
+                                SystemCalls& calls) {
+  std::size_t largest = 0;
+  for (const YearMonth month : months) {
+    try {
+      const ReferencePeriod period =
+          make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+      ExportFile file(period.NomFichLect, calls);
+      const std::optional<std::string_view> line = file.read_line();
+      if (!line) continue;
+      const auto cells = static_cast<std::size_t>(std::ranges::count(*line, ';'));
+      largest = std::max(largest, month_bytes(cells, line->size()));
+    } catch (const std::exception&) {
+    }
+  }
+  return largest;
+}
+
 int no_export(const std::string& folder, const std::string& what, Console& console) {
   console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
   return kExitFailure;
@@ -132,7 +154,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     return no_export(*options.dir, "of " + std::to_string(*options.year), console);
   }
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
-  const MonthThreads threads = month_threads(usable_processors(), months.size());
+  const MonthThreads threads =
+      month_threads(usable_processors(), months.size(), largest_month_bytes(folder, months, calls));
   const MonthSource source = whole_months_in(folder, config, threads, calls);
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,
@@ -162,7 +185,8 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       if (month.month == report.month && month.year < report.year) months.push_back(month);
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
-    const MonthThreads threads = month_threads(usable_processors(), months.size());
+    const MonthThreads threads = month_threads(usable_processors(), months.size(),
+                                               largest_month_bytes(folder, months, calls));
     const MonthSource whole = whole_months_in(folder, config, threads, calls);
     const MonthSource quiet = [&whole](YearMonth month) {
       try {
