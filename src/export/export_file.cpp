@@ -146,6 +146,7 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
     throw RunError("not a regular file: " + std::string(special_kind_), path_);
   }
   if (!is_open()) return std::nullopt;
+  if (buffer_.size() > kBufferSize) give_back_room();
   if (pending_cr_) skip_lf_after_cr();
   std::size_t searched = 0;  // bytes after begin_ known to hold no line end
   for (;;) {
@@ -164,6 +165,9 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
 void ExportFile::skip_lines(int count) {
   for (int i = 0; i < count && read_line(); ++i) {
   }
+  // No line read here is handed out: an export skipped up to where it is read later (the next
+  // month's) holds no long line's room meanwhile.
+  if (buffer_.size() > kBufferSize) give_back_room();
 }
 
 bool ExportFile::read_record(Record& record) {
@@ -238,6 +242,25 @@ void ExportFile::grow_buffer() {
   buffer_.resize(size);
   separators_.resize(words_for(size) + 1);
   line_ends_.resize(separators_.size());
+}
+
+// Gives back the room a long line took once it is read, when the bytes left unread take less
+// than half of it: they move to a buffer of the usual size, or just their size, and the file is
+// read on through that. Kept, the room of one long line (a station line of 15 MiB) would stay
+// taken for the file's whole reading, in every export open at once.
+void ExportFile::give_back_room() {
+  const std::size_t unread = end_ - begin_;
+  if (unread >= buffer_.size() / 2) return;
+  held_.keep_out_of(buffer_.data(), buffer_.size());
+  last_record_.before_losing(buffer_.data(), buffer_.size());
+  std::vector<char> smaller(std::max(kBufferSize, unread));
+  std::memcpy(smaller.data(), buffer_.data() + begin_, unread);
+  buffer_ = std::move(smaller);
+  separators_ = std::vector<std::uint64_t>(words_for(buffer_.size()) + 1);
+  line_ends_ = std::vector<std::uint64_t>(separators_.size());
+  begin_ = 0;
+  end_ = unread;
+  scanned_ = 0;
 }
 
 // Moves the unread bytes to the front, grows the buffer only when they fill it (a line longer

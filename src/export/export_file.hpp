@@ -104,6 +104,7 @@ class ExportFile {
   void allocate_buffer();
   bool fill();
   void grow_buffer();
+  void give_back_room();
   void skip_lf_after_cr();
   std::size_t find_line_end(std::size_t from);
   std::string_view take_line(std::size_t line_end);

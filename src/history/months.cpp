@@ -1,6 +1,7 @@
 #include "history/months.hpp"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -87,6 +88,17 @@ class MonthQueue {
   std::exception_ptr failure_;
 };
 
+// The most months compute_months holds at once on `workers` workers: those computed and those
+// done and waiting (see MonthQueue::take), and the one being handed on; or the one computed on
+// the caller's thread.
+std::size_t months_held(std::size_t workers) {
+  return workers <= 1 ? 1 : workers * kMonthsAheadPerWorker + 1;
+}
+
+// A station's state beside its daily values while its month is computed: its day's
+// accumulators, its checks' readings and its figures, about.
+constexpr std::size_t kStationState = 4096;
+
 void work(MonthQueue& queue, const MonthSource& source) {
   try {
     while (const std::optional<std::size_t> index = queue.take()) {
@@ -111,10 +123,17 @@ bool stands_for_its_calendar_month(const ComputedMonth& month) {
   return month.report && month.verdict.every_day() && month.report->whole_month();
 }
 
-MonthThreads month_threads(unsigned processors, std::size_t months) {
+std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes) {
+  constexpr std::size_t kDays = 31;
+  constexpr std::size_t kStationDay = sizeof(std::array<DailyValue, kQuantityCount>);
+  return stations * (kDays * kStationDay + kStationState) + 2 * station_line_bytes;
+}
+
+MonthThreads month_threads(unsigned processors, std::size_t months, std::size_t bytes_per_month) {
   MonthThreads threads;
-  threads.months_at_once =
-      static_cast<unsigned>(std::clamp<std::size_t>(months, 1, std::max(processors, 1U)));
+  std::size_t fit = std::clamp<std::size_t>(months, 1, std::max(processors, 1U));
+  while (fit > 1 && months_held(fit) * bytes_per_month > kMonthsMemory) --fit;
+  threads.months_at_once = static_cast<unsigned>(fit);
   const unsigned at_once = threads.months_at_once;
   if (processors > at_once) threads.checks = {1};
   if (processors > 2 * at_once) threads.most_read_ahead = (processors - 2 * at_once) / at_once;

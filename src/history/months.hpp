@@ -48,13 +48,26 @@ struct MonthThreads {
   unsigned most_read_ahead = 0;  // each export takes as many as pay for it, up to this
 };
 
-// For `months` months on `processors` processors: one month at a time per processor; the
+// The room that the months computed at once, and those done and waiting to be handed on, may
+// take together: what a run of many months keeps under 64 MiB with, once the program, the pages
+// of the year or the records and the year's figures have theirs.
+inline constexpr std::size_t kMonthsMemory = std::size_t{24} << 20;
+
+// What one month's computation holds at most, estimated from the station line of its export: for
+// each station its report's daily values and its running state, and the station line held in a
+// reader's room as it is read and in the stations' names after.
+std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes);
+
+// For `months` months on `processors` processors: one month at a time per processor, and no more
+// than the months of `bytes_per_month` each that compute_months holds then fit in kMonthsMemory
+// (one at least); the
 // months' checks on threads of their own while a processor is left beside the walks, and
 // readers ahead for each month's share of those left beside the walks and the checks. When
 // the walks fill the processors, a second thread for each month would only take turns with the
 // other months' walks and add the hand-overs between them; with one processor spare, the
 // checks' threads keep it busy, which pays more than their turns cost.
-MonthThreads month_threads(unsigned processors, std::size_t months);
+MonthThreads month_threads(unsigned processors, std::size_t months,
+                           std::size_t bytes_per_month = 0);
 
 // Computes every month of `months` through `source` on up to `workers` threads (on the caller's
 // thread when no thread can be had, or with one worker) and hands each to `sink` in the list's

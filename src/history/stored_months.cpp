@@ -40,17 +40,30 @@ std::string StoredMonths::failure() const {
   return failure_;
 }
 
-std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
+std::vector<YearMonth> StoredMonths::to_walk(std::span<const YearMonth> months) {
+  std::vector<YearMonth> walked;
+  for (const YearMonth month : months) {
+    if (unchanged_entry(month, exports_of_(month)) == nullptr) walked.push_back(month);
+  }
+  return walked;
+}
+
+const StoredMonthEntry* StoredMonths::unchanged_entry(YearMonth month,
                                                       const std::vector<std::string>& paths) {
   const StoredMonthEntry* entry = nullptr;
   {
     const std::lock_guard lock(store_mutex_);
-    if (!store_) return std::nullopt;
+    if (!store_) return nullptr;
     const auto found = stored_.find(key_of(month));
-    if (found == stored_.end()) return std::nullopt;
+    if (found == stored_.end()) return nullptr;
     entry = &found->second;  // the map does not change after the constructor
   }
-  if (!exports_unchanged(entry->exports, paths, calls_)) return std::nullopt;
+  return exports_unchanged(entry->exports, paths, calls_) ? entry : nullptr;
+}
+
+std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
+                                                      const std::vector<std::string>& paths) {
+  if (unchanged_entry(month, paths) == nullptr) return std::nullopt;
   const std::lock_guard lock(store_mutex_);
   if (!store_) return std::nullopt;
   try {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,16 @@ class StoredMonths {
   // The month, from the store or from its exports; called on worker threads.
   ComputedMonth operator()(YearMonth month);
 
+  // The months of `months` that the store does not hold as their exports are now: those that
+  // will be walked. Reads no export whose size and time are as stored.
+  std::vector<YearMonth> to_walk(std::span<const YearMonth> months);
+
   // The store's first failure, "STORE: message"; empty when there was none.
   std::string failure() const;
 
  private:
+  // The stored entry of `month` when its exports are as stored; nullptr otherwise.
+  const StoredMonthEntry* unchanged_entry(YearMonth month, const std::vector<std::string>& paths);
   std::optional<ComputedMonth> from_store(YearMonth month, const std::vector<std::string>& paths);
   ComputedMonth walked(YearMonth month, const std::vector<std::string>& paths);
   const std::optional<ExportIdentity>& identity_at(const std::string& path);

@@ -11,15 +11,19 @@ std::string month_text(int year, int month) {
   return text + std::to_string(month);
 }
 
-std::vector<StationFigures> calendar_month_figures(const MonthReport& report) {
+std::vector<StationFigures> calendar_month_figures(MonthReport& report) {
   if (report.whole_month()) return month_figures(report.stations, report.days);
-  std::vector<ReportDay> days = report.days;
+  // The days never summarised join the report's days for the figures alone: a copy of its days
+  // would hold the month twice.
+  const std::size_t summarised = report.days.size();
   for (int d = report.days_summarised() + 1; d <= report.days_in_month; ++d) {
     ReportDay never{date_text(d, report.month, report.year), {}};
     never.values.resize(report.stations.nbstations());
-    days.push_back(std::move(never));
+    report.days.push_back(std::move(never));
   }
-  return month_figures(report.stations, days);
+  std::vector<StationFigures> figures = month_figures(report.stations, report.days);
+  report.days.resize(summarised);
+  return figures;
 }
 
 std::vector<std::size_t> reported_stations(const StationTable& stations) {

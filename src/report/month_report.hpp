@@ -43,7 +43,7 @@ std::string month_text(int year, int month);
 
 // The figures over the days of the calendar month: those summarised, then each day never
 // summarised as a day with no value, which every figure counts as missing.
-std::vector<StationFigures> calendar_month_figures(const MonthReport& report);
+std::vector<StationFigures> calendar_month_figures(MonthReport& report);
 
 // The ISS and BAR stations of the table, in its order: the stations the report is about.
 std::vector<std::size_t> reported_stations(const StationTable& stations);

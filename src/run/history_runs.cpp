@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/calendar.hpp"
+#include "base/run_error.hpp"
 #include "export/chunk_pipeline.hpp"
+#include "export/export_file.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
@@ -99,10 +102,11 @@ Progress progress_on(Console& console) {
   };
 }
 
-// Each month as a run of it whole in `folder` computes it.
+// Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
+// the month is computed.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
                             const MonthThreads& threads, SystemCalls& calls) {
-  return [&folder, &config, threads, &calls](YearMonth month) {
+  return [&folder, &config, &threads, &calls](YearMonth month) {
     return computed_month(
         make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
         threads, calls);
@@ -126,6 +130,39 @@ std::optional<StoredMonths> through_store(const RunStore* store, const std::stri
   return std::optional<StoredMonths>(
       std::in_place, [store] { return Store::open(store->url, store->folder); },
       export_paths_in(folder), walk, store->started, calls);
+}
+
+// The most that one of `months` takes while computed (month_bytes), from the station line of its
+// export. One that does not open or read counts for nothing here: its computation tells.
+std::size_t largest_month_bytes(const std::string& folder, std::span<const YearMonth> months,
+                                SystemCalls& calls) {
+  std::size_t largest = 0;
+  for (const YearMonth month : months) {
+    const ReferencePeriod period =
+        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+    ExportFile file(period.NomFichLect, calls);
+    // Running out of memory here ends the run as it would in the month's own reading.
+    naming_out_of_memory(file.path(), [&] {
+      try {
+        const std::optional<std::string_view> line = file.read_line();
+        if (!line) return;
+        const auto cells = static_cast<std::size_t>(std::ranges::count(*line, ';'));
+        largest = std::max(largest, month_bytes(cells, line->size()));
+      } catch (const RunError&) {
+      }
+    });
+  }
+  return largest;
+}
+
+// How `months` share the processors: as many at once as the memory of the largest of those to be
+// walked leaves room for; a month the store gives as it is costs no walk.
+MonthThreads threads_for(std::span<const YearMonth> months, std::optional<StoredMonths>& stored,
+                         const std::string& folder, SystemCalls& calls) {
+  const std::vector<YearMonth> walked =
+      stored ? stored->to_walk(months) : std::vector<YearMonth>(months.begin(), months.end());
+  return month_threads(usable_processors(), months.size(),
+                       largest_month_bytes(folder, walked, calls));
 }
 
 int no_export(const std::string& folder, const std::string& what, Console& console) {
@@ -153,11 +190,12 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
     return no_export(*options.dir, "of " + std::to_string(*options.year), console);
   }
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
-  const MonthThreads threads = month_threads(usable_processors(), months.size());
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
+  MonthThreads threads;  // set before the first month is computed
   const MonthSource walk = whole_months_in(folder, config, threads, calls);
   std::optional<StoredMonths> stored =
       through_store(store ? &*store : nullptr, folder, walk, calls);
+  threads = threads_for(months, stored, folder, calls);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,
@@ -194,9 +232,10 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       if (month.month == report.month && month.year < report.year) months.push_back(month);
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
-    const MonthThreads threads = month_threads(usable_processors(), months.size());
+    MonthThreads threads;  // set before the first month is computed
     const MonthSource walk = whole_months_in(folder, config, threads, calls);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
+    threads = threads_for(months, stored, folder, calls);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {

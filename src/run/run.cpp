@@ -201,9 +201,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     }
     return written;
   }
-  naming_out_of_memory(period.NomFichEcrit, [&] {
-    for (const std::string& line : table.output_lines()) writer.write_line(line);
-  });
+  naming_out_of_memory(period.NomFichEcrit, [&] { table.write_to(writer); });
   const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
   // Waited for, even when the summary fails, before `month` goes.
   std::future<ReportTexts> texts;

@@ -1,6 +1,7 @@
 #include "summary/summary_table.hpp"
 
 #include <array>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -187,33 +188,21 @@ bool SummaryTable::is_kept_column(std::size_t index) const {
   return !TabColVide_[index];
 }
 
-std::string SummaryTable::station_name_row() const {
-  // Kept columns per station, counted first so that the row is built in one allocation: a name
-  // may be megabytes long, and a string grown append by append doubles its room.
-  std::vector<std::size_t> kept(stations_.nbstations());
-  std::size_t length = kFirstNameCell.size();
+void SummaryTable::station_name_row(const TextPiece& piece) const {
+  piece(kFirstNameCell);
   std::size_t numcol = 1;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     const std::size_t nbcol = column_count(stations_.kinds[n]);
-    std::size_t nbvides = 0;
+    std::size_t kept = 0;
     for (std::size_t i = numcol; i < numcol + nbcol; ++i) {
-      if (TabColVide_[i]) ++nbvides;
+      if (!TabColVide_[i]) ++kept;
     }
-    kept[n] = nbcol - nbvides;
-    if (kept[n] > 0)
-      length += stations_.TabNomStations[n].size() + 1 + (kept[n] - 1) * kFiller.size();
     numcol += nbcol;
+    if (kept == 0) continue;
+    piece(stations_.TabNomStations[n]);
+    piece(";");
+    for (std::size_t filler = 1; filler < kept; ++filler) piece(kFiller);
   }
-  std::string LigneRaccourcie;
-  LigneRaccourcie.reserve(length);
-  LigneRaccourcie += kFirstNameCell;
-  for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    if (kept[n] == 0) continue;
-    LigneRaccourcie += stations_.TabNomStations[n];
-    LigneRaccourcie += ';';
-    for (std::size_t filler = 1; filler < kept[n]; ++filler) LigneRaccourcie += kFiller;
-  }
-  return LigneRaccourcie;
 }
 
 std::string SummaryTable::kept_columns_of(std::string_view row) const {
@@ -228,18 +217,35 @@ std::string SummaryTable::kept_columns_of(std::string_view row) const {
   return LigneRaccourcie;
 }
 
-std::vector<std::string> SummaryTable::output_lines() const {
-  std::vector<std::string> lines;
-  lines.reserve(kHeaderLines + TabLigneEnreg_.size());
+void SummaryTable::for_each_output_line(const TextPiece& piece,
+                                        const std::function<void()>& line_end) const {
+  station_name_row(piece);
+  line_end();
   const std::string dashes = kept_columns_of(LigTir_);
-  lines.push_back(station_name_row());
-  lines.push_back(dashes);
-  lines.push_back(kept_columns_of(Ligne2_));
-  lines.push_back(kept_columns_of(Ligne3_));
-  lines.push_back(kept_columns_of(Ligne4_));
-  lines.push_back(dashes);
-  for (const std::string& row : TabLigneEnreg_) lines.push_back(kept_columns_of(row));
+  const auto line = [&](std::string_view text) {
+    piece(text);
+    line_end();
+  };
+  line(dashes);
+  line(kept_columns_of(Ligne2_));
+  line(kept_columns_of(Ligne3_));
+  line(kept_columns_of(Ligne4_));
+  line(dashes);
+  for (const std::string& row : TabLigneEnreg_) line(kept_columns_of(row));
+}
+
+std::vector<std::string> SummaryTable::output_lines() const {
+  std::vector<std::string> lines(1);
+  lines.reserve(kHeaderLines + TabLigneEnreg_.size() + 1);
+  for_each_output_line([&](std::string_view piece) { lines.back() += piece; },
+                       [&] { lines.emplace_back(); });
+  lines.pop_back();
   return lines;
+}
+
+void SummaryTable::write_to(SummaryWriter& writer) const {
+  for_each_output_line([&](std::string_view piece) { writer.write_text(piece); },
+                       [&] { writer.write_text("\r\n"); });
 }
 
 }  // namespace tavrolin

@@ -3,6 +3,7 @@
 // The summary as a table: its six header rows from the station table, a row for each finished
 // day, and the columns left out because they stayed empty all month.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "export/station_table.hpp"
 #include "extremes/accumulators.hpp"
+#include "summary/summary_writer.hpp"
 
 namespace tavrolin {
 
@@ -32,13 +34,19 @@ class SummaryTable {
   // The lines of the file without the empty columns, without line ends: station-name row, dash
   // row, three caption rows, dash row, then the stored day rows.
   std::vector<std::string> output_lines() const;
+  // Writes those lines, each ended by CR LF. The station-name row goes out a name at a time: a
+  // name may be megabytes long, and the row is never built whole.
+  void write_to(SummaryWriter& writer) const;
 
  private:
   // Emptiness update: a column whose cell holds anything but the missing marker is not empty.
   void clear_flags_of_filled_columns(std::string_view row);
   std::size_t station_column_count() const;
   bool is_kept_column(std::size_t index) const;
-  std::string station_name_row() const;
+  using TextPiece = std::function<void(std::string_view)>;
+  // Hands the text of each line to `piece`, in one piece or more, and calls `line_end` after it.
+  void for_each_output_line(const TextPiece& piece, const std::function<void()>& line_end) const;
+  void station_name_row(const TextPiece& piece) const;
   // The first cell and the kept station columns of a row of the table.
   std::string kept_columns_of(std::string_view row) const;
 

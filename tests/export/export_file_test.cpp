@@ -99,6 +99,34 @@ TEST(ExportFile, LineLongerThanTheBuffer) {
   EXPECT_EQ(read_all(longest), (Lines{longest}));
 }
 
+// The room a long line took is given back once it is read, with records still unread in it
+// (read whole, a file of a long station line) or not: the lines, their cells and a held line
+// read on as before, whether the long line was read or skipped.
+TEST(ExportFile, ReadsOnWhereALongLinesRoomIsGivenBack) {
+  const std::string station_line = "Date;" + std::string(5 * kBuffer, 'N');
+  Lines expected = {station_line};
+  std::string content = station_line + "\r\n";
+  for (int i = 0; content.size() < 8 * kBuffer; ++i) {
+    expected.push_back("01/04/2024 00:05;" + std::to_string(i) + ";" + std::string(i % 97, '7'));
+    content += expected.back() + (i % 2 == 0 ? "\r\n" : "\n");
+  }
+  for (const std::size_t chunk : {ByteSource::kWhole, std::size_t{777}}) {
+    EXPECT_EQ(read_all(content, chunk), expected) << chunk;
+    ExportFile file = from_text(content, chunk);
+    file.skip_lines(1);
+    Record record;
+    ASSERT_TRUE(file.read_record(record));
+    file.hold_line(record.line());
+    for (std::size_t n = 2; n < expected.size(); ++n) {
+      ASSERT_TRUE(file.read_record(record));
+      ASSERT_EQ(record.line(), expected[n]);
+      ASSERT_EQ(record.cell(1), std::to_string(n - 1));
+      ASSERT_EQ(file.held_line(), expected[1]);
+    }
+    EXPECT_FALSE(file.read_record(record));
+  }
+}
+
 // A line may hold up to 16 MiB; one byte more ends the run, wherever the reads cut the bytes.
 TEST(ExportFile, LineLimit) {
   constexpr std::size_t kLimit = 16 * 1024 * 1024;

@@ -127,5 +127,31 @@ TEST(MonthThreads, NeverOutnumberTheProcessors) {
   }
 }
 
+// Months that take more room compute fewer at once: the months compute_months holds then (two
+// a worker and the one handed on, or the one on the caller's thread) fit the room given to
+// them, down to one month at a time however large one is; small months fill the processors.
+TEST(MonthThreads, AsManyMonthsAtOnceAsTheirRoomHolds) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const struct {
+    std::size_t month_bytes;
+    unsigned at_once;
+  } cases[] = {{0, 15},
+               {kMiB / 2, 15},
+               {kMonthsMemory / 15, 7},
+               {kMonthsMemory / 5, 2},
+               {kMonthsMemory / 4, 1},
+               {kMonthsMemory, 1},
+               {50 * kMonthsMemory, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.month_bytes);
+    EXPECT_EQ(month_threads(15, 60, c.month_bytes).months_at_once, c.at_once);
+  }
+  // A month's room grows with its stations and its station line.
+  EXPECT_LT(month_bytes(20, 400), month_bytes(1000, 8000));
+  EXPECT_LT(month_bytes(20, 400), month_bytes(20, 15 * kMiB));
+  EXPECT_GT(month_bytes(20, 15 * kMiB), 30 * kMiB);
+  EXPECT_GT(month_bytes(1000, 8000), kMonthsMemory);
+}
+
 }  // namespace
 }  // namespace tavrolin
