@@ -1,13 +1,12 @@
 #include "export/chunk_pipeline.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "base/run_error.hpp"
+#include "base/thread_budget.hpp"
 
 namespace tavrolin {
 
@@ -21,13 +20,6 @@ constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
 constexpr unsigned kMostWorkers = 3;
 
 }  // namespace
-
-unsigned usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-}
 
 unsigned read_ahead_workers(std::size_t bytes) {
   const unsigned processors = usable_processors();

@@ -41,9 +41,6 @@ struct ReadAheadSettings {
 // small file, where starting threads costs more than it gains.
 unsigned read_ahead_workers(std::size_t bytes);
 
-// The processors this process may run on (as taskset sets them), at least one.
-unsigned usable_processors();
-
 // Whether a record is the one searched for; may throw, which ends the search at that record.
 using RecordTest = std::function<bool(const Record&)>;
 

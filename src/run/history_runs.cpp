@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/calendar.hpp"
-#include "export/chunk_pipeline.hpp"
+#include "base/thread_budget.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "run/month_pipeline.hpp"
