@@ -12,7 +12,7 @@
 #include "base/integer.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
-#include "export/chunk_pipeline.hpp"
+#include "base/thread_budget.hpp"
 
 namespace tavrolin {
 

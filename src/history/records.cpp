@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/history_style.hpp"
 #include "history/year_figures.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
@@ -271,8 +272,7 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
 
 std::string records_page(const Records& records) {
   HtmlWriter html;
-  write_page_start(html, "Tavrolin: the station's records",
-                   "\ntd.not-there { color: var(--muted); }\n");
+  write_page_start(html, "Tavrolin: the station's records", {kNotThereStyle});
   html.raw("<header>\n<h1>").text("The station's records").raw("</h1>\n</header>\n<main>\n");
   for (std::size_t n = 0; n < records.stations().size(); ++n) {
     write_station_records(html, records.stations()[n], n);

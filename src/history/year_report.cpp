@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/path.hpp"
+#include "history/history_style.hpp"
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
@@ -22,15 +23,6 @@ std::string year_line(const MonthCells& cells, std::string_view month) {
                        cells[5], cells[6], cells[7], cells[8], cells[9]};
   return csv_row(year, kYearColumns);
 }
-
-// The page's own style on top of the month page's: the line of the monthly means and the
-// marks of months that are not valid or not there.
-constexpr std::string_view kYearStyle = R"css(
-.chart .temp_mean { stroke: var(--text); fill: var(--text); }
-.key.mean { background: var(--text); }
-td.not-there { color: var(--muted); }
-th.month-bad { color: var(--invalid); }
-)css";
 
 // The middle of the month's band along the plot's width.
 double month_x(int band) {
@@ -315,7 +307,8 @@ std::string year_page(const YearFigures& year, const std::vector<StationFigures>
                       const YearState& state, const StationAverages& averages) {
   HtmlWriter html;
   const std::string title = std::to_string(year.year());
-  write_page_start(html, "Tavrolin " + title + ": the year at a glance", kYearStyle);
+  write_page_start(html, "Tavrolin " + title + ": the year at a glance",
+                   {kMeanLineStyle, kNotThereStyle, kMonthBadStyle});
   html.raw("<header>\n<h1>").text(title).raw("</h1>\n<p class=\"state ");
   html.raw(state.in_progress ? "in-progress" : "complete").raw("\">");
   html.text(state_sentence(year, state)).raw("</p>\n</header>\n<main>\n");

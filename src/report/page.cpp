@@ -9,6 +9,7 @@
 
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
+#include "report/page_style.hpp"
 #include "report/quality.hpp"
 #include "report/tables.hpp"
 #include "report/units.hpp"
@@ -20,106 +21,6 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-
-// Every colour is a custom property of :root, in a light scheme and a dark one, so that the
-// tests can weigh each pair that is drawn one on the other.
-constexpr std::string_view kStyle = R"css(
-:root { color-scheme: light dark;
-  --page: #ffffff; --text: #1b1b1b; --muted: #555555; --head: #f2f2f2; --rule: #d4d4d4;
-  --link: #1a55a6; --invalid: #8a2b0d; --complete: #dcefe0; --in-progress: #fdf0c8;
-  --incomplete: #f9d6d3; --partial-cell: #fbd38d; --missing-cell: #e2e2e2; --grid: #dedede;
-  --axis: #1b1b1b; --zero: #1b1b1b; --max: #c0392b; --min: #1f5fa8; --rain: #2b8a84;
-  --partial-mark: #555555; --error-mark: #6d1a7a; --suspect-mark: #8a5a00;
-  --error-cell: #eadcf7; --suspect-cell: #fde8b0; }
-@media screen and (prefers-color-scheme: dark) {
-  :root { --page: #16181b; --text: #e6e6e6; --muted: #b4b4b4; --head: #262a2f; --rule: #3a3f45;
-    --link: #8cb8ff; --invalid: #ff9d80; --complete: #1f3d27; --in-progress: #4a3d12;
-    --incomplete: #4d2220; --partial-cell: #5c4210; --missing-cell: #2e3236; --grid: #30353a;
-    --axis: #c8c8c8; --zero: #e6e6e6; --max: #ff7f70; --min: #79aef5; --rain: #3fb0a8;
-    --partial-mark: #b4b4b4; --error-mark: #f0a6ff; --suspect-mark: #f5c451;
-    --error-cell: #3f2447; --suspect-cell: #4a3a0a; }
-}
-html { background: var(--page); }
-body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
-  margin: 0 auto; max-width: 60rem; padding: 1rem; color: var(--text);
-  background: var(--page); line-height: 1.4; }
-a { color: var(--link); }
-h1 { font-size: 1.7rem; margin: 0 0 .3rem; }
-h2 { font-size: 1.3rem; margin: 2rem 0 .5rem; border-bottom: 2px solid var(--text); }
-h2 small { font-weight: normal; font-size: .9rem; color: var(--muted); }
-h3, caption { font-size: 1.05rem; font-weight: 600; margin: 1.2rem 0 .4rem; }
-caption { text-align: left; margin: 0; padding: 1.2rem 0 .4rem; }
-caption .note { display: block; font-size: .9rem; font-weight: normal; margin-top: .3rem; }
-.state { display: inline-block; font-weight: 600; padding: .3rem .6rem; border-radius: .3rem; }
-.state.complete { background: var(--complete); }
-.state.in-progress { background: var(--in-progress); }
-.state.incomplete { background: var(--incomplete); }
-.scroll { overflow-x: auto; }
-table { border-collapse: collapse; font-size: .9rem; margin: .3rem 0; }
-th, td { padding: .2rem .5rem; border-bottom: 1px solid var(--rule); text-align: left;
-  vertical-align: top; }
-thead th { background: var(--head); }
-tbody th { font-weight: normal; }
-td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
-.date, .time, th.day { white-space: nowrap; }
-tr.invalid td, tr.invalid th { color: var(--invalid); }
-tr.invalid td.verdict { font-weight: 600; }
-td.partial { background: var(--partial-cell); font-weight: 600; }
-td.missing { background: var(--missing-cell); color: var(--muted); }
-figure { margin: .5rem 0; }
-svg.chart { display: block; width: 100%; height: auto; max-width: 48rem; }
-.chart text { font-size: 12px; fill: var(--text); }
-.chart .grid { stroke: var(--grid); stroke-width: 1; }
-.chart .axis { stroke: var(--axis); stroke-width: 1; }
-.chart .zero { stroke: var(--zero); stroke-width: 1.5; stroke-dasharray: 6 3; }
-.chart polyline.line { fill: none; stroke-width: 2; }
-.chart .temp_max, .chart .pressure_max { stroke: var(--max); fill: var(--max); }
-.chart .temp_min, .chart .pressure_min { stroke: var(--min); fill: var(--min); }
-.chart circle.point { stroke-width: 2; }
-.chart .bar { fill: var(--rain); stroke: none; }
-.chart .bar.partial { fill: var(--page); stroke: var(--rain); stroke-width: 1.5;
-  stroke-dasharray: 2 2; }
-.chart .point.partial { fill: var(--page); stroke-dasharray: 2 1.5; }
-td.qc-error { background: var(--error-cell); font-weight: 600; }
-td.qc-suspect { background: var(--suspect-cell); }
-td.qc-error::after, td.qc-suspect::after { margin-left: .2rem; font-weight: 600; }
-td.qc-error::after { content: "!"; } td.qc-suspect::after { content: "?"; }
-ul.checks { font-size: .9rem; margin: .2rem 0 .6rem; padding-left: 1.2rem; }
-.chart .point.qc-error, .chart .bar.qc-error { stroke: var(--error-mark); stroke-width: 2.5; }
-.chart .point.qc-suspect, .chart .bar.qc-suspect { stroke: var(--suspect-mark); stroke-width: 2.5; stroke-dasharray: 3 1.5; }
-.legend { font-size: .85rem; margin: .2rem 0 0; padding: 0; list-style: none; }
-.legend li { display: inline-block; margin-right: 1rem; }
-.key { display: inline-block; width: .9rem; height: .9rem; vertical-align: -.1rem;
-  margin-right: .3rem; border-radius: .45rem; box-sizing: border-box; }
-.key.max { background: var(--max); } .key.min { background: var(--min); }
-.key.rain { background: var(--rain); border-radius: 0; }
-.key.partial { background: var(--page); border: 2px dashed var(--partial-mark); }
-.key.qc-error { background: var(--page); border: 3px solid var(--error-mark); }
-.key.qc-suspect { background: var(--page); border: 3px dashed var(--suspect-mark); }
-.key.zero { height: 0; border-radius: 0; border-top: 2px dashed var(--zero);
-  vertical-align: .25rem; }
-.notes { font-size: .85rem; color: var(--muted); margin-top: 2rem; }
-@media (max-width: 40rem) {
-  body { padding: .5rem; }
-  table { font-size: .8rem; }
-  th, td { padding: .15rem .3rem; }
-  .chart text { font-size: 20px; }
-  .chart text.axis-title { font-size: 15px; }
-}
-@media print {
-  @page { size: A4; margin: 12mm; }
-  :root { color-scheme: light; }
-  body { max-width: none; padding: 0; font-size: 9.5pt; }
-  h2 { margin-top: 1rem; }
-  section.station + section.station { break-before: page; }
-  h1, h2, h3, caption, .state { break-after: avoid; }
-  figure, table, tr { break-inside: avoid; }
-  thead { display: table-header-group; }
-  .scroll { overflow: visible; }
-  thead th, td.partial, td.missing, td.qc-error, td.qc-suspect, .state, .key {
-    -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-}
-)css";
 
 }  // namespace
 
@@ -632,10 +533,13 @@ std::string_view month_name(int month) {
   return kMonthNames.at(static_cast<std::size_t>(month - 1));
 }
 
-void write_page_start(HtmlWriter& html, std::string_view title, std::string_view extra_style) {
+void write_page_start(HtmlWriter& html, std::string_view title,
+                      std::initializer_list<std::string_view> own_style) {
   html.raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   html.raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-  html.raw("<title>").text(title).raw("</title>\n<style>").raw(kStyle).raw(extra_style);
+  html.raw("<title>").text(title).raw("</title>\n<style>\n").raw(kPageStyle);
+  if (own_style.size() != 0) html.raw("\n");
+  for (const std::string_view rules : own_style) html.raw(rules);
   html.raw("</style>\n</head>\n<body>\n");
 }
 

@@ -7,6 +7,7 @@
 // that failed a check.
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,8 +64,9 @@ FigureLabel figure_label(FigureId id);
 std::string_view month_name(int month);
 
 // The document's start up to and with <body>: its title and the style every page shares, with
-// `extra_style` after it.
-void write_page_start(HtmlWriter& html, std::string_view title, std::string_view extra_style = {});
+// the page's own rules after it (each piece whole lines), set apart by an empty line.
+void write_page_start(HtmlWriter& html, std::string_view title,
+                      std::initializer_list<std::string_view> own_style = {});
 
 // A figure's verdict as the figures table shows it.
 using FigureVerdict = std::function<std::string(const Figure&)>;

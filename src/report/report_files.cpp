@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
-#include "export/chunk_pipeline.hpp"
+#include "base/thread_budget.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"

@@ -14,7 +14,7 @@
 
 #include "base/calendar.hpp"
 #include "base/run_error.hpp"
-#include "export/chunk_pipeline.hpp"
+#include "base/thread_budget.hpp"
 #include "export/export_file.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"

@@ -1,7 +1,6 @@
 #include "export/export_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "export/record.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
+#include "support/processors.hpp"
 #include "support/search_transcript.hpp"
 #include "support/temp_dir.hpp"
 
@@ -480,23 +480,12 @@ TEST(ExportFile, MovedFileKeepsReading) {
 // threads that read ahead for it fit on those processors: on one, the walk reads alone. Each
 // count is taken where this machine has the processors.
 TEST(ReadAheadWorkers, WithTheWalkNeverOutnumberTheProcessors) {
-  cpu_set_t usable;
-  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
-  std::vector<int> processors;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &usable)) processors.push_back(cpu);
-  }
-  for (std::size_t count = 1; count <= std::min<std::size_t>(processors.size(), 16); ++count) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (std::size_t k = 0; k < count; ++k) CPU_SET(processors[k], &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+  test::with_each_processor_count(16, [](std::size_t count) {
     for (const std::size_t bytes :
          {std::size_t{0}, std::size_t{1} << 20, std::size_t{64} << 20, std::size_t{1} << 40}) {
       EXPECT_LE(read_ahead_workers(bytes) + 1, count) << count << " processors, " << bytes;
     }
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof usable, &usable), 0);
+  });
 }
 
 TEST(ExportFile, OpenResultsKeepTheSystemError) {
