@@ -27,7 +27,8 @@ expect_installed() {
     share/doc/tavrolin/README.md share/doc/tavrolin/LICENSE share/doc/tavrolin/copyright \
     share/doc/tavrolin/tavrolin.example.toml \
     share/doc/tavrolin/changelog.gz share/doc/tavrolin/changelog.Debian.gz \
-    lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer; do
+    lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer \
+    lib/systemd/system/tavrolin-failure@.service; do
     [[ -f $root/$path ]] || fail "$root/$path is not installed"
   done
   [[ -x $root/bin/tavrolin ]] || fail "$root/bin/tavrolin is not executable"
