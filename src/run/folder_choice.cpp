@@ -1,5 +1,6 @@
 #include "run/folder_choice.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ostream>
@@ -16,21 +17,13 @@ constexpr std::array<std::string_view, 2> kRootProgramFolders = {"/bin", "/sbin"
 constexpr std::array<std::string_view, 4> kUsrProgramFolders = {
     "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 bool is_program_folder(std::string_view folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
-  for (const std::string_view root_folder : kRootProgramFolders) {
-    if (folder == root_folder) return true;
-  }
-  for (const std::string_view usr_folder : kUsrProgramFolders) {
-    if (ends_with(folder, usr_folder)) return true;
-  }
-  return false;
+  return std::ranges::find(kRootProgramFolders, folder) != kRootProgramFolders.end() ||
+         std::ranges::any_of(kUsrProgramFolders,
+                             [folder](std::string_view end) { return folder.ends_with(end); });
 }
 
 FolderChoice choose_folder(const std::optional<std::string>& dir_option,
