@@ -22,9 +22,9 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// Every Linux process has /proc/self/exe, and since Linux 5.18 an argv[0] too: the fallbacks
-// below and in main() are never taken where the tests run, so the coverage figure leaves their
-// branches out.
+// Every Linux process has /proc/self/exe, its links resolved, and since Linux 5.18 an argv[0]
+// too; the tests never run in a working directory that is gone: the fallbacks below and in main()
+// are never taken where the tests run, so the coverage figure leaves their branches out.
 // GCOVR_EXCL_BR_START
 std::string executable_path(const char* argv0) {
   std::string path(4096, '\0');
@@ -32,6 +32,14 @@ std::string executable_path(const char* argv0) {
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
     return argv0 != nullptr ? argv0 : "";
   path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+// Empty when the working directory is gone or its path is too long: the run then names it ".".
+std::string working_directory() {
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return "";
+  path.resize(path.find('\0'));
   return path;
 }
 
@@ -45,6 +53,7 @@ int main(int argc, char** argv) {
   // GCOVR_EXCL_BR_STOP
   inputs.dir_variable = variable("TAVROLIN_DIR");
   inputs.store_variable = variable("TAVROLIN_STORE");
+  inputs.working_directory = working_directory();
   clock_gettime(CLOCK_REALTIME, &inputs.started);
   tavrolin::ProcessConsole console;
   return tavrolin::run(inputs, console);

@@ -251,7 +251,9 @@ std::string help_text() {
          "Options:\n" +
          options_help() +
          "\n"
-         "Files, in the folder of the executable, or in DIR (--dir, or TAVROLIN_DIR):\n"
+         "Files, in the folder of the executable (the working directory for one installed\n"
+         "in /usr/bin or another of the system's folders of programs), or in DIR (--dir,\n"
+         "or TAVROLIN_DIR):\n"
          "  Quarn_<year>-<MM>.txt     read: the exports of the month before, the month\n"
          "                            summarised and the month after (when it exists)\n"
          "  Tavrolin_<year>-<MM>.csv  written: the summary, put in place once complete\n"

@@ -278,13 +278,15 @@ void require_folder(const std::string& folder, SystemCalls& calls) {
   }
 }
 
-// The reference period of a run at `clock`, in the folder chosen (--dir, else TAVROLIN_DIR) or the
-// executable's.
+FolderChoice folder_of_run(const Options& options, const RunInputs& inputs) {
+  return choose_folder(options.dir, inputs.dir_variable, inputs.executable_path,
+                       inputs.working_directory);
+}
+
+// The reference period of a run at `clock`, in the folder of the run.
 ReferencePeriod period_at(const LocalClock& clock, const Options& options,
                           const RunInputs& inputs) {
-  const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable);
-  if (!folder) return make_reference_period(clock, inputs.executable_path);
-  return make_reference_period_in(clock, *folder);
+  return make_reference_period_in(clock, folder_of_run(options, inputs).folder);
 }
 
 int summarise_month(const ReferencePeriod& period, const Options& options, const RunConfig& config,
@@ -355,16 +357,20 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   }
   // Read once, before anything is written, for every month the run walks.
   const RunConfig config = options.config ? read_config(*options.config, calls) : RunConfig{};
-  if (const std::optional<std::string> folder = chosen_folder(options.dir, inputs.dir_variable)) {
-    require_folder(*folder, calls);
-  }
+  const FolderChoice folder = folder_of_run(options, inputs);
+  if (folder.named()) require_folder(folder.folder, calls);
   if (options.year || options.records) {
     return run_history(options, config, inputs, console, calls);
   }
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
   const ReferencePeriod period = period_at(clock, options, inputs);
-  if (console.out_is_terminal()) console.out() << kClearScreen << std::flush;
+  // Only the bare run clears the console: a command typed with options stays in view above what
+  // the run tells.
+  if (inputs.arguments.empty() && console.out_is_terminal()) {
+    console.out() << kClearScreen << std::flush;
+  }
+  if (options.verbose) tell_folder_choice(folder, console.out());
 
   int status = kExitSuccess;
   if (options.catch_up) {

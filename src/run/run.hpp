@@ -53,10 +53,11 @@ class ProcessConsole final : public Console {
 struct RunInputs {
   std::vector<std::string> arguments;  // without the program name
   LocalClock clock;
-  std::string executable_path;   // full path of the running executable
-  std::string dir_variable{};    // the value of TAVROLIN_DIR, empty when it is unset
-  std::string store_variable{};  // the value of TAVROLIN_STORE, empty when it is unset
-  timespec started{};            // when the run started (CLOCK_REALTIME): its record in the store
+  std::string executable_path;      // full path of the running executable
+  std::string dir_variable{};       // the value of TAVROLIN_DIR, empty when it is unset
+  std::string working_directory{};  // full path, empty when it is unknown
+  std::string store_variable{};     // the value of TAVROLIN_STORE, empty when it is unset
+  timespec started{};  // when the run started (CLOCK_REALTIME): its record in the store
 };
 
 // The whole run; returns the exit status. The exports are read and the summary is written

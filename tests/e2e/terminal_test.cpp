@@ -1,6 +1,7 @@
-// The real executable on a pseudo-terminal: the open-failure report clears the screen and waits
-// for one key without echo, and the terminal's settings come back as they were. When the screen
-// is cleared and when the run waits is tested in process; this is the console of the process.
+// The real executable on a pseudo-terminal: the open-failure report of a bare run clears the
+// screen and waits for one key without echo, and the terminal's settings come back as they were;
+// a run with options leaves the screen alone. When the screen is cleared and when the run waits is
+// tested in process; this is the console of the process.
 #include "support/terminal.hpp"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/installed.hpp"
 #include "support/files.hpp"
+#include "support/sample_exports.hpp"
 
 namespace tavrolin {
 namespace {
@@ -43,8 +46,11 @@ bool waits_for_one_key(const termios& settings) {
 
 class Terminal : public test::InstalledUnderFakeClock {
  protected:
-  ProgramOnTerminal& start_at(const std::string& local_time) {
-    return program_.emplace(request_at(local_time));
+  ProgramOnTerminal& start_at(const std::string& local_time,
+                              std::vector<std::string> arguments = {}) {
+    test::ProgramRequest request = request_at(local_time);
+    request.arguments = std::move(arguments);
+    return program_.emplace(request);
   }
 
   // On 15 March 2024 at 10:00 the run needs February and March; February is missing.
@@ -79,6 +85,27 @@ TEST_F(Terminal, AnOpenFailureClearsTheScreenAndWaitsForOneKeyWithoutEcho) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
   EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST_F(Terminal, OnlyTheBareRunClearsTheScreen) {
+  for (const int month : {1, 2, 3}) test::write_sample_export(install_.path(), 2024, month);
+  const std::string wrote = "wrote " + in_install("Tavrolin_2024-03.csv") + ": days 1-14, " +
+                            std::to_string(test::kSampleStations) + " stations\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;
+  } cases[] = {
+      {{}, std::string(kClearScreen)},
+      {{"--verbose"}, on_terminal(wrote)},
+      {{"--month=2024-02"}, ""},
+      {{"--report"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no option" : c.arguments.front());
+    ProgramOnTerminal& program = start_at("2024-03-15 10:00:00", c.arguments);
+    EXPECT_EQ(program.exit_status_within(kPatience), 0);
+    EXPECT_EQ(program.shown_within(100ms), c.shown);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree with `cmake --install` into a fresh prefix, and builds the Debian
 # package with CPack, unpacks it with `dpkg-deb -x` and runs the unpacked program with --dir and
-# --month on exports the unpacked sample generator wrote.
+# --month on exports the unpacked sample generator wrote. Without --dir the program unpacked into
+# ROOT/usr/bin works in the working directory, as one in /usr/bin does; the copy in PREFIX/bin
+# looks beside itself.
 #
 #   install_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -25,7 +27,8 @@ expect_installed() {
     share/doc/tavrolin/README.md share/doc/tavrolin/LICENSE share/doc/tavrolin/copyright \
     share/doc/tavrolin/tavrolin.example.toml \
     share/doc/tavrolin/changelog.gz share/doc/tavrolin/changelog.Debian.gz \
-    lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer; do
+    lib/systemd/system/tavrolin@.service lib/systemd/system/tavrolin@.timer \
+    lib/systemd/system/tavrolin-failure@.service; do
     [[ -f $root/$path ]] || fail "$root/$path is not installed"
   done
   [[ -x $root/bin/tavrolin ]] || fail "$root/bin/tavrolin is not executable"
@@ -57,10 +60,33 @@ check_month_run() {
   rm -rf "$work/reference"
 }
 
+# Runs the copy under ROOT on February 2024 in the folder of exports check_month_run made, with
+# no --dir and no TAVROLIN_DIR: INSTALLED says whether its folder is one of the system's folders
+# of programs, where the run works in the working directory.
+check_run_without_dir() {
+  local root data installed=$2 out status=0
+  root=$(cd "$1" && pwd -P)
+  data=$(cd "$work/data-${1##*/}" && pwd -P)
+  rm "$data/Tavrolin_2024-02.csv"
+  out=$(cd "$data" && TAVROLIN_DIR='' "$root/bin/tavrolin" --month 2024-02 --verbose </dev/null \
+    2>/dev/null) || status=$?
+  if [[ $installed == yes ]]; then
+    ((status == 0)) || fail "$root/bin/tavrolin without --dir exited with status $status"
+    [[ $out == "reading and writing the working directory $data: tavrolin is installed in $root/bin"$'\n'"wrote $data/Tavrolin_2024-02.csv: days 1-29, 4 stations" ]] ||
+      fail "stdout without --dir: $out"
+  else
+    ((status == 2)) || fail "$root/bin/tavrolin without --dir exited with status $status"
+    [[ $out == *"Fichier $root/bin/Quarn_2024-01.txt introuvable."* ]] ||
+      fail "stdout without --dir: $out"
+    [[ ! -e $data/Tavrolin_2024-02.csv ]] || fail "the copy in $root/bin wrote into $data"
+  fi
+}
+
 # cmake --install into a prefix that is not the configured one.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 expect_installed "$work/prefix" "$work/prefix"
 check_month_run "$work/prefix"
+check_run_without_dir "$work/prefix" no
 
 # The Debian package.
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
@@ -77,4 +103,6 @@ done
 dpkg-deb -x "$deb" "$work/root"
 expect_installed "$work/root/usr" /usr
 check_month_run "$work/root/usr"
-echo "installed into a prefix and unpacked from $(basename "$deb"): both run"
+check_run_without_dir "$work/root/usr" yes
+echo "installed into a prefix and unpacked from $(basename "$deb"): both run, the unpacked one" \
+  "in the working directory without --dir"

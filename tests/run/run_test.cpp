@@ -1,5 +1,6 @@
 // The whole run in process, on a console the test plays: the report of an export that did not
-// open, the screen clear only on a terminal, and the key wait only when a key can be typed.
+// open, the screen clear only of a bare run on a terminal, and the key wait only when a key can be
+// typed.
 #include "run/run.hpp"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,40 @@ TEST_F(RunInProcess, ClearsOnlyATerminalAndWaitsForAKeyOnlyWhenOneCanBeTyped) {
     EXPECT_TRUE(succeeding.shown_at_key_waits().empty());
     EXPECT_NE(test::read_file(folder_ / "Tavrolin_2024-02.csv").find("\r\n01/02/2024;"),
               std::string::npos);
+  }
+}
+
+// A command typed with any option stays on the terminal above what the run tells; a run without
+// arguments clears it even when TAVROLIN_DIR names its folder.
+TEST_F(RunInProcess, OnlyTheBareRunClearsTheTerminal) {
+  for (const int month : {1, 2, 3}) test::write_sample_export(folder_.path(), 2024, month);
+  const std::string dir = "--dir=" + folder_.path().string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string variable;
+    int status;
+    bool cleared;
+  } cases[] = {
+      {{}, "", kExitSuccess, true},
+      {{}, folder_.path().string(), kExitSuccess, true},
+      {{"--month=2024-02"}, "", kExitSuccess, false},
+      {{"--verbose"}, "", kExitSuccess, false},
+      {{"--report", "--month=2024-02"}, "", kExitSuccess, false},
+      {{dir}, "", kExitSuccess, false},
+      // The report of an export that did not open, and its key wait, come all the same.
+      {{"--month=2023-06"}, "", kExitOpenFailure, false},
+  };
+  for (const auto& c : cases) {
+    std::string name = "TAVROLIN_DIR '" + c.variable + "'";
+    for (const std::string& argument : c.arguments) name += ' ' + argument;
+    SCOPED_TRACE(name);
+    PlayedConsole console(true, true);
+    const RunInputs inputs{
+        c.arguments, {2024, 3, 1, 10}, (folder_ / "tavrolin").string(), c.variable};
+    EXPECT_EQ(run(inputs, console), c.status) << console.errors();
+    EXPECT_EQ(console.shown().starts_with(kClearScreen), c.cleared) << console.shown();
+    EXPECT_EQ(console.shown().find(kClearScreen, c.cleared ? 1 : 0), std::string::npos);
+    EXPECT_EQ(console.shown_at_key_waits().size(), c.status == kExitOpenFailure ? 1u : 0u);
   }
 }
 
