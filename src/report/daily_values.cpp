@@ -69,7 +69,7 @@ DailyValue daily_value(const DayJSet& day, Quantity quantity) {
   if (text == kMissingText) return daily;
   daily.tenths = WholeNumber::of_tenths_text(text);
   daily.text = std::move(text);
-  if (source.time != kSentinelTime) daily.time.assign(source.time);
+  if (source.time != kSentinelTime) daily.time = source.time;
   daily.record = source.record;
   return daily;
 }

@@ -14,6 +14,7 @@
 #include "checks/limits.hpp"
 #include "export/station_table.hpp"
 #include "extremes/accumulators.hpp"
+#include "report/short_text.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {
@@ -31,12 +32,16 @@ std::string_view quantity_name(Quantity quantity);
 // The quantities a station of the kind gives: six for ISS, two for BAR, none for AGR and INT.
 std::span<const Quantity> quantities_of(StationKind kind);
 
+// "hh:nn", and an instant "yyyy-mm-ddThh:nn:00+hh:00" of any year an int holds.
+inline constexpr std::size_t kTimeLength = 5;
+inline constexpr std::size_t kInstantLength = 31;
+
 struct DailyValue {
   // The value as the summary shows it, in tenths, whatever its magnitude; nullopt when the
   // summary shows " ---- ".
   std::optional<WholeNumber> tenths;
-  std::string text;  // the summary's "0.0" text; empty when missing
-  std::string time;  // legal "hh:nn"; empty for the rain and when missing
+  std::string text;             // the summary's "0.0" text; empty when missing
+  ShortText<kTimeLength> time;  // legal "hh:nn"; empty for the rain and when missing
   int hours_covered = 0;
   // With the checks: the number of the record it was read from, the flag of that reading (or,
   // for a stuck sensor, of any reading of its window) with the test that gave it, and the instant,
@@ -44,13 +49,13 @@ struct DailyValue {
   std::uint64_t record = 0;
   Flag qc = Flag::None;
   QcTest qc_test = QcTest::Range;  // the test the flag comes from; unused without a flag
-  std::string datetime;
+  ShortText<kInstantLength> datetime;
   // Where the report's value or its time is not the one the summary shows (the readings flagged
   // as errors left out of its window, or the rain of a day whose counter the checks followed
   // through a fault): the summary's text and time, empty where the summary shows none; both
   // empty where the two are the same.
   std::string logged;
-  std::string logged_time;
+  ShortText<kTimeLength> logged_time;
   bool differs_from_summary() const { return !logged.empty() || !logged_time.empty(); }
   // The readings of its window flagged as errors and left out of it.
   int left_out = 0;

@@ -47,7 +47,7 @@ void uses(Figure& figure, const Series& series, std::size_t d) {
   const DailyValue& v = series[d];
   if (v.qc == Flag::None) return;
   figure.checks.push_back(
-      {iso_date(series.days[d].date), v.time, series.quantity, v.qc, v.qc_test});
+      {iso_date(series.days[d].date), std::string(v.time), series.quantity, v.qc, v.qc_test});
 }
 
 int longest_run(const std::vector<bool>& missing) {
