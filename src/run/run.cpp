@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/calendar.hpp"
+#include "base/large_blocks.hpp"
 #include "base/path.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
@@ -386,6 +387,7 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
 }  // namespace
 
 int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
+  map_large_blocks_apart();
   return status_of(console, [&] { return run_months(inputs, console, calls); });
 }
 
