@@ -233,12 +233,13 @@ std::string_view ExportFile::take_line(std::size_t line_end) {
 }
 
 // Doubles the buffer up to one byte more than the longest line, which shows that a line is too
-// long. A doubling that would pass half of that goes there at once: the old and the new buffer
-// are held together while the bytes move, and two of nearly the limit would double the peak.
+// long. A doubling that would pass an eighth of that goes there at once: the old and the new
+// buffer are held together while the bytes move, and the last steps of doubling would hold one of
+// half the limit beside the largest (2 MiB with it rather than 8).
 void ExportFile::grow_buffer() {
   constexpr std::size_t kLargest = kMaxLineLength + 1;
   std::size_t size = std::min(buffer_.size() * 2, kLargest);
-  if (size * 2 > kLargest) size = kLargest;
+  if (size * 8 > kLargest) size = kLargest;
   buffer_.resize(size);
   separators_.resize(words_for(size) + 1);
   line_ends_.resize(separators_.size());
