@@ -232,14 +232,38 @@ std::string_view ExportFile::take_line(std::size_t line_end) {
   return line;
 }
 
+namespace {
+
 // Doubles the buffer up to one byte more than the longest line, which shows that a line is too
 // long. A doubling that would pass an eighth of that goes there at once: the old and the new
 // buffer are held together while the bytes move, and the last steps of doubling would hold one of
 // half the limit beside the largest (2 MiB with it rather than 8).
-void ExportFile::grow_buffer() {
+std::size_t grown_size(std::size_t size) {
   constexpr std::size_t kLargest = kMaxLineLength + 1;
-  std::size_t size = std::min(buffer_.size() * 2, kLargest);
-  if (size * 8 > kLargest) size = kLargest;
+  std::size_t grown = std::min(size * 2, kLargest);
+  if (grown * 8 > kLargest) grown = kLargest;
+  return grown;
+}
+
+// A buffer of `size` bytes with its separators' and line ends' bits.
+std::size_t with_bits(std::size_t size) {
+  return size + 2 * (words_for(size) + 1) * sizeof(std::uint64_t);
+}
+
+}  // namespace
+
+std::size_t ExportFile::most_room_for(std::size_t line_bytes) {
+  std::size_t before = 0;
+  std::size_t size = kBufferSize;
+  while (size <= line_bytes && size <= kMaxLineLength) {
+    before = size;
+    size = grown_size(size);
+  }
+  return with_bits(size) + (before == 0 ? 0 : with_bits(before));
+}
+
+void ExportFile::grow_buffer() {
+  const std::size_t size = grown_size(buffer_.size());
   buffer_.resize(size);
   separators_.resize(words_for(size) + 1);
   line_ends_.resize(separators_.size());

@@ -39,6 +39,10 @@ class ExportFile {
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = tavrolin::kMaxLineLength;
 
+  // The most a reader holds while it reads a line of `line_bytes` into its buffer: the buffer
+  // grown to hold it and the one it grew from, both alive while the bytes move, with their bits.
+  static std::size_t most_room_for(std::size_t line_bytes);
+
   // Opens `path` read-only, to read it through `calls`. Never throws for an open failure: see
   // open_result(). A file that is not a regular one (a folder, a FIFO, a device) opens, as the
   // system lets it, without waiting; but its first read ends the run, naming it. So one that is

@@ -126,7 +126,9 @@ bool stands_for_its_calendar_month(const ComputedMonth& month) {
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes) {
   constexpr std::size_t kDays = 31;
   constexpr std::size_t kStationDay = sizeof(std::array<DailyValue, kQuantityCount>);
-  return stations * (kDays * kStationDay + kStationState) + 2 * station_line_bytes;
+  // The station line in the reader's room as it grows, then in the stations' names.
+  return stations * (kDays * kStationDay + kStationState) +
+         ExportFile::most_room_for(station_line_bytes) + station_line_bytes;
 }
 
 MonthThreads month_threads(unsigned processors, std::size_t months, std::size_t bytes_per_month) {

@@ -127,6 +127,22 @@ TEST(ExportFile, ReadsOnWhereALongLinesRoomIsGivenBack) {
   }
 }
 
+// What a reader holds at most for a line: its first buffer for short ones; a long one's buffer and
+// the one it grew from, the last steps of doubling taken at once (2 MiB beside the largest, never
+// half of it), each with a quarter more for its bits.
+TEST(ExportFile, MostRoomForALine) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::size_t limit = ExportFile::kMaxLineLength;
+  EXPECT_LT(ExportFile::most_room_for(400), kBuffer * 5 / 4 + 64);
+  EXPECT_GE(ExportFile::most_room_for(kBuffer + 1), 3 * kBuffer);
+  EXPECT_LT(ExportFile::most_room_for(kBuffer + 1), 4 * kBuffer);
+  for (const std::size_t line : {3 * kMiB, 15 * kMiB, limit}) {
+    SCOPED_TRACE(line);
+    EXPECT_GT(ExportFile::most_room_for(line), limit + 2 * kMiB);
+    EXPECT_LT(ExportFile::most_room_for(line), (limit + 2 * kMiB) * 5 / 4 + 64);
+  }
+}
+
 // A line may hold up to 16 MiB; one byte more ends the run, wherever the reads cut the bytes.
 TEST(ExportFile, LineLimit) {
   constexpr std::size_t kLimit = 16 * 1024 * 1024;
