@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "report_fixture.hpp"
@@ -55,6 +56,22 @@ TEST(DailyValues, EachQuantityReadsItsOwnExtremeAndHours) {
   EXPECT_EQ(day.value(2, Quantity::PressureMin).time, "03:00");
   EXPECT_EQ(day.value(2, Quantity::PressureMax).text, "1012.0");
   EXPECT_EQ(iso_date(day.date), "2024-02-03");
+}
+
+// A time and an instant are held in place up to their length; a longer text is refused whole,
+// never cut.
+TEST(DailyValues, ShortTextsHoldUpToTheirLengthAndRefuseMore) {
+  DailyValue v;
+  v.time = "23:59";
+  v.datetime = "-2147483648-12-31T23:59+14:00";
+  EXPECT_EQ(v.time.view(), "23:59");
+  EXPECT_EQ(v.datetime.view(), "-2147483648-12-31T23:59+14:00");
+  v.logged_time = v.time;
+  EXPECT_TRUE(v.differs_from_summary());
+  EXPECT_THROW(v.time = "23:59:00", std::length_error);
+  EXPECT_EQ(v.time.view(), "23:59");
+  v.time.clear();
+  EXPECT_TRUE(v.time.empty());
 }
 
 }  // namespace
