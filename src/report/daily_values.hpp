@@ -32,7 +32,7 @@ std::string_view quantity_name(Quantity quantity);
 // The quantities a station of the kind gives: six for ISS, two for BAR, none for AGR and INT.
 std::span<const Quantity> quantities_of(StationKind kind);
 
-// "hh:nn", and an instant "yyyy-mm-ddThh:nn:00+hh:00" of any year an int holds.
+// "hh:nn", and an instant "yyyy-mm-ddThh:nn+hh:00" of any year an int holds.
 inline constexpr std::size_t kTimeLength = 5;
 inline constexpr std::size_t kInstantLength = 31;
 
