@@ -131,10 +131,14 @@ std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes) {
          ExportFile::most_room_for(station_line_bytes) + station_line_bytes;
 }
 
+std::size_t months_memory(std::size_t at_once, std::size_t bytes_per_month) {
+  return at_once * kMonthWork + months_held(at_once) * bytes_per_month;
+}
+
 MonthThreads month_threads(unsigned processors, std::size_t months, std::size_t bytes_per_month) {
   MonthThreads threads;
   std::size_t fit = std::clamp<std::size_t>(months, 1, std::max(processors, 1U));
-  while (fit > 1 && months_held(fit) * bytes_per_month > kMonthsMemory) --fit;
+  while (fit > 1 && months_memory(fit, bytes_per_month) > kMonthsMemory) --fit;
   threads.months_at_once = static_cast<unsigned>(fit);
   const unsigned at_once = threads.months_at_once;
   if (processors > at_once) threads.checks = {1};

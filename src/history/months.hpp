@@ -51,7 +51,17 @@ struct MonthThreads {
 // The room that the months computed at once, and those done and waiting to be handed on, may
 // take together: what a run of many months keeps under 64 MiB with, once the program, the pages
 // of the year or the records and the year's figures have theirs.
-inline constexpr std::size_t kMonthsMemory = std::size_t{24} << 20;
+inline constexpr std::size_t kMonthsMemory = std::size_t{48} << 20;
+
+// What a month takes while it is computed beside its report's days: its checks' batches and the
+// readers' rooms of its exports, and the memory its threads' allocations keep about them (a
+// twenty-station month of five-minute records of a --records run: 14 MiB on one processor, each
+// further month at once 4 to 8 MiB more, the more processors its checks and readers take).
+inline constexpr std::size_t kMonthWork = std::size_t{8} << 20;
+
+// The most that `at_once` months computed at once, of `bytes_per_month` each (month_bytes), and
+// those done and waiting to be handed on take together.
+std::size_t months_memory(std::size_t at_once, std::size_t bytes_per_month);
 
 // What one month's computation holds at most, estimated from the station line of its export: for
 // each station its report's daily values and its running state, and the station line held in a
@@ -59,8 +69,7 @@ inline constexpr std::size_t kMonthsMemory = std::size_t{24} << 20;
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes);
 
 // For `months` months on `processors` processors: one month at a time per processor, and no more
-// than the months of `bytes_per_month` each that compute_months holds then fit in kMonthsMemory
-// (one at least); the
+// than fit in kMonthsMemory by months_memory (one at least); the
 // months' checks on threads of their own while a processor is left beside the walks, and
 // readers ahead for each month's share of those left beside the walks and the checks. When
 // the walks fill the processors, a second thread for each month would only take turns with the

@@ -16,6 +16,7 @@
 #include "base/run_error.hpp"
 #include "base/thread_budget.hpp"
 #include "export/export_file.hpp"
+#include "export/station_table.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
@@ -146,8 +147,8 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
       try {
         const std::optional<std::string_view> line = file.read_line();
         if (!line) return;
-        const auto cells = static_cast<std::size_t>(std::ranges::count(*line, ';'));
-        largest = std::max(largest, month_bytes(cells, line->size()));
+        const std::size_t stations = discover_stations(*line).nbstations();
+        largest = std::max(largest, month_bytes(stations, line->size()));
       } catch (const RunError&) {
       }
     });

@@ -132,20 +132,25 @@ TEST(MonthThreads, NeverOutnumberTheProcessors) {
 // them, down to one month at a time however large one is; small months fill the processors.
 TEST(MonthThreads, AsManyMonthsAtOnceAsTheirRoomHolds) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const struct {
-    std::size_t month_bytes;
-    unsigned at_once;
-  } cases[] = {{0, 15},
-               {kMiB / 2, 15},
-               {kMonthsMemory / 15, 7},
-               {kMonthsMemory / 5, 2},
-               {kMonthsMemory / 4, 1},
-               {kMonthsMemory, 1},
-               {50 * kMonthsMemory, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.month_bytes);
-    EXPECT_EQ(month_threads(15, 60, c.month_bytes).months_at_once, c.at_once);
+  // As many as the processors and the months allow while they fit in the room; one at least.
+  for (const std::size_t bytes : {std::size_t{0}, kMiB / 2, kMiB, 4 * kMiB, kMonthsMemory / 4,
+                                  kMonthsMemory, 50 * kMonthsMemory}) {
+    for (const unsigned processors : {1U, 4U, 15U}) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes, " + std::to_string(processors));
+      const unsigned at_once = month_threads(processors, 60, bytes).months_at_once;
+      ASSERT_GE(at_once, 1U);
+      EXPECT_LE(at_once, processors);
+      if (at_once > 1) {
+        EXPECT_LE(months_memory(at_once, bytes), kMonthsMemory);
+      }
+      if (at_once < processors) {
+        EXPECT_GT(months_memory(at_once + 1, bytes), kMonthsMemory);
+      }
+    }
   }
+  // Small months fill several processors; a month of a thousand stations takes the room alone.
+  EXPECT_GT(month_threads(15, 60, month_bytes(20, 400)).months_at_once, 1U);
+  EXPECT_EQ(month_threads(15, 60, month_bytes(1000, 8000)).months_at_once, 1U);
   // A month's room grows with its stations and its station line.
   EXPECT_LT(month_bytes(20, 400), month_bytes(1000, 8000));
   EXPECT_LT(month_bytes(20, 400), month_bytes(20, 15 * kMiB));
