@@ -108,9 +108,11 @@ std::vector<ExportIdentity> StoredMonths::identities_beside(const std::vector<st
   // hashed and after the walk are the same, so that its SHA-256 is of the bytes the walk read.
   // One changed meanwhile is left out: the month is walked again the next time.
   std::vector<std::optional<FileStamp>> before;
+  before.reserve(paths.size());
   for (const std::string& path : paths) before.push_back(stamp_at(path, calls_));
   const auto hash = [this, &paths] {
     std::vector<const std::optional<ExportIdentity>*> identities;
+    identities.reserve(paths.size());
     for (const std::string& path : paths) identities.push_back(&identity_at(path));
     return identities;
   };
