@@ -1,7 +1,8 @@
 #pragma once
 
 // SHA-256 (FIPS 180-4), fed in pieces: the store tells a corrected export from one only touched by
-// its content, read through a bounded buffer, never held whole.
+// its content, read through a bounded buffer, never held whole. On a processor with the SHA
+// instructions the blocks go through them, several times faster than the portable rounds.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,13 @@ namespace tavrolin {
 
 class Sha256 {
  public:
-  Sha256();
+  // How the blocks are compressed: the fastest this processor has, or the portable rounds.
+  enum class Engine { Fastest, Portable };
+
+  explicit Sha256(Engine engine = Engine::Fastest);
+
+  // Whether this processor has the SHA instructions (with the SSE4.1 they need).
+  static bool has_sha_instructions();
 
   void update(std::span<const std::byte> bytes);
   // The digest of everything given so far; the object is spent afterwards.
@@ -22,8 +29,10 @@ class Sha256 {
   std::string finish_hex();
 
  private:
-  void compress(const std::uint8_t* block);
+  using Compress = void (*)(std::array<std::uint32_t, 8>& state, const std::uint8_t* blocks,
+                            std::size_t count);
 
+  Compress compress_;
   std::array<std::uint32_t, 8> state_;
   std::array<std::uint8_t, 64> block_{};
   std::size_t filled_ = 0;    // bytes waiting in block_

@@ -1,10 +1,16 @@
 #include "history/stored_months.hpp"
 
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace tavrolin {
 
 namespace {
+
+// The months walked whose rows may wait for the writer at once: enough that a walk seldom waits
+// for a write, each a few megabytes.
+constexpr std::size_t kWaitingWrites = 2;
 
 int key_of(YearMonth month) {
   return month.year * 100 + month.month;
@@ -26,7 +32,17 @@ StoredMonths::StoredMonths(const std::function<Store()>& open, ExportPaths expor
     }
   } catch (const StoreError& error) {
     fail(error);
+    return;
   }
+  try {
+    writer_ = std::thread([this] { write_months(); });
+  } catch (const std::system_error&) {
+    // Without a thread of its own each month is written on the thread that walked it.
+  }
+}
+
+StoredMonths::~StoredMonths() {
+  finish_writes();
 }
 
 ComputedMonth StoredMonths::operator()(YearMonth month) {
@@ -35,7 +51,8 @@ ComputedMonth StoredMonths::operator()(YearMonth month) {
   return walked(month, paths);
 }
 
-std::string StoredMonths::failure() const {
+std::string StoredMonths::failure() {
+  finish_writes();
   const std::lock_guard lock(store_mutex_);
   return failure_;
 }
@@ -50,14 +67,12 @@ std::vector<YearMonth> StoredMonths::to_walk(std::span<const YearMonth> months) 
 
 const StoredMonthEntry* StoredMonths::unchanged_entry(YearMonth month,
                                                       const std::vector<std::string>& paths) {
-  const StoredMonthEntry* entry = nullptr;
-  {
-    const std::lock_guard lock(store_mutex_);
-    if (!store_) return nullptr;
-    const auto found = stored_.find(key_of(month));
-    if (found == stored_.end()) return nullptr;
-    entry = &found->second;  // the map does not change after the constructor
-  }
+  // Without the store's lock, which a write holds: the map does not change after the
+  // constructor.
+  if (!usable_) return nullptr;
+  const auto found = stored_.find(key_of(month));
+  if (found == stored_.end()) return nullptr;
+  const StoredMonthEntry* const entry = &found->second;
   return exports_unchanged(entry->exports, paths, calls_) ? entry : nullptr;
 }
 
@@ -78,24 +93,47 @@ std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
 }
 
 ComputedMonth StoredMonths::walked(YearMonth month, const std::vector<std::string>& paths) {
-  // Taken before the walk: an export changed meanwhile is stored with the identity it had, and
-  // is walked again next time.
+  ComputedMonth computed;
+  const std::vector<ExportIdentity> exports =
+      identities_beside(paths, [&] { computed = walk_(month); });
+  if (!usable_) return computed;
+  to_write(month_rows({month, computed.verdict, computed.report ? &*computed.report : nullptr,
+                       computed.figures, exports, computed.diagnostics, stored_at_}));
+  return computed;
+}
+
+std::vector<ExportIdentity> StoredMonths::identities_beside(const std::vector<std::string>& paths,
+                                                            const std::function<void()>& walk) {
+  // An identity is kept only when the export's size and time before the walk, when it was
+  // hashed and after the walk are the same, so that its SHA-256 is of the bytes the walk read.
+  // One changed meanwhile is left out: the month is walked again the next time.
+  std::vector<std::optional<FileStamp>> before;
+  before.reserve(paths.size());
+  for (const std::string& path : paths) before.push_back(stamp_at(path, calls_));
+  const auto hash = [this, &paths] {
+    std::vector<const std::optional<ExportIdentity>*> identities;
+    identities.reserve(paths.size());
+    for (const std::string& path : paths) identities.push_back(&identity_at(path));
+    return identities;
+  };
+  std::future<std::vector<const std::optional<ExportIdentity>*>> beside;
+  try {
+    beside = std::async(std::launch::async, hash);
+  } catch (const std::system_error&) {
+    // No thread to hash beside the walk: the hashes first, then the walk.
+    beside = std::async(std::launch::deferred, hash);
+    beside.wait();
+  }
+  walk();  // should it throw, the hashing is waited for as `beside` ends
+  const std::vector<const std::optional<ExportIdentity>*> hashed = beside.get();
   std::vector<ExportIdentity> exports;
-  for (const std::string& path : paths) {
-    if (const std::optional<ExportIdentity>& identity = identity_at(path)) {
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    const std::optional<ExportIdentity>& identity = *hashed[p];
+    if (identity && before[p] == stamp_of(*identity) && stamp_at(paths[p], calls_) == before[p]) {
       exports.push_back(*identity);
     }
   }
-  ComputedMonth computed = walk_(month);
-  const std::lock_guard lock(store_mutex_);
-  if (!store_) return computed;
-  try {
-    store_->write_month({month, computed.verdict, computed.report ? &*computed.report : nullptr,
-                         computed.figures, exports, computed.diagnostics, stored_at_});
-  } catch (const StoreError& error) {
-    fail(error);
-  }
-  return computed;
+  return exports;
 }
 
 const std::optional<ExportIdentity>& StoredMonths::identity_at(const std::string& path) {
@@ -110,10 +148,57 @@ const std::optional<ExportIdentity>& StoredMonths::identity_at(const std::string
   return identity->identity;
 }
 
+void StoredMonths::to_write(MonthRowsHandle rows) {
+  if (!writer_.joinable()) {
+    write(*rows);
+    return;
+  }
+  std::unique_lock lock(writes_mutex_);
+  writes_changed_.wait(lock, [&] { return writes_.size() < kWaitingWrites; });
+  writes_.push_back(std::move(rows));
+  writes_changed_.notify_all();
+}
+
+void StoredMonths::write_months() {
+  for (;;) {
+    MonthRowsHandle rows;
+    {
+      std::unique_lock lock(writes_mutex_);
+      writes_changed_.wait(lock, [&] { return !writes_.empty() || no_more_writes_; });
+      if (writes_.empty()) return;
+      rows = std::move(writes_.front());
+      writes_.pop_front();
+    }
+    writes_changed_.notify_all();
+    write(*rows);
+  }
+}
+
+void StoredMonths::write(const MonthRows& rows) {
+  const std::lock_guard lock(store_mutex_);
+  if (!store_) return;
+  try {
+    store_->write_month(rows);
+  } catch (const StoreError& error) {
+    fail(error);
+  }
+}
+
+void StoredMonths::finish_writes() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(writes_mutex_);
+    no_more_writes_ = true;
+  }
+  writes_changed_.notify_all();
+  writer_.join();
+}
+
 void StoredMonths::fail(const StoreError& error) {
   // Told once: the months go on from their exports, and the store is left alone.
   if (failure_.empty()) failure_ = error.what();
   store_.reset();
+  usable_ = false;
 }
 
 }  // namespace tavrolin

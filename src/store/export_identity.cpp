@@ -42,6 +42,16 @@ std::optional<std::string> sha256_of(int fd, SystemCalls& calls) {
 
 }  // namespace
 
+FileStamp stamp_of(const ExportIdentity& identity) {
+  return {identity.size, identity.modified_ns};
+}
+
+std::optional<FileStamp> stamp_at(const std::string& path, SystemCalls& calls) {
+  struct stat status {};
+  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) < 0) return std::nullopt;
+  return FileStamp{status.st_size, modified_ns_of(status)};
+}
+
 ExportIdentity identity_of(int fd, const std::string& file, SystemCalls& calls) {
   const std::optional<struct stat> status = status_of(fd, calls);
   std::optional<std::string> sha256;
@@ -77,14 +87,14 @@ bool exports_unchanged(std::span<const ExportIdentity> stored, std::span<const s
   for (const std::string& path : paths) {
     const std::string_view name = base_name_of(path);
     const auto kept = std::ranges::find(stored, name, &ExportIdentity::file);
-    struct stat status {};
-    if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) < 0) {
+    const std::optional<FileStamp> stamp = stamp_at(path, calls);
+    if (!stamp) {
       if (errno == ENOENT && kept == stored.end()) continue;
       return false;
     }
     if (kept == stored.end()) return false;
     ++present;
-    if (status.st_size == kept->size && modified_ns_of(status) == kept->modified_ns) continue;
+    if (*stamp == stamp_of(*kept)) continue;
     const int fd = open_to_read(path.c_str(), calls);
     if (fd < 0) return false;
     const bool same = unchanged(*kept, fd, calls);

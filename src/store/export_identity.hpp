@@ -26,6 +26,19 @@ struct ExportIdentity {
   friend bool operator==(const ExportIdentity&, const ExportIdentity&) = default;
 };
 
+// A file's size and modification time: what tells, without a read, that it is as it was.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp stamp_of(const ExportIdentity& identity);
+
+// The stamp of the file at `path`; nullopt, errno set, when its status cannot be had.
+std::optional<FileStamp> stamp_at(const std::string& path, SystemCalls& calls);
+
 // The identity of the file open as `fd`, named `file`, its records' dates left empty: its
 // status and the SHA-256 of its bytes, read with pread so that its offset stays where it was.
 // Throws StoreError naming `file` with the system's message.

@@ -12,8 +12,10 @@ namespace {
 class SqliteConnection : public Connection {
  public:
   explicit SqliteConnection(const std::string& path) : name_("sqlite:" + path) {
-    const int opened =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Without SQLite's own locking of each call: a Connection is used by one thread at a time.
+    const int opened = sqlite3_open_v2(
+        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (opened != SQLITE_OK) {
       // The handle is made even when the open fails, for its message.
       const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
@@ -92,6 +94,16 @@ class SqliteConnection : public Connection {
  private:
   [[noreturn]] void fail() const { throw StoreError(name_ + ": " + sqlite3_errmsg(db_)); }
 
+  // An INSERT as "INSERT OR FAIL": an INSERT of many rows that fails leaves those it inserted,
+  // rather than keeping a journal of its own to undo them, which costs a temporary file for
+  // each; the store runs every statement in a transaction that it rolls back whole when one
+  // fails.
+  static std::string without_statement_undo(std::string_view sql) {
+    constexpr std::string_view kInsert = "INSERT INTO ";
+    if (!sql.starts_with(kInsert)) return std::string(sql);
+    return "INSERT OR FAIL INTO " + std::string(sql.substr(kInsert.size()));
+  }
+
   // A statement prepared once for the connection, with the index of each of its parameters
   // $1, $2, ...: a month writes thousands of rows through a few statements.
   struct Prepared {
@@ -103,8 +115,9 @@ class SqliteConnection : public Connection {
     const auto found = statements_.find(sql);
     if (found != statements_.end()) return found->second;
     Prepared ready;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &ready.statement, nullptr) != SQLITE_OK) {
+    const std::string text = without_statement_undo(sql);
+    if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()),
+                           SQLITE_PREPARE_PERSISTENT, &ready.statement, nullptr) != SQLITE_OK) {
       fail();
     }
     // SQLite numbers a named parameter by its first place in the text, so each is looked up by

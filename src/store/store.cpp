@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -190,40 +191,90 @@ std::string calendar_date(YearMonth month, int day) {
 
 // ---- The rows of a month ----
 
-class MonthWriter {
+// A table a month's rows are inserted into, with its columns in the order of the rows' values.
+struct TableColumns {
+  std::string_view table;
+  std::string_view columns;
+};
+
+constexpr TableColumns kStations = {
+    "stations",
+    "month, position, name, station, kind, column_index, site_name, latitude, longitude, "
+    "elevation, wmo_index"};
+constexpr TableColumns kDays = {
+    "days",
+    "month, day, position, station, kind, date, quantity, value, value_text, logged_value, time, "
+    "instant, hours_covered, left_out, qc, qc_test, record"};
+constexpr TableColumns kMonths = {
+    "months",
+    "month, position, station, kind, figure, value, date, time, missing_days, valid, qc, verdict"};
+constexpr TableColumns kFindings = {
+    "findings",
+    "month, seq, file, line, instant, position, station, quantity, value, test, limit_value, flag"};
+constexpr TableColumns kExports = {
+    "exports", "month, file, size, modified_ns, sha256, first_record, last_record, read_at"};
+
+// The most parameters one statement binds: what SQLite allows at the least, far below
+// PostgreSQL's limit. A month's rows go in statements of as many rows as fit, which costs a
+// fraction of a statement for each row.
+constexpr std::size_t kMostParameters = 999;
+
+// "INSERT INTO table (columns) VALUES ($1, ..., $w), ($w+1, ...), ..." for `rows` rows of `width`.
+std::string insert_statement(const TableColumns& table, std::size_t width, std::size_t rows) {
+  std::string sql =
+      "INSERT INTO " + std::string(table.table) + " (" + std::string(table.columns) + ") VALUES ";
+  std::size_t parameter = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r == 0 ? "(" : ", (";
+    for (std::size_t c = 0; c < width; ++c) {
+      if (c > 0) sql += ", ";
+      sql += '$' + std::to_string(++parameter);
+    }
+    sql += ')';
+  }
+  return sql;
+}
+
+// The values of the rows of a month, made from the month with no store (MonthRowMaker) and
+// written to one in a transaction (MonthWriter).
+struct TableRows {
+  const TableColumns* table = nullptr;
+  std::size_t width = 0;
+  std::vector<SqlValue> values;  // row after row
+};
+
+}  // namespace
+
+struct MonthRows {
+  std::string key;
+  std::array<SqlValue, 9> verdict;  // the month's row of month_verdicts
+  int days_closed = 0;
+  std::vector<TableRows> tables;
+};
+
+namespace {
+
+class MonthRowMaker {
  public:
-  MonthWriter(Connection& connection, const MonthToStore& month)
-      : connection_(connection),
-        month_(month),
+  MonthRowMaker(const MonthToStore& month, MonthRows& rows)
+      : month_(month),
+        rows_(rows),
         key_(month_text(month.month.year, month.month.month)),
         verdict_(verdict_name(month.verdict.end)) {}
 
-  WriteOutcome write() {
+  void make() {
     const MonthVerdict& v = month_.verdict;
-    const std::array<SqlValue, 9> verdict = {
-        key_,
-        verdict_,
-        whole(month_.days_closed()),
-        text_or_null(v.ran_out),
-        stored_text(month_.diagnostics),
-        stored_text(month_.stored_at),
-        text_or_null(v.file),
-        std::string(kOpenedNames[static_cast<std::size_t>(v.opened.status)]),
-        whole(v.opened.error)};
-    // The month's row first: on PostgreSQL a second writer of the month waits here for the
-    // first to end, and then sees what it wrote.
-    run("INSERT INTO month_verdicts (month, verdict, days_closed, ended_early, diagnostics, "
-        "stored_at, blamed_file, opened, open_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
-        "ON CONFLICT (month) DO UPDATE SET month = excluded.month",
-        verdict);
-    const int stored = stored_days();
-    if (stored > month_.days_closed()) return {true, stored};
-    run("UPDATE month_verdicts SET verdict = $2, days_closed = $3, ended_early = $4, diagnostics "
-        "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9 WHERE month = $1",
-        verdict);
-    for (const std::string_view table : kMonthTables) {
-      run("DELETE FROM " + std::string(table) + " WHERE month = $1", std::array{SqlValue(key_)});
-    }
+    rows_.key = key_;
+    rows_.days_closed = month_.days_closed();
+    rows_.verdict = {key_,
+                     verdict_,
+                     whole(month_.days_closed()),
+                     text_or_null(v.ran_out),
+                     stored_text(month_.diagnostics),
+                     stored_text(month_.stored_at),
+                     text_or_null(v.file),
+                     std::string(kOpenedNames[static_cast<std::size_t>(v.opened.status)]),
+                     whole(v.opened.error)};
     if (month_.report != nullptr) {
       write_stations(*month_.report);
       write_days(*month_.report);
@@ -231,20 +282,16 @@ class MonthWriter {
       write_findings(*month_.report);
     }
     write_exports();
-    return {false, month_.days_closed()};
   }
 
  private:
-  void run(std::string_view sql, std::span<const SqlValue> parameters) {
-    connection_.run(sql, parameters, nullptr);
-  }
-
-  int stored_days() {
-    int stored = 0;
-    connection_.run(
-        "SELECT days_closed FROM month_verdicts WHERE month = $1", std::array{SqlValue(key_)},
-        [&](std::span<const SqlCell> cells) { stored = int_of(connection_, cells[0]); });
-    return stored;
+  template <std::size_t Width>
+  void add(const TableColumns& table, const std::array<SqlValue, Width>& row) {
+    if (rows_.tables.empty() || rows_.tables.back().table != &table) {
+      rows_.tables.push_back({&table, Width, {}});
+    }
+    std::vector<SqlValue>& values = rows_.tables.back().values;
+    values.insert(values.end(), row.begin(), row.end());
   }
 
   void write_stations(const MonthReport& report) {
@@ -264,10 +311,7 @@ class MonthWriter {
           optional_decimal(info.longitude),
           optional_decimal(info.elevation),
           text_or_null(info.wmo_index)};
-      run("INSERT INTO stations (month, position, name, station, kind, column_index, site_name, "
-          "latitude, longitude, elevation, wmo_index) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
-          "$10, $11)",
-          row);
+      add(kStations, row);
     }
   }
 
@@ -297,11 +341,7 @@ class MonthWriter {
               flag_or_null(v.qc),
               v.qc == Flag::None ? std::nullopt : SqlValue(std::string(test_name(v.qc_test))),
               whole(static_cast<std::int64_t>(v.record))};
-          run("INSERT INTO days (month, day, position, station, kind, date, quantity, value, "
-              "value_text, logged_value, time, instant, hours_covered, left_out, qc, qc_test, "
-              "record) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-              "$16, $17)",
-              row);
+          add(kDays, row);
         }
       }
     }
@@ -324,10 +364,7 @@ class MonthWriter {
                                               whole(f.valid ? 1 : 0),
                                               flag_or_null(f.qc()),
                                               verdict_};
-        run("INSERT INTO months (month, position, station, kind, figure, value, date, time, "
-            "missing_days, valid, qc, verdict) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, "
-            "$11, $12)",
-            row);
+        add(kMonths, row);
       }
     }
   }
@@ -355,10 +392,7 @@ class MonthWriter {
           std::string(test_name(f.test)),
           whole_record ? std::nullopt : decimal(f.limit),
           std::string(flag_name(f.flag))};
-      run("INSERT INTO findings (month, seq, file, line, instant, position, station, quantity, "
-          "value, test, limit_value, flag) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
-          "$12)",
-          row);
+      add(kFindings, row);
     }
   }
 
@@ -372,16 +406,73 @@ class MonthWriter {
                                            text_or_null(e.first_record),
                                            text_or_null(e.last_record),
                                            stored_text(month_.stored_at)};
-      run("INSERT INTO exports (month, file, size, modified_ns, sha256, first_record, "
-          "last_record, read_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-          row);
+      add(kExports, row);
     }
   }
 
-  Connection& connection_;
   const MonthToStore& month_;
+  MonthRows& rows_;
   std::string key_;
   std::string verdict_;
+};
+
+class MonthWriter {
+ public:
+  MonthWriter(Connection& connection, const MonthRows& rows)
+      : connection_(connection), rows_(rows) {}
+
+  WriteOutcome write() {
+    // The month's row first: on PostgreSQL a second writer of the month waits here for the
+    // first to end, and then sees what it wrote.
+    run("INSERT INTO month_verdicts (month, verdict, days_closed, ended_early, diagnostics, "
+        "stored_at, blamed_file, opened, open_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+        "ON CONFLICT (month) DO UPDATE SET month = excluded.month",
+        rows_.verdict);
+    const int stored = stored_days();
+    if (stored > rows_.days_closed) return {true, stored};
+    run("UPDATE month_verdicts SET verdict = $2, days_closed = $3, ended_early = $4, diagnostics "
+        "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9 WHERE month = $1",
+        rows_.verdict);
+    for (const std::string_view table : kMonthTables) {
+      run("DELETE FROM " + std::string(table) + " WHERE month = $1",
+          std::array{SqlValue(rows_.key)});
+    }
+    for (const TableRows& table : rows_.tables) insert(table);
+    return {false, rows_.days_closed};
+  }
+
+ private:
+  void run(std::string_view sql, std::span<const SqlValue> parameters) {
+    connection_.run(sql, parameters, nullptr);
+  }
+
+  int stored_days() {
+    int stored = 0;
+    connection_.run(
+        "SELECT days_closed FROM month_verdicts WHERE month = $1", std::array{SqlValue(rows_.key)},
+        [&](std::span<const SqlCell> cells) { stored = int_of(connection_, cells[0]); });
+    return stored;
+  }
+
+  // The rows of `table` in statements of as many rows as fit, the rest one by one: two
+  // statements for each table, prepared once.
+  void insert(const TableRows& table) {
+    const std::size_t per_statement = std::max<std::size_t>(kMostParameters / table.width, 1);
+    const std::span<const SqlValue> values = table.values;
+    std::size_t at = 0;
+    if (values.size() >= per_statement * table.width) {
+      const std::string many = insert_statement(*table.table, table.width, per_statement);
+      for (; values.size() - at >= per_statement * table.width; at += per_statement * table.width) {
+        run(many, values.subspan(at, per_statement * table.width));
+      }
+    }
+    if (at == values.size()) return;
+    const std::string one = insert_statement(*table.table, table.width, 1);
+    for (; at < values.size(); at += table.width) run(one, values.subspan(at, table.width));
+  }
+
+  Connection& connection_;
+  const MonthRows& rows_;
 };
 
 class MonthReader {
@@ -523,8 +614,22 @@ Store Store::open(std::string_view url, std::string_view folder) {
   return Store(connect(parse_store_url(url, folder)));
 }
 
+void MonthRowsDeleter::operator()(MonthRows* rows) const {
+  delete rows;  // NOLINT(cppcoreguidelines-owning-memory): the handle's own
+}
+
+MonthRowsHandle month_rows(const MonthToStore& month) {
+  MonthRowsHandle rows(new MonthRows());  // NOLINT(cppcoreguidelines-owning-memory)
+  MonthRowMaker(month, *rows).make();
+  return rows;
+}
+
 WriteOutcome Store::write_month(const MonthToStore& month) {
-  MonthWriter writer(*connection_, month);
+  return write_month(*month_rows(month));
+}
+
+WriteOutcome Store::write_month(const MonthRows& rows) {
+  MonthWriter writer(*connection_, rows);
   return in_transaction(*connection_, Begin::Write, [&] { return writer.write(); });
 }
 

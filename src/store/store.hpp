@@ -43,6 +43,15 @@ struct MonthToStore {
   int days_closed() const { return report != nullptr ? report->days_summarised() : 0; }
 };
 
+// A month's rows made ready to be written, each value its own copy: made apart from any store
+// (month_rows), on the thread that computed the month, and written on the store's.
+struct MonthRows;
+struct MonthRowsDeleter {
+  void operator()(MonthRows* rows) const;
+};
+using MonthRowsHandle = std::unique_ptr<MonthRows, MonthRowsDeleter>;
+MonthRowsHandle month_rows(const MonthToStore& month);
+
 struct WriteOutcome {
   // The store held more closed days of the month than the write: it was left as it was.
   bool kept = false;
@@ -93,6 +102,7 @@ class Store {
 
   // Writes `month` in one transaction. Throws StoreError, the store left as it was.
   WriteOutcome write_month(const MonthToStore& month);
+  WriteOutcome write_month(const MonthRows& rows);
 
   // Every stored month in month order, with the identity of its exports. Throws StoreError.
   std::vector<StoredMonthEntry> stored_months();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrolin {
 namespace {
@@ -12,10 +14,16 @@ std::span<const std::byte> bytes_of(std::string_view text) {
   return std::as_bytes(std::span(text.data(), text.size()));
 }
 
-std::string digest_of(std::string_view text) {
-  Sha256 hash;
+std::string digest_of(std::string_view text, Sha256::Engine engine = Sha256::Engine::Fastest) {
+  Sha256 hash(engine);
   hash.update(bytes_of(text));
   return hash.finish_hex();
+}
+
+// Both engines where this processor has the SHA instructions; the portable one alone otherwise.
+std::vector<Sha256::Engine> engines() {
+  if (Sha256::has_sha_instructions()) return {Sha256::Engine::Portable, Sha256::Engine::Fastest};
+  return {Sha256::Engine::Portable};
 }
 
 // The examples of FIPS 180-2 and the NIST vectors for the edges of the padding: a message that
@@ -38,7 +46,31 @@ TEST(Sha256, DigestsOfTheStandardsMessages) {
       {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
   };
-  for (const auto& c : cases) EXPECT_EQ(digest_of(c.message), c.digest) << c.message.size();
+  for (const Sha256::Engine engine : engines()) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(digest_of(c.message, engine), c.digest)
+          << c.message.size() << (engine == Sha256::Engine::Portable ? " portable" : " fastest");
+    }
+  }
+}
+
+// The SHA instructions give the portable rounds' digest for messages of any length, given in
+// pieces of any size.
+TEST(Sha256, InstructionsAgreeWithThePortableRounds) {
+  if (!Sha256::has_sha_instructions()) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::mt19937 random(30);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string message(std::uniform_int_distribution<std::size_t>(0, 2000)(random), '\0');
+    for (char& c : message) c = static_cast<char>(byte(random));
+    Sha256 fastest;
+    for (std::size_t at = 0; at < message.size();) {
+      const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 200)(random);
+      fastest.update(bytes_of(std::string_view(message).substr(at, piece)));
+      at += piece;
+    }
+    EXPECT_EQ(fastest.finish_hex(), digest_of(message, Sha256::Engine::Portable)) << message.size();
+  }
 }
 
 // A message given in pieces of every size around a block's has the digest of it given whole.

@@ -346,10 +346,11 @@ class FaultyConnection : public Connection {
 };
 
 // A write that fails at any of its calls, the commit included, leaves the store as it was; the
-// next write completes it.
+// next write completes it. The month is long enough that its days go in statements of many rows,
+// and then in those of one.
 TEST_P(StoreTest, FailureAtEachCallLeavesNothingHalfWritten) {
-  const SampleMonth before = sample_month(3);
-  const SampleMonth after = sample_month(3, 6);
+  const SampleMonth before = sample_month(12);
+  const SampleMonth after = sample_month(12, 6);
   auto owned = std::make_unique<FaultyConnection>(store_.connect(), 0);
   FaultyConnection& faulty = *owned;
   Store store(std::move(owned));
