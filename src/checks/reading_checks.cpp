@@ -747,6 +747,8 @@ void ReadingChecks::finish() {
     start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
   }
   find_neighbours();
+  // The hours are the month's largest store of the checks, and no test looks at them again.
+  for (Series& s : series_) std::vector<HourMean>().swap(s.hours);
   matched_.assign(word_.accepts.size() + word_.rejects.size(), false);
   accept(matched_);
   for (const QcFinding& f : findings_) {
