@@ -655,21 +655,25 @@ void ReadingChecks::find_neighbours() {
       slot_of.push_back(&slot);
     }
     for (const NeighbourEpisode& episode : neighbour_episodes(group)) {
-      const Slot& slot = *slot_of[episode.series];
-      const auto flag = [&](double value, std::uint64_t record) {
-        add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
-            slot.limits->neighbours_shift, Flag::Suspect);
-      };
-      const std::span<const HourMean> hours = slot.series->hours;
-      const std::span<const HourEnds> ends = slot.series->ends;
-      auto more = std::ranges::lower_bound(ends, episode.first, {}, &HourEnds::hour);
-      for (std::size_t h = episode.first; h <= episode.last; ++h) {
-        const bool one = more == ends.end() || more->hour != h;
-        flag(one ? hours[h].sum : more->first_value, hours[h].first_record);
-        if (h == episode.last && !one) flag(more->last_value, more->last_record);
-        if (!one) ++more;
-      }
+      flag_episode(*slot_of[episode.series], episode);
     }
+  }
+}
+
+// The first reading of each hour of the episode, and its last reading.
+void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episode) {
+  const auto flag = [&](double value, std::uint64_t record) {
+    add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
+        slot.limits->neighbours_shift, Flag::Suspect);
+  };
+  const std::span<const HourMean> hours = slot.series->hours;
+  const std::span<const HourEnds> ends = slot.series->ends;
+  auto more = std::ranges::lower_bound(ends, episode.first, {}, &HourEnds::hour);
+  for (std::size_t h = episode.first; h <= episode.last; ++h) {
+    const bool one = more == ends.end() || more->hour != h;
+    flag(one ? hours[h].sum : more->first_value, hours[h].first_record);
+    if (h == episode.last && !one) flag(more->last_value, more->last_record);
+    if (!one) ++more;
   }
 }
 

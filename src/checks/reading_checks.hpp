@@ -357,6 +357,7 @@ class ReadingChecks {
   static void add_to_hour(Series& series, const Point& point);
   static void close_hour(Series& series);
   void find_neighbours();
+  void flag_episode(const Slot& slot, const NeighbourEpisode& episode);
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
