@@ -15,14 +15,14 @@
 
 namespace tavrolin {
 
-// The readings of one station's quantity over one UTC hour, with the readings that open and
-// close it.
+// The readings of one station's quantity over one UTC hour: their sum, taken from the first
+// reading on (with one reading, the sum is that reading to the bit), and the record of the first.
+// A month of hourly records keeps one of these a reading, so it holds no more.
 struct HourMean {
   std::int32_t hour = 0;  // since 01/01/1970 00 UTC
   std::uint32_t count = 0;
   double sum = 0.0;
-  double first_value = 0.0, last_value = 0.0;
-  std::uint64_t first_record = 0, last_record = 0;
+  std::uint64_t first_record = 0;
 
   double mean() const { return sum / count; }
 };

@@ -617,17 +617,27 @@ const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::
 // The readings of a series go on in time: a reading past the hour being filled opens the next.
 void ReadingChecks::add_to_hour(Series& s, const Point& point) {
   if (point.utc >= s.hour_end) {
+    close_hour(s);
     const std::int64_t hour = floor_div(point.utc, 60);
     s.hours.push_back({.hour = static_cast<std::int32_t>(hour),
-                       .first_value = point.value,
+                       .count = 1,
+                       .sum = point.value,
                        .first_record = point.record});
+    s.hour_ends = {s.hours.size() - 1, point.value, point.value, point.record};
     s.hour_end = (hour + 1) * 60;
+    return;
   }
   HourMean& h = s.hours.back();
   ++h.count;
   h.sum += point.value;
-  h.last_value = point.value;
-  h.last_record = point.record;
+  s.hour_ends.last_value = point.value;
+  s.hour_ends.last_record = point.record;
+}
+
+// Keeps the ends of the hour being filled when it holds more than one reading, once.
+void ReadingChecks::close_hour(Series& s) {
+  if (s.hours.empty() || s.hours.back().count == 1) return;
+  if (s.ends.empty() || s.ends.back().hour != s.hour_ends.hour) s.ends.push_back(s.hour_ends);
 }
 
 // Each quantity's stations against each other, once every reading is in. An episode is flagged on
@@ -639,23 +649,31 @@ void ReadingChecks::find_neighbours() {
     std::vector<const Slot*> slot_of;
     for (const Slot& slot : slots_) {
       if (!slot.neighbours || static_cast<std::size_t>(slot.reading) != r) continue;
+      close_hour(*slot.series);
       group.push_back(
           {slot.series->hours, slot.limits->neighbours_shift, slot.limits->neighbours_hours});
       slot_of.push_back(&slot);
     }
     for (const NeighbourEpisode& episode : neighbour_episodes(group)) {
-      const Slot& slot = *slot_of[episode.series];
-      const auto flag = [&](double value, std::uint64_t record) {
-        add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
-            slot.limits->neighbours_shift, Flag::Suspect);
-      };
-      const std::span<const HourMean> hours = slot.series->hours;
-      for (std::size_t h = episode.first; h <= episode.last; ++h) {
-        flag(hours[h].first_value, hours[h].first_record);
-      }
-      const HourMean& last = hours[episode.last];
-      if (last.last_record != last.first_record) flag(last.last_value, last.last_record);
+      flag_episode(*slot_of[episode.series], episode);
     }
+  }
+}
+
+// The first reading of each hour of the episode, and its last reading.
+void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episode) {
+  const auto flag = [&](double value, std::uint64_t record) {
+    add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
+        slot.limits->neighbours_shift, Flag::Suspect);
+  };
+  const std::span<const HourMean> hours = slot.series->hours;
+  const std::span<const HourEnds> ends = slot.series->ends;
+  auto more = std::ranges::lower_bound(ends, episode.first, {}, &HourEnds::hour);
+  for (std::size_t h = episode.first; h <= episode.last; ++h) {
+    const bool one = more == ends.end() || more->hour != h;
+    flag(one ? hours[h].sum : more->first_value, hours[h].first_record);
+    if (h == episode.last && !one) flag(more->last_value, more->last_record);
+    if (!one) ++more;
   }
 }
 
@@ -747,6 +765,11 @@ void ReadingChecks::finish() {
     start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
   }
   find_neighbours();
+  // The hours are the month's largest store of the checks, and no test looks at them again.
+  for (Series& s : series_) {
+    std::vector<HourMean>().swap(s.hours);
+    std::vector<HourEnds>().swap(s.ends);
+  }
   matched_.assign(word_.accepts.size() + word_.rejects.size(), false);
   accept(matched_);
   for (const QcFinding& f : findings_) {

@@ -195,6 +195,12 @@ class ReadingChecks {
     std::uint64_t record = 0;
     std::uint64_t ordinal = 0;  // see QcFinding
   };
+  // The first and last readings of an hour of more than one, for the neighbours test's flags.
+  struct HourEnds {
+    std::size_t hour = 0;  // index into the series' hours
+    double first_value = 0.0, last_value = 0.0;
+    std::uint64_t last_record = 0;
+  };
   // A step from one reading to the next, as the step and spike tests saw it.
   struct Step {
     double change = 0.0;  // 0 when not tested
@@ -233,8 +239,11 @@ class ReadingChecks {
     std::int64_t gap = 0;
     StepLimits gap_limits;
     // The neighbours test: the hours of sound readings so far, the last one being filled until
-    // this minute.
+    // this minute, and the first and last readings of each hour of more than one, held apart
+    // since hourly records give hours of one; the hour being filled keeps them in `hour_ends`.
     std::vector<HourMean> hours;
+    std::vector<HourEnds> ends;  // by hour, in order
+    HourEnds hour_ends;
     std::int64_t hour_end = INT64_MIN;
     // The readings of the series so far.
     std::uint64_t readings = 0;
@@ -346,7 +355,9 @@ class ReadingChecks {
   static void start_rain_day(Series& series, std::int64_t day);
   static void rain_offset(Series& series, const Point& point, double offset);
   static void add_to_hour(Series& series, const Point& point);
+  static void close_hour(Series& series);
   void find_neighbours();
+  void flag_episode(const Slot& slot, const NeighbourEpisode& episode);
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,

@@ -124,15 +124,19 @@ void count_left_out(MonthReport& report) {
   }
 }
 
-// Each day's values become those of the walk without the readings left out, the summary's text
-// kept where it differs.
-void take_checked_days(MonthReport& report, std::vector<ReportDay> checked) {
-  const std::size_t days = std::min(report.days.size(), checked.size());
-  for (std::size_t d = 0; d < days; ++d) {
+// Each day's values become those of the walk without the readings left out, day by day as that
+// walk finishes them, the summary's text kept where it differs; then the readings left out are
+// counted.
+void take_checked_days(MonthReport& report, std::span<const LeftOutCell> cells,
+                       const WalkWithout& walk_without) {
+  std::size_t next = 0;
+  walk_without(cells, [&](ReportDay checked) {
+    const std::size_t d = next++;
+    if (d >= report.days.size()) return;
     for (std::size_t n = 0; n < report.days[d].values.size(); ++n) {
       for (std::size_t q = 0; q < kQuantityCount; ++q) {
         DailyValue& shown = report.days[d].values[n][q];
-        DailyValue& value = checked[d].values[n][q];
+        DailyValue& value = checked.values[n][q];
         if (value.text != shown.text || value.time != shown.time) {
           value.logged = shown.text;
           value.logged_time = shown.time;
@@ -140,7 +144,7 @@ void take_checked_days(MonthReport& report, std::vector<ReportDay> checked) {
         shown = std::move(value);
       }
     }
-  }
+  });
   count_left_out(report);
 }
 
@@ -212,7 +216,7 @@ void settle_checks(MonthReport& report, const WalkWithout& walk_without) {
   checks.finish();
   if (walk_without) {
     const std::vector<LeftOutCell> cells = cells_left_out(report);
-    if (!cells.empty()) take_checked_days(report, walk_without(cells));
+    if (!cells.empty()) take_checked_days(report, cells, walk_without);
   }
   for (ReportDay& day : report.days) {
     const std::int64_t day_start = day_start_of(day.date);

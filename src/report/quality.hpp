@@ -14,9 +14,12 @@
 
 namespace tavrolin {
 
-// The days of the month walked again with `left_out` applied as missing, as walk_days gives
-// them.
-using WalkWithout = std::function<std::vector<ReportDay>(std::span<const LeftOutCell> left_out)>;
+// Takes the next day of the month walked again, as the walk finishes it.
+using CheckedDaySink = std::function<void(ReportDay day)>;
+// Walks the month again with `left_out` applied as missing, handing each day to `take` as
+// walk_days finishes it: one day of that walk is held at a time.
+using WalkWithout =
+    std::function<void(std::span<const LeftOutCell> left_out, const CheckedDaySink& take)>;
 
 // Ends the month's checks and settles the days of `report`. When the checks flagged readings as
 // errors (a rain counter's aside: its day follows its increments), `walk_without` walks the

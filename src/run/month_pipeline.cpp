@@ -169,14 +169,13 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
                   SystemCalls& calls, unsigned most_read_ahead) {
-  settle_checks(report, [&](std::span<const LeftOutCell> left_out) {
+  settle_checks(report, [&](std::span<const LeftOutCell> left_out, const CheckedDaySink& take) {
     MonthPipeline again(period, calls);
     const StationTable stations = again.stations();
-    std::vector<ReportDay> days;
     const MonthVerdict verdict =
         again.walk(stations,
                    [&](std::string_view date, std::span<const DayJSet> day) {
-                     days.push_back(report_day_of(date, day));
+                     take(report_day_of(date, day));
                    },
                    {true, most_read_ahead, nullptr, left_out});
     if (verdict.end != walked.end || verdict.days != walked.days) {
@@ -187,7 +186,6 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
                            "as errors",
                      verdict.file.empty() ? period.NomFichLect : verdict.file);
     }
-    return days;
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -146,55 +147,80 @@ StationTable three_iss() {
   return discover_stations(test::join_cells(cells));
 }
 
+// Station `s`'s temperature of record `i`, at `utc` seconds, as the record's text gives it.
+std::string temperature_text(std::int64_t utc, int i, int s, bool faulty) {
+  const double hour = static_cast<double>(utc) / 3600.0;
+  // Noise of a few tenths, that no stretch of records holds a reading for an hour.
+  double t = weather_at(kTemperature, s, hour) + 6 * noise(s, i);
+  if (s == 2 && faulty) t += 5;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", t);
+  return text;
+}
+
 std::string record_line(std::int64_t utc, int i, bool faulty) {
   std::vector<std::string> cells(1 + 3 * kStationCells, "----");
   cells[0] = test::legal_stamp_of(utc);
-  const double hour = static_cast<double>(utc) / 3600.0;
   for (int s = 0; s < 3; ++s) {
-    const std::size_t at = 1 + static_cast<std::size_t>(s) * kStationCells;
-    // Noise of a few tenths, that no stretch of records holds a reading for an hour.
-    double t = weather_at(kTemperature, s, hour) + 6 * noise(s, i);
-    if (s == 2 && faulty) t += 5;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", t);
-    cells[at + kTemperatureOffset] = text;
+    cells[1 + static_cast<std::size_t>(s) * kStationCells + kTemperatureOffset] =
+        temperature_text(utc, i, s, faulty);
   }
   return test::join_cells(cells);
 }
 
-TEST(Neighbours, EachHourOfTheEpisodeOnceOnTheReadingsOfTheStationThatDeparts) {
-  const StationTable stations = three_iss();
-  ReadingChecks checks(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, {});
-  const std::int64_t start = samplegen::seconds_from_civil({2024, 5, 1, 0, 0, 0});
-  const std::int64_t noon = samplegen::seconds_from_civil({2024, 5, 10, 12, 0, 0});
-  constexpr int kRecords = 14 * 144;
+const std::int64_t kStart = samplegen::seconds_from_civil({2024, 5, 1, 0, 0, 0});
+const std::int64_t kNoon = samplegen::seconds_from_civil({2024, 5, 10, 12, 0, 0});
+
+// Two weeks of records, `per_hour` an hour, station C reading 5 degrees more from the 10th at noon.
+void check_two_weeks(ReadingChecks& checks, int per_hour) {
   Record record;
   StampReader stamps;
-  std::uint64_t first_faulty = 0;
-  for (int i = 0; i < kRecords; ++i) {
-    const std::int64_t utc = start + std::int64_t{i} * 600;
-    if (utc == noon) first_faulty = static_cast<std::uint64_t>(i);
-    const std::string line = record_line(utc, i, utc >= noon);
+  for (int i = 0; i < 14 * 24 * per_hour; ++i) {
+    const std::int64_t utc = kStart + std::int64_t{i} * (3600 / per_hour);
+    const std::string line = record_line(utc, i, utc >= kNoon);
     record.assign(line);
     checks.check(record, stamps.read(record.DateHeure()), "Quarn_2024-05.txt", 8 + i);
   }
   checks.finish();
-  // The step at noon is the first; then the first reading of each hour up to the end and the
-  // last reading.
-  const std::span<const QcFinding> found = checks.findings();
-  const std::size_t hours = (kRecords - first_faulty) / 6;
-  ASSERT_EQ(found.size(), hours + 1);
-  EXPECT_EQ(found.front().record, first_faulty);
-  EXPECT_EQ(found.front().test, QcTest::Step);
-  for (std::size_t k = 1; k < found.size(); ++k) {
-    const QcFinding& f = found[k];
-    EXPECT_EQ(f.station, 2U);
-    EXPECT_EQ(f.reading, Reading::Temperature);
-    EXPECT_EQ(f.test, QcTest::Neighbours);
-    EXPECT_EQ(f.flag, Flag::Suspect);
-    EXPECT_EQ(f.limit, 2.0);
-    EXPECT_EQ(f.record, k < hours ? first_faulty + 6 * k : kRecords - 1);
+}
+
+// Records every 10 minutes, and hourly ones, whose hours hold one reading each.
+TEST(Neighbours, EachHourOfTheEpisodeOnceOnTheReadingsOfTheStationThatDeparts) {
+  const StationTable stations = three_iss();
+  for (const int per_hour : {6, 1}) {
+    SCOPED_TRACE(per_hour);
+    ReadingChecks checks(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, {});
+    check_two_weeks(checks, per_hour);
+    // From noon (the step's there, when the gap lets it see one), the first reading of each hour
+    // up to the end and the last reading, each once, with its own value.
+    const auto records = static_cast<std::uint64_t>(14 * 24 * per_hour);
+    const auto first_faulty = static_cast<std::uint64_t>((kNoon - kStart) / (3600 / per_hour));
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t r = first_faulty; r < records; r += per_hour) expected.push_back(r);
+    if (expected.back() != records - 1) expected.push_back(records - 1);
+    std::vector<std::uint64_t> flagged;
+    for (const QcFinding& f : checks.findings()) {
+      flagged.push_back(f.record);
+      if (f.test == QcTest::Step) {
+        EXPECT_EQ(f.record, first_faulty);
+        continue;
+      }
+      EXPECT_EQ(f.station, 2U);
+      EXPECT_EQ(f.reading, Reading::Temperature);
+      EXPECT_EQ(f.test, QcTest::Neighbours);
+      EXPECT_EQ(f.flag, Flag::Suspect);
+      EXPECT_EQ(f.limit, 2.0);
+      const auto i = static_cast<int>(f.record);
+      const std::string text =
+          temperature_text(kStart + std::int64_t{i} * (3600 / per_hour), i, 2, true);
+      double value = 0.0;
+      std::from_chars(text.data(), text.data() + text.size(), value);
+      EXPECT_EQ(f.value, value);
+    }
+    EXPECT_EQ(flagged, expected);
   }
+  ReadingChecks checks(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, {});
+  check_two_weeks(checks, 6);
   // A day's value of the station over the episode is suspect for it, whichever reading it is;
   // the day before, or another station's, is not.
   const std::int64_t eleventh = samplegen::seconds_from_civil({2024, 5, 11, 0, 0, 0}) / 60;
@@ -211,13 +237,7 @@ TEST(Neighbours, EachHourOfTheEpisodeOnceOnTheReadingsOfTheStationThatDeparts) {
   QcSwitches without;
   without.on[static_cast<std::size_t>(QcTest::Neighbours)] = false;
   ReadingChecks off(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, without);
-  for (int i = 0; i < kRecords; ++i) {
-    const std::int64_t utc = start + std::int64_t{i} * 600;
-    const std::string line = record_line(utc, i, utc >= noon);
-    record.assign(line);
-    off.check(record, stamps.read(record.DateHeure()), "Quarn_2024-05.txt", 8 + i);
-  }
-  off.finish();
+  check_two_weeks(off, 6);
   EXPECT_EQ(off.findings().size(), 1U);
 }
 
