@@ -16,7 +16,6 @@
 #include "base/run_error.hpp"
 #include "base/thread_budget.hpp"
 #include "export/export_file.hpp"
-#include "export/station_table.hpp"
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
@@ -133,6 +132,23 @@ std::optional<StoredMonths> through_store(const RunStore* store, const std::stri
       export_paths_in(folder), walk, store->started, calls);
 }
 
+// About how many stations a station line names, without taking it apart: each has a name and an
+// identifier, the line's only cells that are not empty (a line of millions of cells costs no
+// table here; the month's own reading refuses it).
+std::size_t stations_named(std::string_view station_line) {
+  std::size_t named = 0;
+  bool in_cell = false;
+  for (const char c : station_line) {
+    if (c == ';') {
+      in_cell = false;
+    } else if (!in_cell && c != ' ') {
+      in_cell = true;
+      ++named;
+    }
+  }
+  return named / 2;
+}
+
 // The most that one of `months` takes while computed (month_bytes), from the station line of its
 // export. One that does not open or read counts for nothing here: its computation tells.
 std::size_t largest_month_bytes(const std::string& folder, std::span<const YearMonth> months,
@@ -147,8 +163,7 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
       try {
         const std::optional<std::string_view> line = file.read_line();
         if (!line) return;
-        const std::size_t stations = discover_stations(*line).nbstations();
-        largest = std::max(largest, month_bytes(stations, line->size()));
+        largest = std::max(largest, month_bytes(stations_named(*line), line->size()));
       } catch (const RunError&) {
       }
     });

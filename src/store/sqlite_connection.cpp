@@ -13,9 +13,9 @@ class SqliteConnection : public Connection {
  public:
   explicit SqliteConnection(const std::string& path) : name_("sqlite:" + path) {
     // Without SQLite's own locking of each call: a Connection is used by one thread at a time.
-    const int opened = sqlite3_open_v2(
-        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-        nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
       // The handle is made even when the open fails, for its message.
       const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
