@@ -105,6 +105,12 @@ std::optional<long> fuller_summary_in_place(const ReferencePeriod& period,
   return in_place;
 }
 
+// The month's report told how its walk ended.
+void mark_ending(MonthReport& month, const MonthVerdict& verdict) {
+  month.complete = is_complete(verdict);
+  month.ended_early = verdict.ran_out;
+}
+
 // The report's texts, with the station's averages of the month over the earlier years, made on a
 // thread of their own: syncing the summary meanwhile mostly waits for the disk, and on more than
 // one processor the two go on side by side. Made on the caller's thread when no thread can be had.
@@ -112,8 +118,7 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const Month
                                                  const ReferencePeriod& period,
                                                  const ReportPaths& paths, const RunConfig& config,
                                                  const RunStore* store, SystemCalls& calls) {
-  month.complete = is_complete(verdict);
-  month.ended_early = verdict.ran_out;
+  mark_ending(month, verdict);
   return std::async(std::launch::async | std::launch::deferred, [&month, &period, &paths, &config,
                                                                  store, &calls, verdict] {
     // The flags it settles are the page's first.
@@ -154,14 +159,15 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
 
 // Keeps the month in the run's store, once its files are in place, with the figures its month
 // table shows and the lines the history's runs tell of it.
-// `settled`: the report's texts were made, which settled the checks.
+// `settled`: the report's texts were made, which settled the checks; otherwise they are settled
+// here as for the report, the readings flagged as errors left out of the days stored.
 int keep_in_store(const RunStore& store, const MonthPipeline& pipeline, MonthReport& month,
                   bool settled, const MonthVerdict& verdict,
-                  std::span<const ExportIdentity> exports, int status, Console& console) {
+                  std::span<const ExportIdentity> exports, int status, Console& console,
+                  SystemCalls& calls) {
   if (!settled) {
-    month.complete = is_complete(verdict);
-    month.ended_early = verdict.ran_out;
-    settle_checks(month);
+    mark_ending(month, verdict);
+    settle_month(month, pipeline.period(), verdict, calls);
   }
   const std::vector<StationFigures> figures = month_figures(month.stations, month.days);
   const std::string lines = walk_end_lines(pipeline, verdict);
@@ -197,8 +203,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     Written written{
         kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0, {}};
     if (store != nullptr) {
-      written.status =
-          keep_in_store(*store, pipeline, *month, false, verdict, exports, written.status, console);
+      written.status = keep_in_store(*store, pipeline, *month, false, verdict, exports,
+                                     written.status, console, calls);
     }
     return written;
   }
@@ -230,7 +236,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
   }
   if (store != nullptr) {
     written.status = keep_in_store(*store, pipeline, *month, with_report, verdict, exports,
-                                   written.status, console);
+                                   written.status, console, calls);
   }
   return written;
 }
