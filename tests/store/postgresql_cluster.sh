@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops a throwaway PostgreSQL cluster for the store's tests, listening on a Unix socket
-# in FOLDER only, and writes the connection string the tests read to FOLDER/conninfo.
+# only, and writes the connection string the tests read to FOLDER/conninfo. The cluster's data and
+# socket are in a folder of its own under /tmp, named in FOLDER/cluster: the build tree may stand
+# in a folder that the postgres user cannot enter (a clone in a folder of mktemp's, mode 0700).
 #
 #   tests/store/postgresql_cluster.sh start FOLDER
 #   tests/store/postgresql_cluster.sh stop FOLDER
@@ -28,8 +30,13 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 
 stop() {
-  [[ -f $folder/data/postmaster.pid ]] || return 0
-  "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null
+  [[ -f $folder/cluster ]] || return 0
+  local cluster
+  cluster=$(<"$folder/cluster")
+  if [[ -f $cluster/data/postmaster.pid ]]; then
+    "${as_owner[@]}" "$bin/pg_ctl" -D "$cluster/data" -m immediate -w stop >/dev/null
+  fi
+  rm -rf "$cluster"
 }
 
 case $action in
@@ -37,19 +44,21 @@ case $action in
     stop 2>/dev/null || true
     rm -rf "$folder"
     mkdir -p "$folder"
-    [[ ${#as_owner[@]} -eq 0 ]] || chown postgres "$folder"
-    "${as_owner[@]}" "$bin/initdb" -D "$folder/data" -A trust -U tavrolin --no-sync \
+    cluster=$(mktemp -d /tmp/tavrolin-pg.XXXXXX)
+    echo "$cluster" >"$folder/cluster"
+    [[ ${#as_owner[@]} -eq 0 ]] || chown postgres "$cluster"
+    "${as_owner[@]}" "$bin/initdb" -D "$cluster/data" -A trust -U tavrolin --no-sync \
       >"$folder/initdb.log" 2>&1 || {
       cat "$folder/initdb.log" >&2
       exit 1
     }
     # No TCP at all, no durability to pay for, room for the tests running side by side.
-    "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w \
-      -o "-k $folder -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null || {
-      cat "$folder/server.log" >&2
+    "${as_owner[@]}" "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w \
+      -o "-k $cluster -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null || {
+      cat "$cluster/server.log" >&2
       exit 1
     }
-    echo "host=$folder port=5432 user=tavrolin dbname=postgres" >"$folder/conninfo"
+    echo "host=$cluster port=5432 user=tavrolin dbname=postgres" >"$folder/conninfo"
     ;;
   stop)
     stop
