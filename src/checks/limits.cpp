@@ -60,9 +60,33 @@ std::optional<QcTest> test_named(std::string_view name) {
   return static_cast<QcTest>(found - kTestNames.begin());
 }
 
+namespace {
+
+// The envelope's growth over a gap of `minutes`, relative to one hour: (D / 1 h)^0.475.
+double envelope_growth(double minutes) {
+  return std::pow(minutes / 60.0, 0.475);
+}
+
+// The growth over every whole minute of a day, worked out once: each rain reading asks for its
+// gap's, and a pow() a reading was a twentieth of a report run's processor time. The values are
+// the same pow()'s, so a limit is the same bits either way.
+constexpr int kTabulatedMinutes = 1440;
+double envelope_growth_of_gap(double minutes) {
+  static const std::array<double, kTabulatedMinutes + 1> kGrowth = [] {
+    std::array<double, kTabulatedMinutes + 1> growth{};
+    for (int m = 1; m <= kTabulatedMinutes; ++m) growth[m] = envelope_growth(m);
+    return growth;
+  }();
+  const bool whole = minutes == std::floor(minutes);
+  if (whole && minutes <= kTabulatedMinutes) return kGrowth[static_cast<std::size_t>(minutes)];
+  return envelope_growth(minutes);
+}
+
+}  // namespace
+
 double rise_limit(const QuantityLimits& limits, double gap_minutes) {
   const double minutes = std::max(1.0, gap_minutes);
-  const double envelope = limits.rise_envelope_1h * std::pow(minutes / 60.0, 0.475);
+  const double envelope = limits.rise_envelope_1h * envelope_growth_of_gap(minutes);
   return std::min(limits.rise_per_minute * minutes, envelope);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -122,11 +123,12 @@ class Sheet {
     column_ = 0;
   }
 
-  // Freezes the header row and the first column, sets the columns' widths, and tells the first
-  // error.
+  // Freezes the header row and the first column, sets the columns' widths and the print set-up,
+  // and tells the first error.
   lxw_error finish() {
     if (error_ != LXW_NO_ERROR) return error_;
     xlsx_.worksheet_freeze_panes(sheet_, 1, 1);
+    if (const lxw_error set = set_print(); set != LXW_NO_ERROR) return set;
     for (std::size_t c = 0; c < widths_.size(); ++c) {
       const auto column = static_cast<lxw_col_t>(c);
       const auto width = static_cast<double>(std::min(widths_[c], kWidestColumn));
@@ -139,6 +141,20 @@ class Sheet {
  private:
   static constexpr std::size_t kDateWidth = 11;
   static constexpr std::size_t kWidestColumn = 60;
+  static constexpr uint8_t kPaperA4 = 9;
+
+  // Printed, a sheet is as wide as an A4 page held sideways, its pages as many as its rows need,
+  // each with the header row and the first column (the date, the station) on it and numbered in
+  // the footer: a page taken out of the pile still says what it holds.
+  lxw_error set_print() {
+    xlsx_.worksheet_set_landscape(sheet_);
+    xlsx_.worksheet_set_paper(sheet_, kPaperA4);
+    xlsx_.worksheet_fit_to_pages(sheet_, 1, 0);
+    lxw_error set = xlsx_.worksheet_repeat_rows(sheet_, 0, 0);
+    if (set == LXW_NO_ERROR) set = xlsx_.worksheet_repeat_columns(sheet_, 0, 0);
+    if (set == LXW_NO_ERROR) set = xlsx_.worksheet_set_footer(sheet_, "&L&A&RPage &P of &N");
+    return set;
+  }
 
   lxw_error write(CellType type, std::string_view text) {
     switch (type) {

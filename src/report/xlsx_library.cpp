@@ -44,6 +44,12 @@ XlsxLibrary::XlsxLibrary(const char* name) : handle_(::dlopen(name, RTLD_NOW | R
   find(worksheet_write_datetime, "worksheet_write_datetime");
   find(worksheet_freeze_panes, "worksheet_freeze_panes");
   find(worksheet_set_column, "worksheet_set_column");
+  find(worksheet_set_landscape, "worksheet_set_landscape");
+  find(worksheet_set_paper, "worksheet_set_paper");
+  find(worksheet_fit_to_pages, "worksheet_fit_to_pages");
+  find(worksheet_repeat_rows, "worksheet_repeat_rows");
+  find(worksheet_repeat_columns, "worksheet_repeat_columns");
+  find(worksheet_set_footer, "worksheet_set_footer");
   find(lxw_strerror, "lxw_strerror");
 }
 

@@ -33,6 +33,12 @@ class XlsxLibrary {
   decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
   decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
   decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+  decltype(&::worksheet_set_landscape) worksheet_set_landscape = nullptr;
+  decltype(&::worksheet_set_paper) worksheet_set_paper = nullptr;
+  decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages = nullptr;
+  decltype(&::worksheet_repeat_rows) worksheet_repeat_rows = nullptr;
+  decltype(&::worksheet_repeat_columns) worksheet_repeat_columns = nullptr;
+  decltype(&::worksheet_set_footer) worksheet_set_footer = nullptr;
   decltype(&::lxw_strerror) lxw_strerror = nullptr;
 
  private:

@@ -23,6 +23,7 @@ import datetime
 import io
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -569,6 +570,46 @@ class Workbook(unittest.TestCase):
                 letter = openpyxl.utils.get_column_letter(column + 1)
                 self.assertGreaterEqual(sheet.column_dimensions[letter].width, width,
                                         "%s column %s" % (sheet.title, letter))
+
+    def test_every_sheet_prints_sideways_on_a4_as_wide_as_a_page_with_its_header(self):
+        for sheet in self.book:
+            setup = sheet.page_setup
+            self.assertEqual(setup.orientation, "landscape", sheet.title)
+            self.assertEqual(int(setup.paperSize), 9, sheet.title)  # A4
+            self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage, sheet.title)
+            # An absent fitToWidth is one page, as the file format defines it.
+            width = 1 if setup.fitToWidth is None else int(setup.fitToWidth)
+            self.assertEqual((width, int(setup.fitToHeight)), (1, 0), sheet.title)
+            self.assertEqual(sheet.print_title_rows, "$1:$1", sheet.title)
+            self.assertEqual(sheet.print_title_cols, "$A:$A", sheet.title)
+            self.assertIn("&P", sheet.oddFooter.right.text, sheet.title)
+
+    def test_calc_prints_the_date_column_and_the_header_on_every_page(self):
+        if shutil.which("soffice") is None or shutil.which("pdftotext") is None:
+            self.skipTest("soffice or pdftotext is not installed")
+        work = tempfile.mkdtemp(dir=self.folder)
+        # A sheet of a month's days long enough to take several pages, printed alone.
+        book = openpyxl.load_workbook(os.path.join(self.folder, STEM + ".xlsx"))
+        for name in book.sheetnames:
+            if name != "Days":
+                del book[name]
+        days = os.path.join(work, "days.xlsx")
+        book.save(days)
+        subprocess.run(["soffice", "--headless", "--norestore",
+                        "-env:UserInstallation=file://" + os.path.join(work, "profile"),
+                        "--convert-to", "pdf", "--outdir", work, days],
+                       check=True, capture_output=True, timeout=300)
+        text = subprocess.run(["pdftotext", "-layout", os.path.join(work, "days.pdf"), "-"],
+                              check=True, capture_output=True, text=True).stdout
+        pages = [page for page in text.split("\f") if page.strip()]
+        self.assertGreater(len(pages), 1, "the days sheet fits one page: nothing to check")
+        for number, page in enumerate(pages, start=1):
+            lines = [line for line in page.splitlines() if line.strip()]
+            self.assertTrue(lines[0].lstrip().startswith("date"), "page %d: %s" % (number, lines[0]))
+            dated = [line for line in lines[1:] if re.match(r"\s*\d{4}-\d{2}-\d{2}\b", line)]
+            self.assertGreater(len(dated), 0, "page %d has no date column" % number)
+            self.assertIn("Page %d of %d" % (number, len(pages)), page)
+
 
 
 def shown(name):
