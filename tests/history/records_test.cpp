@@ -74,29 +74,32 @@ TEST(Records, OnlyFullValuesNotFlaggedAndValidMonthsStand) {
   EXPECT_EQ(
       lines_of(records),
       (std::vector<std::string>{
-          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year",
-          "ISS Nord,A1,ISS,all,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022",
-          "ISS Nord,A1,ISS,all,temp_max_lowest,25.0,2022-08-01,14:00,,2021,2022",
-          "ISS Nord,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2022",
-          "ISS Nord,A1,ISS,all,month_coldest,19.0,2022-08,,,2021,2022",
-          "ISS Nord,A1,ISS,07,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022",
-          "ISS Nord,A1,ISS,07,temp_max_lowest,29.9,2022-07-01,14:00,,2021,2022",
-          "ISS Nord,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2022",
-          "ISS Nord,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2022",
-          "ISS Nord,A1,ISS,08,temp_max_highest,25.0,2022-08-01,14:00,,2022,2022",
-          "ISS Nord,A1,ISS,08,temp_max_lowest,25.0,2022-08-01,14:00,,2022,2022",
-          "ISS Nord,A1,ISS,08,month_warmest,19.0,2022-08,,,2022,2022",
-          "ISS Nord,A1,ISS,08,month_coldest,19.0,2022-08,,,2022,2022",
+          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year,"
+          "last_date,ties,also",
+          "ISS Nord,A1,ISS,all,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,all,temp_max_lowest,25.0,2022-08-01,14:00,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,all,month_coldest,19.0,2022-08,,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,07,temp_max_highest,30.5,2021-07-04,14:00,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,07,temp_max_lowest,29.9,2022-07-01,14:00,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2022,,0,",
+          "ISS Nord,A1,ISS,08,temp_max_highest,25.0,2022-08-01,14:00,,2022,2022,,0,",
+          "ISS Nord,A1,ISS,08,temp_max_lowest,25.0,2022-08-01,14:00,,2022,2022,,0,",
+          "ISS Nord,A1,ISS,08,month_warmest,19.0,2022-08,,,2022,2022,,0,",
+          "ISS Nord,A1,ISS,08,month_coldest,19.0,2022-08,,,2022,2022,,0,",
       }));
 }
 
-TEST(Records, OnATieTheEarlierStands) {
+TEST(Records, OnATieTheEarlierStandsAndTheLaterAreNamed) {
   Records records;
   records.add(month_of({2021, 7}, {value(300), value(300)}, "20.0"));
   records.add(month_of({2022, 7}, {value(300)}, "20.0"));
   const std::vector<std::string> lines = lines_of(records);
-  EXPECT_EQ(lines[1], "ISS Nord,A1,ISS,all,temp_max_highest,30.0,2021-07-01,14:00,,2021,2022");
-  EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,,2021,2022");
+  EXPECT_EQ(lines[1],
+            "ISS Nord,A1,ISS,all,temp_max_highest,30.0,2021-07-01,14:00,,2021,2022,,2,"
+            "2021-07-02 2022-07-01");
+  EXPECT_EQ(lines[3], "ISS Nord,A1,ISS,all,month_warmest,20.0,2021-07,,,2021,2022,,1,2022-07");
 }
 
 // A month that lacks days, whatever its verdict's cause, sets no month's record, however valid
@@ -116,11 +119,12 @@ TEST(Records, AMonthThatLacksDaysSetsNoMonthsRecord) {
   records.add(without_previous);
   const std::vector<std::string> lines = lines_of(records);
   const std::vector<std::string> all_time(lines.begin() + 1, lines.begin() + 5);
-  EXPECT_EQ(all_time, (std::vector<std::string>{
-                          "ISS Nord,A1,ISS,all,temp_max_highest,36.0,2023-09-01,14:00,,2021,2024",
-                          "ISS Nord,A1,ISS,all,temp_max_lowest,20.0,2024-09-01,14:00,,2021,2024",
-                          "ISS Nord,A1,ISS,all,month_warmest,15.0,2021-09,,,2021,2024",
-                          "ISS Nord,A1,ISS,all,month_coldest,14.0,2024-09,,,2021,2024"}));
+  EXPECT_EQ(all_time,
+            (std::vector<std::string>{
+                "ISS Nord,A1,ISS,all,temp_max_highest,36.0,2023-09-01,14:00,,2021,2024,,0,",
+                "ISS Nord,A1,ISS,all,temp_max_lowest,20.0,2024-09-01,14:00,,2021,2024,,0,",
+                "ISS Nord,A1,ISS,all,month_warmest,15.0,2021-09,,,2021,2024,,0,",
+                "ISS Nord,A1,ISS,all,month_coldest,14.0,2024-09,,,2021,2024,,0,"}));
 }
 
 // A station is its identifier and kind: a new name is the same station, another kind another
@@ -144,21 +148,22 @@ TEST(Records, AStationIsItsIdentifierAndKindAndAMonthNotReadAddsNothing) {
   EXPECT_EQ(
       lines_of(records),
       (std::vector<std::string>{
-          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year",
-          "ISS Nord-Est,A1,ISS,all,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021",
-          "ISS Nord-Est,A1,ISS,all,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021",
-          "ISS Nord-Est,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2021",
-          "ISS Nord-Est,A1,ISS,all,month_coldest,20.5,2021-07,,,2021,2021",
-          "ISS Nord-Est,A1,ISS,07,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021",
-          "ISS Nord-Est,A1,ISS,07,temp_max_lowest,30.1,2021-07-01,14:00,,2021,2021",
-          "ISS Nord-Est,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2021",
-          "ISS Nord-Est,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2021",
-          "ISS Nord-Est,A1,ISS,09,temp_max_highest,28.0,2021-09-01,14:00,,2021,2021",
-          "ISS Nord-Est,A1,ISS,09,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021",
-          "ISS Nord,A1,BAR,all,month_warmest,10.0,2021-10,,,2021,2021",
-          "ISS Nord,A1,BAR,all,month_coldest,10.0,2021-10,,,2021,2021",
-          "ISS Nord,A1,BAR,10,month_warmest,10.0,2021-10,,,2021,2021",
-          "ISS Nord,A1,BAR,10,month_coldest,10.0,2021-10,,,2021,2021",
+          "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year,"
+          "last_date,ties,also",
+          "ISS Nord-Est,A1,ISS,all,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,all,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,all,month_warmest,20.5,2021-07,,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,all,month_coldest,20.5,2021-07,,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,07,temp_max_highest,30.1,2021-07-01,14:00,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,07,temp_max_lowest,30.1,2021-07-01,14:00,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,07,month_warmest,20.5,2021-07,,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,07,month_coldest,20.5,2021-07,,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,09,temp_max_highest,28.0,2021-09-01,14:00,,2021,2021,,0,",
+          "ISS Nord-Est,A1,ISS,09,temp_max_lowest,28.0,2021-09-01,14:00,,2021,2021,,0,",
+          "ISS Nord,A1,BAR,all,month_warmest,10.0,2021-10,,,2021,2021,,0,",
+          "ISS Nord,A1,BAR,all,month_coldest,10.0,2021-10,,,2021,2021,,0,",
+          "ISS Nord,A1,BAR,10,month_warmest,10.0,2021-10,,,2021,2021,,0,",
+          "ISS Nord,A1,BAR,10,month_coldest,10.0,2021-10,,,2021,2021,,0,",
       }));
 }
 
@@ -178,13 +183,13 @@ TEST(Records, ADailyExtremeShowsItsInstantBesideTheDayItCountsFor) {
   const std::vector<std::string> lines = lines_of(records);
   EXPECT_EQ(lines[0],
             "station,station_id,kind,scope,record,value,date,time,datetime,first_year,"
-            "last_year");
+            "last_year,last_date,ties,also");
   EXPECT_EQ(lines[1],
             "ISS Nord,A1,ISS,all,temp_max_highest,25.0,2024-07-01,14:00,2024-07-01T14:00+02:00,"
-            "2024,2024");
+            "2024,2024,,18,2024-07-02 2024-07-03 2024-07-04");
   EXPECT_EQ(lines[4],
             "ISS Nord,A1,ISS,all,temp_min_lowest,5.2,2024-07-19,23:30,2024-07-18T23:30+02:00,"
-            "2024,2024");
+            "2024,2024,,0,");
   const std::string page = records_page(records);
   EXPECT_NE(page.find("<time datetime=\"2024-07-18T23:30+02:00\" title=\"for the day of "
                       "2024-07-19\">2024-07-18 23:30</time>"),
