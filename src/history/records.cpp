@@ -497,7 +497,7 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
   html.raw("</section>\n");
 }
 
-// "The records of ISS Nord" for one station; for several, "The stations' records" and their
+// "The records of ISS Nord" for one station; for several, "The stations’ records" and their
 // names, each a link to its records.
 void write_heading(HtmlWriter& html, const Records& records) {
   const std::vector<StationRecords>& stations = records.stations();
@@ -506,7 +506,7 @@ void write_heading(HtmlWriter& html, const Records& records) {
     html.text("The records of ").text(stations[0].name).raw("</h1>\n</header>\n");
     return;
   }
-  html.text("The stations' records").raw("</h1>\n");
+  html.text("The stations’ records").raw("</h1>\n");
   if (!stations.empty()) html.raw("<p>");
   for (std::size_t n = 0; n < stations.size(); ++n) {
     if (n > 0) html.text(n + 1 == stations.size() ? " and " : ", ");
@@ -520,7 +520,7 @@ void write_heading(HtmlWriter& html, const Records& records) {
 std::string page_title(const Records& records) {
   if (records.stations().size() == 1)
     return "Tavrolin: the records of " + records.stations()[0].name;
-  return "Tavrolin: the stations' records";
+  return "Tavrolin: the stations’ records";
 }
 
 }  // namespace
