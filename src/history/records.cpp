@@ -420,7 +420,7 @@ void write_ties(HtmlWriter& html, const StationRecord& record) {
   html.raw("<small class=\"also\">").text("also ");
   for (std::size_t t = 0; t < record.also.size(); ++t) {
     if (t > 0) html.text(", ");
-    html.text(record.also[t]);
+    html.raw("<span class=\"date\">").text(record.also[t]).raw("</span>");
   }
   const auto unnamed = record.ties - static_cast<int>(record.also.size());
   if (unnamed > 0) html.text(" and ").number(unnamed).text(" more");

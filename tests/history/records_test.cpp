@@ -397,7 +397,8 @@ TEST(Records, ThePageNamesItsStationsAndTies) {
   const std::string page = records_page(one);
   EXPECT_NE(page.find("<h1>The records of ISS Nord</h1>"), std::string::npos);
   EXPECT_FALSE(says_the_stations_records(page));
-  EXPECT_NE(page.find("<small class=\"also\">also 2021-07-02</small>"), std::string::npos);
+  EXPECT_NE(page.find("<small class=\"also\">also <span class=\"date\">2021-07-02</span></small>"),
+            std::string::npos);
   for (int m = 1; m <= 12; ++m) {
     EXPECT_NE(page.find(std::string(">") + std::string(month_name(m)) + "</th>"), std::string::npos)
         << m;
