@@ -1,11 +1,15 @@
 #include "history/records.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <span>
 #include <utility>
 
 #include "base/calendar.hpp"
 #include "base/integer.hpp"
+#include "base/run_error.hpp"
+#include "export/export_file.hpp"
 #include "history/history_style.hpp"
 #include "history/year_figures.hpp"
 #include "report/html_writer.hpp"
@@ -552,6 +556,103 @@ std::string records_page(const Records& records) {
       "spells are records of all time only.");
   html.raw("</p>\n</section>\n</footer>\n</body>\n</html>\n");
   return html.take();
+}
+
+namespace {
+
+std::optional<RecordId> record_of_name(std::string_view name) {
+  const auto found = std::ranges::find(kRecordNames, name);
+  if (found == kRecordNames.end()) return std::nullopt;
+  return static_cast<RecordId>(found - kRecordNames.begin());
+}
+
+// Where the book's columns stand, by their names in its header; nullopt when one is not there.
+struct BookColumns {
+  std::size_t station, scope, record, value, date, last_date, also;
+};
+std::optional<BookColumns> book_columns(const std::vector<std::string>& header) {
+  const auto at = [&](std::string_view name) -> std::optional<std::size_t> {
+    const auto found = std::ranges::find(header, name);
+    if (found == header.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - header.begin());
+  };
+  const auto station = at("station"), scope = at("scope"), record = at("record"),
+             value = at("value"), date = at("date"), last_date = at("last_date"), also = at("also");
+  if (!station || !scope || !record || !value || !date || !last_date || !also) {
+    return std::nullopt;
+  }
+  return BookColumns{*station, *scope, *record, *value, *date, *last_date, *also};
+}
+
+// The month's record of a row of the book, when the row names the month.
+std::optional<MonthRecord> month_record_of(const std::vector<std::string>& fields,
+                                           const BookColumns& at, std::string_view month) {
+  const std::optional<RecordId> id = record_of_name(fields[at.record]);
+  if (!id) return std::nullopt;
+  const std::string& date = fields[at.date];
+  const std::string& last = fields[at.last_date];
+  std::optional<std::string> when;
+  bool tied = false;
+  if (date.starts_with(month)) {
+    when = last.empty() ? date : date + " to " + last;
+  } else if (!last.empty() && date.substr(0, month.size()) <= month &&
+             last.substr(0, month.size()) >= month) {
+    when = date + " to " + last;
+  } else {
+    std::string_view also = fields[at.also];
+    while (!when && !also.empty()) {
+      const std::string_view tie = also.substr(0, also.find(' '));
+      if (tie.starts_with(month)) when = std::string(tie);
+      also.remove_prefix(std::min(also.size(), tie.size() + 1));
+    }
+    tied = true;
+  }
+  if (!when) return std::nullopt;
+  const std::string& scope = fields[at.scope];
+  const bool all_time = scope == "all";
+  const bool two_digits = scope.size() == 2 && is_digit(scope[0]) && is_digit(scope[1]);
+  const int m = two_digits ? parse_integer(scope) : 0;
+  if (!all_time && (m < 1 || m > 12)) return std::nullopt;
+  MonthRecord record;
+  record.station = fields[at.station];
+  record.record = kRecordLabels[static_cast<std::size_t>(*id)];
+  record.scope = all_time ? "all time" : month_name(m);
+  record.value = fields[at.value] + " " + std::string(unit_of_record(*id));
+  record.date = std::move(*when);
+  record.tied = tied;
+  return record;
+}
+
+}  // namespace
+
+std::vector<MonthRecord> records_of_month(const std::string& path, YearMonth month,
+                                          SystemCalls& calls) {
+  // Looked for before it is opened: a run without a book makes no open more than before it.
+  struct stat status {};
+  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) != 0) return {};
+  std::vector<MonthRecord> records;
+  try {
+    ExportFile book(path, calls);
+    if (!book.is_open()) return {};
+    const std::optional<std::string_view> header = book.read_line();
+    if (!header) return {};
+    const std::optional<BookColumns> at = book_columns(csv_fields(*header));
+    if (!at) return {};
+    const std::size_t width = std::max({at->station, at->scope, at->record, at->value, at->date,
+                                        at->last_date, at->also}) +
+                              1;
+    const std::string text = month_text(month.year, month.month);
+    while (const std::optional<std::string_view> line = book.read_line()) {
+      const std::vector<std::string> fields = csv_fields(*line);
+      if (fields.size() < width) continue;
+      if (std::optional<MonthRecord> record = month_record_of(fields, *at, text)) {
+        records.push_back(std::move(*record));
+      }
+    }
+  } catch (const RunError&) {
+    return {};
+  }
+  return records;
 }
 
 }  // namespace tavrolin

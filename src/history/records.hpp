@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/system_calls.hpp"
 #include "history/months.hpp"
 #include "report/daily_values.hpp"
 #include "report/tables.hpp"
@@ -141,5 +142,16 @@ void for_each_records_line(const Records& records,
 
 // The records page, self-contained like the month's.
 std::string records_page(const Records& records);
+
+// The record book's table and page in their folder.
+inline constexpr std::string_view kRecordsTable = "Tavrolin_records.csv";
+inline constexpr std::string_view kRecordsPage = "Tavrolin_records.html";
+
+// The records of the book at `path` (a records table) that `month` set or tied, in the book's
+// order: a row whose date is of the month, a spell that runs through it, or a tie the book names
+// of it. Empty when there is no book or it cannot be read, so that the month's page then shows
+// none and nothing else of the month's run changes.
+std::vector<MonthRecord> records_of_month(const std::string& path, YearMonth month,
+                                          SystemCalls& calls);
 
 }  // namespace tavrolin

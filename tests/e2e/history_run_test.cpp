@@ -234,6 +234,12 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
   const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
   EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 24, 24), ",2022-10,,,2019,2024,,0,");
   EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
+  // The month's page names the records the book in place says it set.
+  ASSERT_EQ(run({"--month=2021-07", "--report"}, new_year).status, kExitSuccess);
+  EXPECT_NE(read("Tavrolin_2021-07.html")
+                .find("<li>ISS 01: Highest maximum, all time: 45.0 °C, <span "
+                      "class=\"date\">2021-07-15</span></li>"),
+            std::string::npos);
 
   write(2021, 7, july);
   ASSERT_EQ(run({"--records"}, new_year).status, kExitSuccess);

@@ -10,6 +10,8 @@
 
 #include "history/station_averages.hpp"
 #include "report/page.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrolin {
 namespace {
@@ -414,6 +416,59 @@ TEST(Records, ThePageNamesItsStationsAndTies) {
                       "and <a href=\"#station-2\">Baro</a></p>"),
             std::string::npos);
   EXPECT_FALSE(says_the_stations_records(both));
+}
+
+// The month's records of a record book in place: a day, a month or a spell of the month set
+// one, a tie named of it ties one; another month's, a year's, an unknown record's and a row
+// cut short are not the month's.
+TEST(Records, AMonthsRecordsFromTheBookInPlace) {
+  const test::TempDir folder;
+  const std::string book = (folder / "Tavrolin_records.csv").string();
+  test::write_file(
+      book,
+      "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year,"
+      "last_date,ties,also\r\n"
+      "ISS Nord,A1,ISS,all,temp_max_highest,35.2,2024-07-14,15:00,2024-07-14T15:00+02:00,2020,"
+      "2024,,0,\r\n"
+      "ISS Nord,A1,ISS,07,month_driest,1.8,2024-07,,,2020,2024,,0,\r\n"
+      "ISS Nord,A1,ISS,all,dry_spell_longest,40,2024-06-20,,,2020,2024,2024-08-02,0,\r\n"
+      "ISS Nord,A1,ISS,all,wet_spell_longest,9,2023-06-20,,,2020,2024,2023-06-28,1,2024-07-03\r\n"
+      "ISS Nord,A1,ISS,all,hum_max_highest,100.0,2022-08-01,05:00,,2020,2024,,2,2023-08-03 "
+      "2024-07-31\r\n"
+      "ISS Nord,A1,ISS,all,rain_wettest_day,80.0,2022-07-14,,,2020,2024,,0,\r\n"
+      "ISS Nord,A1,ISS,all,year_driest,500.0,2024,,,2020,2024,,0,\r\n"
+      "ISS Nord,A1,ISS,all,snow_deepest,9.0,2024-07-02,,,2020,2024,,0,\r\n"
+      "ISS Nord,A1,ISS,all,temp_min_lowest,2.0,2024-07-01\r\n");
+  struct Expected {
+    std::string record, scope, value, date;
+    bool tied;
+  };
+  const std::vector<Expected> expected = {
+      {"Highest maximum", "all time", "35.2 °C", "2024-07-14", false},
+      {"Driest month", "July", "1.8 mm", "2024-07", false},
+      {"Longest dry spell (days under 1 mm)", "all time", "40 days", "2024-06-20 to 2024-08-02",
+       false},
+      {"Longest wet spell (days of 1 mm or more)", "all time", "9 days", "2024-07-03", true},
+      {"Highest humidity", "all time", "100.0 %", "2024-07-31", true},
+  };
+  const std::vector<MonthRecord> found = records_of_month(book, {2024, 7}, operating_system());
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t r = 0; r < found.size(); ++r) {
+    EXPECT_EQ(found[r].station, "ISS Nord");
+    EXPECT_EQ(found[r].record, expected[r].record) << r;
+    EXPECT_EQ(found[r].scope, expected[r].scope) << r;
+    EXPECT_EQ(found[r].value, expected[r].value) << r;
+    EXPECT_EQ(found[r].date, expected[r].date) << r;
+    EXPECT_EQ(found[r].tied, expected[r].tied) << r;
+  }
+  EXPECT_TRUE(records_of_month(book, {2021, 7}, operating_system()).empty());
+  EXPECT_TRUE(
+      records_of_month((folder / "none.csv").string(), {2024, 7}, operating_system()).empty());
+  test::write_file(book,
+                   "station,scope,record,value,date\r\nISS Nord,all,temp_max_highest,35.2,"
+                   "2024-07-14\r\n");
+  EXPECT_TRUE(records_of_month(book, {2024, 7}, operating_system()).empty())
+      << "a book without the columns of ties and spells is not read";
 }
 
 TEST(StationAverages, FromTwoEarlierYearsOfValidMonthsWithTheirDeparture) {
