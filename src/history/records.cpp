@@ -165,18 +165,6 @@ std::string_view record_name(RecordId id) {
   return kRecordNames[static_cast<std::size_t>(id)];
 }
 
-bool of_all_time_only(RecordId id) {
-  switch (id) {
-    case RecordId::YearWettest:
-    case RecordId::YearDriest:
-    case RecordId::DrySpellLongest:
-    case RecordId::WetSpellLongest:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool counts_for_records(const DailyValue& value) {
   return value.counts() && !value.flagged_error();
 }
@@ -198,7 +186,7 @@ StationRecords& Records::station(const StationTable& table, std::size_t n) {
 
 namespace {
 
-// All time, and the calendar month unless the record is of all time only.
+// The scopes a value is offered to: all time and its calendar month, or all time alone.
 using Scopes = std::span<RecordScope* const>;
 
 StationRecord record_of(const WholeNumber& tenths, std::string value, std::string date,

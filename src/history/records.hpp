@@ -57,9 +57,6 @@ inline constexpr std::size_t kRecordCount = static_cast<std::size_t>(RecordId::W
 // of those days.
 inline constexpr long long kWetDayTenths = kRainDayTenths;
 
-// The records of all time only: a year or a spell is no calendar month's.
-bool of_all_time_only(RecordId id);
-
 // "temp_max_highest", ...
 std::string_view record_name(RecordId id);
 
