@@ -59,26 +59,6 @@ MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMo
   return worst;
 }
 
-// The fields of a line of an RFC 4180 table.
-std::vector<std::string> csv_fields(std::string_view line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
 // What the table in place at `path` holds of the months this run could not read: the first of
 // the months judged that it holds (a row whose `column` begins with the month's "yyyy-mm"), or
 // any row at all when a month read for the averages alone was not read, since the page in place
@@ -170,8 +150,8 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
   outcome.worst = run_months(
       inputs, [](YearMonth) { return true; }, unread,
       [&](ComputedMonth& month) { records.add(month); });
-  const std::string table_path = inputs.folder + "Tavrolin_records.csv";
-  const std::string page_path = inputs.folder + "Tavrolin_records.html";
+  const std::string table_path = inputs.folder + std::string(kRecordsTable);
+  const std::string page_path = inputs.folder + std::string(kRecordsPage);
   if (keeps_table_in_place(inputs, table_path, "date", unread)) return outcome;
   SummaryWriter table(table_path, inputs.calls, "the records table");
   naming_out_of_memory(table_path, [&] {

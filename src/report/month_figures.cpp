@@ -226,7 +226,7 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
       extreme(FigureId::TempMaxLowest, tx, days, lower),
       total(FigureId::RainTotal, rain),
       extreme(FigureId::RainWettest, rain, days, higher, false),
-      count(FigureId::RainDays1mm, rain, at_least(10)),
+      count(FigureId::RainDays1mm, rain, at_least(kRainDayTenths)),
       count(FigureId::RainDays10mm, rain, at_least(100)),
       count(FigureId::DaysTxGe25, tx, at_least(250)),
       count(FigureId::DaysTxGe30, tx, at_least(300)),

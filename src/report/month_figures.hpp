@@ -20,6 +20,9 @@ namespace tavrolin {
 inline constexpr int kMostMissingDays = 5;
 inline constexpr int kMostMissingDaysInARow = 3;
 
+// A day of rain counts as one of rain from this, in tenths of a millimetre: 1 mm.
+inline constexpr long long kRainDayTenths = 10;
+
 // The figures, in the order a station of their kind gives them: ISS from TempMinMean to
 // GustMaxHighest, BAR from PressureMinLowest to PressureMean.
 enum class FigureId {

@@ -17,6 +17,18 @@
 
 namespace tavrolin {
 
+// A record of the stations' record book that the month set or tied, as the run found it in the
+// book in place: the station's name, the record's label and scope ("all time", "July"), its
+// value with its unit and its date as the book gives them.
+struct MonthRecord {
+  std::string station;
+  std::string record;
+  std::string scope;
+  std::string value;
+  std::string date;
+  bool tied = false;  // the book names the month's day, month or spell as a tie
+};
+
 struct MonthReport {
   int year = 0;
   int month = 0;                // 1-12
@@ -32,6 +44,9 @@ struct MonthReport {
   // By station of the table, its own averages of this calendar month over earlier years, as the
   // history gives them; empty when no station has any.
   std::vector<std::vector<FigureAverage>> averages;
+  // The records of the book in place that the month set or tied, in the book's order; empty
+  // without a book or when it names none of the month's.
+  std::vector<MonthRecord> records;
 
   int days_summarised() const { return static_cast<int>(days.size()); }
   // All the month's days are summarised.

@@ -543,6 +543,26 @@ void write_page_start(HtmlWriter& html, std::string_view title,
   html.raw("</style>\n</head>\n<body>\n");
 }
 
+namespace {
+
+// The records of the stations' record book that the month set or tied, when it names any.
+void write_month_records(HtmlWriter& html, const MonthReport& report) {
+  if (report.records.empty()) return;
+  html.raw("<section class=\"records-set\">\n<h2>Records set or tied this month</h2>\n");
+  html.raw(
+      "<p class=\"note\">As the record book in place names them; a run with --records "
+      "brings it up to date.</p>\n<ul>\n");
+  for (const MonthRecord& record : report.records) {
+    html.raw("<li>").text(record.station).text(": ").text(record.record).text(", ");
+    html.text(record.scope).text(": ").text(record.value).text(", ");
+    html.raw("<span class=\"date\">").text(record.date).raw("</span>");
+    html.text(record.tied ? " (tied)" : "").raw("</li>\n");
+  }
+  html.raw("</ul>\n</section>\n");
+}
+
+}  // namespace
+
 void write_report_page(HtmlWriter& html, const MonthReport& report,
                        const std::vector<StationFigures>& figures) {
   write_page_start(html,
@@ -555,6 +575,7 @@ void write_report_page(HtmlWriter& html, const MonthReport& report,
   html.raw("</p>\n");
   write_stations_table(html, report);
   html.raw("</header>\n<main>\n");
+  write_month_records(html, report);
   for (const StationFigures& station : figures) write_station_section(html, report, station);
   write_readings_to_check(html, report);
   html.raw("</main>\n<footer>\n").raw(kNotes).raw("</footer>\n</body>\n</html>\n");

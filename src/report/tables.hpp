@@ -124,6 +124,9 @@ std::string csv_row(const std::array<std::string_view, N>& fields,
 // The header line of a table of `columns`, their names being texts.
 std::string csv_header(std::span<const TableColumn> columns);
 
+// The fields of a line of an RFC 4180 table, as the tables above write it, without its CR LF.
+std::vector<std::string> csv_fields(std::string_view line);
+
 // Hands the header and each row of the tidy table to `line`, without its CR LF, as it is made:
 // the table, a row per day, station and quantity, is never held whole.
 void for_each_tidy_line(const MonthReport& report,

@@ -21,6 +21,7 @@
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
+#include "history/records.hpp"
 #include "report/month_report.hpp"
 #include "report/quality.hpp"
 #include "report/report_files.hpp"
@@ -111,14 +112,18 @@ void mark_ending(MonthReport& month, const MonthVerdict& verdict) {
   month.ended_early = verdict.ran_out;
 }
 
-// The report's texts, with the station's averages of the month over the earlier years, made on a
-// thread of their own: syncing the summary meanwhile mostly waits for the disk, and on more than
-// one processor the two go on side by side. Made on the caller's thread when no thread can be had.
+// The report's texts, with the station's averages of the month over the earlier years and the
+// records the book in place says the month set, made on a thread of their own: syncing the summary
+// meanwhile mostly waits for the disk, and on more than one processor the two go on side by side.
+// Made on the caller's thread when no thread can be had.
 std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
                                                  const ReferencePeriod& period,
                                                  const ReportPaths& paths, const RunConfig& config,
                                                  const RunStore* store, SystemCalls& calls) {
   mark_ending(month, verdict);
+  // On the caller's thread, so that its calls come in the same order on every run.
+  month.records = records_of_month(period.BasePath + std::string(kRecordsTable),
+                                   {month.year, month.month}, calls);
   return std::async(std::launch::async | std::launch::deferred, [&month, &period, &paths, &config,
                                                                  store, &calls, verdict] {
     // The flags it settles are the page's first.

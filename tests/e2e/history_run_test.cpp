@@ -221,17 +221,25 @@ TEST_F(HistoryRun, TheRecordsFollowTheExportsAndACorrectionCorrectsThem) {
   EXPECT_TRUE(
       has(records,
           "ISS 01,1001,ISS,all,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
-          "2019,2024"))
+          "2019,2024,,0,"))
       << records.substr(0, 400);
   EXPECT_TRUE(
       has(records,
           "ISS 01,1001,ISS,07,temp_max_highest,45.0,2021-07-15,14:00,2021-07-15T14:00+02:00,"
-          "2020,2024"));
-  EXPECT_TRUE(has(records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,,2019,2024"));
+          "2020,2024,,0,"));
+  // The counter read 150.0 until 08:00 of the 11th: the 11th's rain ties the 10th's, named.
+  EXPECT_TRUE(has(
+      records, "ISS 01,1001,ISS,all,rain_wettest_day,150.0,2022-10-10,,,2019,2024,,1,2022-10-11"));
   EXPECT_NE(records.find("ISS 01,1001,ISS,all,month_wettest,"), std::string::npos);
   const std::size_t wettest = records.find("ISS 01,1001,ISS,all,month_wettest,");
-  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 20, 20), ",2022-10,,,2019,2024");
+  EXPECT_EQ(records.substr(records.find("\r\n", wettest) - 24, 24), ",2022-10,,,2019,2024,,0,");
   EXPECT_NE(read("Tavrolin_records.html").find("45.0"), std::string::npos);
+  // The month's page names the records the book in place says it set.
+  ASSERT_EQ(run({"--month=2021-07", "--report"}, new_year).status, kExitSuccess);
+  EXPECT_NE(read("Tavrolin_2021-07.html")
+                .find("<li>ISS 01: Highest maximum, all time: 45.0 °C, <span "
+                      "class=\"date\">2021-07-15</span></li>"),
+            std::string::npos);
 
   write(2021, 7, july);
   ASSERT_EQ(run({"--records"}, new_year).status, kExitSuccess);
@@ -455,7 +463,7 @@ TEST_F(HistoryVerdicts, AMonthNotWholeSetsNoMonthsRecord) {
                 export_path(2021, 9) + ": the records end before day 04/09/2021 is complete\n");
   const std::string records = read("Tavrolin_records.csv");
   EXPECT_NE(records.find("\r\nISS 01,1001,ISS,04,temp_max_highest,31.0,2021-04-15,14:00,"
-                         "2021-04-15T14:00+02:00,2020,2022"
+                         "2021-04-15T14:00+02:00,2020,2022,,0,"
                          "\r\n"),
             std::string::npos);
   int month_records = 0;

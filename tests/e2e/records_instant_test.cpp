@@ -58,14 +58,15 @@ TEST(RecordsInstant, ADailyExtremeCountsForItsDayAndShowsItsInstant) {
   ASSERT_EQ(result.status, kExitSuccess) << result.err;
 
   const std::string table = read_file(folder.path_of("Tavrolin_records.csv"));
-  EXPECT_TRUE(table.starts_with(
-      "station,station_id,kind,scope,record,value,date,time,datetime,first_year,last_year\r\n"));
+  EXPECT_TRUE(
+      table.starts_with("station,station_id,kind,scope,record,value,date,time,datetime,first_year,"
+                        "last_year,last_date,ties,also\r\n"));
   EXPECT_NE(table.find("\r\nISS 01,1001,ISS,07,temp_min_lowest,-3.0,2024-07-19,23:00,"
-                       "2024-07-18T23:00+02:00,2024,2024\r\n"),
+                       "2024-07-18T23:00+02:00,2024,2024,,0,\r\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("\r\nISS 01,1001,ISS,01,temp_max_highest,25.0,2024-01-14,01:00,"
-                       "2024-01-15T01:00+01:00,2024,2024\r\n"),
+                       "2024-01-15T01:00+01:00,2024,2024,,0,\r\n"),
             std::string::npos)
       << table;
 

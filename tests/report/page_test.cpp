@@ -141,6 +141,26 @@ TEST(ReportPage, AStationsAveragesStandUnderItsFigures) {
   EXPECT_EQ(averages.find("data-month"), std::string::npos);
 }
 
+// The records the month set or tied stand in a list of their own before the stations, and only
+// when the run found any.
+TEST(ReportPage, TheRecordsSetOrTiedThisMonthAreListed) {
+  const DayText day{"1.0", "5.0", "0.2", "60", "12", "1010.0", "1015.0"};
+  MonthReport report = february({day, day}, true);
+  EXPECT_EQ(page_of(report).find("records-set"), std::string::npos);
+  report.records = {{"ISS <Nord>", "Highest maximum", "all time", "25.0 °C", "2024-02-01", false},
+                    {"ISS <Nord>", "Lowest humidity", "February", "12.0 %", "2024-02-02", true}};
+  const std::string page = page_of(report);
+  const std::size_t list = page.find("<section class=\"records-set\">");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_LT(list, page.find("<section class=\"station\""));
+  EXPECT_NE(page.find("<li>ISS &lt;Nord&gt;: Highest maximum, all time: 25.0 °C, <span "
+                      "class=\"date\">2024-02-01</span></li>\n<li>ISS &lt;Nord&gt;: Lowest "
+                      "humidity, February: 12.0 %, <span class=\"date\">2024-02-02</span> "
+                      "(tied)</li>",
+                      list),
+            std::string::npos);
+}
+
 // A departure is taken only from a month's value that is valid: one that is not shows its value
 // and "not valid" in a row marked so; without a value the average stands alone.
 TEST(ReportPage, ADepartureIsTakenOnlyFromAValidValue) {
