@@ -22,18 +22,18 @@ double reading_or_none(const Record::FoundReadings& found, const Record& record,
 
 }  // namespace
 
-// The readings of the record's slots. Read ahead in the order of the slots, as the walk reads
-// every reading, they are taken in one copy, and only a cell the reading ahead left to the
-// record is read on its own.
+// The readings of the record's slots. Read ahead, as the walk reads every reading, they are
+// taken from there in one pass, and only a cell the reading ahead left to the record is read on
+// its own.
 void ReadingChecks::take_readings(const Record& record, double* values) {
   const Record::FoundReadings found = record.found_readings();
-  if (read_ahead_in_slot_order(found)) {
+  if (const std::int32_t* ahead = ahead_of_slots(found)) {
     // Copied and tested in one pass over the readings ahead: testing the copy instead, just
     // stored, would wait on the stores of the copy.
     const std::size_t count = slots_.size();
     bool all_read = true;
     for (std::size_t s = 0; s < count; ++s) {
-      const double reading = found.by_slot[s];
+      const double reading = found.by_slot[ahead[s]];
       values[s] = reading;
       all_read &= Record::read_at_cut(reading);
     }
@@ -49,18 +49,20 @@ void ReadingChecks::take_readings(const Record& record, double* values) {
 }
 
 // Worked out again only when the reading ahead starts over with another list of its cells.
-bool ReadingChecks::read_ahead_in_slot_order(const Record::FoundReadings& found) {
-  if (found.by_slot == nullptr) return false;
+const std::int32_t* ReadingChecks::ahead_of_slots(const Record::FoundReadings& found) {
+  if (found.by_slot == nullptr) return nullptr;
   if (found.slot_of_cell != ahead_order_.slot_of_cell ||
       found.slotted_cells != ahead_order_.slotted_cells) {
-    std::size_t s = 0;
-    const bool same = std::ranges::all_of(slots_, [&](const Slot& slot) {
-      return slot.column < found.slotted_cells &&
-             found.slot_of_cell[slot.column] == static_cast<std::int32_t>(s++);
-    });
-    ahead_order_ = {found.slot_of_cell, found.slotted_cells, same};
+    ahead_order_.slot_of_cell = found.slot_of_cell;
+    ahead_order_.slotted_cells = found.slotted_cells;
+    ahead_order_.of_slot.clear();
+    for (const Slot& slot : slots_) {
+      if (slot.column >= found.slotted_cells || found.slot_of_cell[slot.column] < 0) break;
+      ahead_order_.of_slot.push_back(found.slot_of_cell[slot.column]);
+    }
+    ahead_order_.every_slot = ahead_order_.of_slot.size() == slots_.size();
   }
-  return ahead_order_.same;
+  return ahead_order_.every_slot ? ahead_order_.of_slot.data() : nullptr;
 }
 
 std::uint64_t ReadingChecks::Handoff::waiting() const {

@@ -53,6 +53,7 @@ std::vector<std::string> ReadingChecks::unmatched_entries() const {
 }
 
 void ReadingChecks::finish() {
+  if (!slots_settled_) settle_slots();
   hand_over();
   end_threads();
   if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);

@@ -60,6 +60,34 @@ std::optional<QcTest> test_named(std::string_view name) {
   return static_cast<QcTest>(found - kTestNames.begin());
 }
 
+bool changes_values(QcTest test) {
+  switch (test) {
+    case QcTest::Range:
+    case QcTest::Step:
+    case QcTest::Spike:
+    case QcTest::RainRise:
+    case QcTest::RainFall:
+    case QcTest::Duplicate:
+    case QcTest::Operator:
+      return true;
+    case QcTest::Persistence:
+    case QcTest::Consistency:
+    case QcTest::TimeOrder:
+    case QcTest::Neighbours:
+      break;
+  }
+  return false;
+}
+
+QcSwitches tests_needed(const QcSwitches& configured, ChecksRead read) {
+  QcSwitches needed = configured;
+  if (read == ChecksRead::Findings) return needed;
+  for (std::size_t t = 0; t < kQcTestCount; ++t) {
+    needed.on[t] = needed.on[t] && changes_values(static_cast<QcTest>(t));
+  }
+  return needed;
+}
+
 double rise_limit(const QuantityLimits& limits, double gap_minutes) {
   const double minutes = std::max(1.0, gap_minutes);
   const double envelope = limits.rise_envelope_1h * std::pow(minutes / 60.0, 0.475);

@@ -110,6 +110,23 @@ struct QcSwitches {
   bool operator[](QcTest test) const { return on[static_cast<std::size_t>(test)]; }
 };
 
+// What the caller of a month's checks reads of them, which decides the tests worth running.
+enum class ChecksRead {
+  // Every finding: the month's page and tables, the year's figures, the archive.
+  Findings,
+  // Only what changes the month's values (changes_values): the records and the station's
+  // averages read their days and figures alone.
+  Values,
+};
+
+// Whether a test's findings can change a month's values: its errors leave their readings out of
+// the days, and the rain counter's faults, suspect ones too, set the day's rain anew. The other
+// tests' findings are suspect only, about a whole record, or both.
+bool changes_values(QcTest test);
+
+// The tests of `configured` that a caller who reads `read` of them needs run.
+QcSwitches tests_needed(const QcSwitches& configured, ChecksRead read);
+
 inline constexpr std::size_t kReadingCount = 5;
 
 // The limits of every quantity, by Reading.

@@ -30,26 +30,60 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
     : limits_(std::move(limits)),
       tests_(tests),
       series_(stations.nbstations() * kReadingCount),
-      own_threads_(threads.count > 0) {
+      tester_threads_(threads.count) {
   station_ids_ = stations.TabIdStations;
+  const bool steps = tests_[QcTest::Step] || tests_[QcTest::Spike];
+  const bool rain_counter = tests_[QcTest::RainRise] || tests_[QcTest::RainFall];
   for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
     for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
       const QuantityLimits& limits = limits_[n][reading];
-      slots_.push_back({.station = n,
-                        .reading = reading,
-                        .column = stations.TabNumColStations[n] + offset,
-                        .limits = &limits,
-                        .series = &series(n, reading),
-                        .step = reading != Reading::Rain && std::isfinite(limits.step_1min),
-                        .persistence = reading != Reading::Rain && tests_[QcTest::Persistence] &&
-                                       limits.persistence_range >= 0,
-                        .neighbours = reading != Reading::Rain && tests_[QcTest::Neighbours] &&
-                                      std::isfinite(limits.neighbours_shift),
-                        .one_minute = step_limits(limits, 1)});
+      const bool rain = reading == Reading::Rain;
+      slots_.push_back(
+          {.station = n,
+           .reading = reading,
+           .column = stations.TabNumColStations[n] + offset,
+           .limits = &limits,
+           .series = &series(n, reading),
+           .step = !rain && steps && std::isfinite(limits.step_1min),
+           .persistence = !rain && tests_[QcTest::Persistence] && limits.persistence_range >= 0,
+           .neighbours =
+               !rain && tests_[QcTest::Neighbours] && std::isfinite(limits.neighbours_shift),
+           .rain_counter = rain && rain_counter,
+           .one_minute = step_limits(limits, 1)});
     });
   }
   link_beside_slots();
-  share_slots(threads.count);
+}
+
+// Whether a slot's readings go through some test. A slot that is in none, its tests switched
+// off, costs nothing: it is left out before the first record, unless another slot looks at its
+// readings.
+bool ReadingChecks::tested(const Slot& slot) const {
+  const bool days = slot.reading == Reading::Temperature && tests_[QcTest::Consistency];
+  return tests_[QcTest::Range] || slot.step || slot.persistence || slot.neighbours ||
+         slot.rain_counter || slot.rejects || days;
+}
+
+// Once the operator's word is in: the slots left out that no test needs, the rest shared among
+// the testers.
+void ReadingChecks::settle_slots() {
+  slots_settled_ = true;
+  std::vector<bool> kept(slots_.size());
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (!tested(slots_[s])) continue;
+    kept[s] = true;
+    if (slots_[s].humidity != kNoSlot) kept[slots_[s].humidity] = true;
+    if (slots_[s].rain != kNoSlot) kept[slots_[s].rain] = true;
+  }
+  std::vector<Slot> slots;
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (kept[s]) slots.push_back(slots_[s]);
+  }
+  slots_ = std::move(slots);
+  link_beside_slots();
+  // Without a slot there is nothing for a tester's thread to do.
+  own_threads_ = tester_threads_ > 0 && !slots_.empty();
+  share_slots(tester_threads_);
   batch_records_ =
       std::max<std::size_t>(1, kBatchReadings / std::max<std::size_t>(1, slots_.size()));
 }
@@ -64,11 +98,11 @@ void ReadingChecks::link_beside_slots() {
     return kNoSlot;
   };
   for (Slot& slot : slots_) {
-    if (slot.persistence && std::isfinite(slot.limits->persistence_saturated)) {
-      slot.humidity = slot_of(slot.station, Reading::Humidity);
-    }
-    if (slot.step && slot.limits->step_in_rain > 0)
-      slot.rain = slot_of(slot.station, Reading::Rain);
+    slot.humidity = slot.persistence && std::isfinite(slot.limits->persistence_saturated)
+                        ? slot_of(slot.station, Reading::Humidity)
+                        : kNoSlot;
+    slot.rain =
+        slot.step && slot.limits->step_in_rain > 0 ? slot_of(slot.station, Reading::Rain) : kNoSlot;
   }
 }
 
@@ -91,6 +125,7 @@ ReadingChecks::~ReadingChecks() {
 std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stamp,
                                    std::string_view path, std::uint64_t line) {
   const std::uint64_t number = places_.size();
+  if (!slots_settled_) settle_slots();
   RecordPlace place = place_of(stamp, path, line);
   const RecordOrder order = place.stamped() ? order_of(place, number) : RecordOrder::InOrder;
   places_.push_back(place);

@@ -232,6 +232,10 @@ class ReadingChecks {
     double rain_offset = 0.0;
     RainCounterDay rain_today;
     std::vector<RainCounterDay> rain_days;
+    // The rise allowed over the last gap between the counter's readings: records some minutes
+    // apart keep one gap, whose limit is then worked out once.
+    std::int64_t rise_gap = -1;
+    double rise_allowed = 0.0;
     // The station's rain counter at the reading waiting, for the steps of the onset of rain.
     double rain_at_pending = 0.0;
     // The step limits of the last gap over a minute: records five or ten minutes apart keep one
@@ -260,8 +264,9 @@ class ReadingChecks {
     bool step = false;  // and spike
     bool persistence = false;
     bool neighbours = false;  // gathered into hours
-    bool rejects = false;     // some [[reject]] is of this station's quantity
-    StepLimits one_minute;    // the step limits of the usual gap
+    bool rain_counter = false;
+    bool rejects = false;   // some [[reject]] is of this station's quantity
+    StepLimits one_minute;  // the step limits of the usual gap
     // The slots of the station's humidity and rain, which the persistence and step tests of
     // this one look at in the same record; kNoSlot when it has none or they do not matter.
     std::size_t humidity = kNoSlot;
@@ -323,8 +328,11 @@ class ReadingChecks {
 
   RecordPlace place_of(const RecordStamp& stamp, std::string_view path, std::uint64_t line);
   void take_readings(const Record& record, double* values);
-  bool read_ahead_in_slot_order(const Record::FoundReadings& found);
+  // Where each slot's reading stands among the readings ahead; nullptr when some slot's is not.
+  const std::int32_t* ahead_of_slots(const Record::FoundReadings& found);
   void link_beside_slots();
+  bool tested(const Slot& slot) const;
+  void settle_slots();
   void share_slots(unsigned count);
   const DayOfStamps& day_of(const RecordStamp& stamp);
   void hand_over();
@@ -395,14 +403,18 @@ class ReadingChecks {
   // The walk's thread fills `taking_`; the testers work through the batch handed over, on their
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;
+  unsigned tester_threads_ = 0;
+  bool slots_settled_ = false;  // before the first record, once the operator's word is in
   bool own_threads_ = false;
   std::size_t batch_records_ = 1;
   Batch taking_;
-  // Whether the readings ahead, in the order of this list of cells, are in the order of the slots.
+  // Where each slot's reading stands among the readings ahead of this list of cells, when every
+  // slot's cell is read ahead.
   struct AheadOrder {
     const std::int32_t* slot_of_cell = nullptr;
     std::size_t slotted_cells = 0;
-    bool same = false;
+    std::vector<std::int32_t> of_slot;  // by slot
+    bool every_slot = false;
   };
   AheadOrder ahead_order_;
   std::unique_ptr<Handoff> handoff_;

@@ -50,7 +50,7 @@ void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_
   Series& s = *slot.series;
   if (slot.neighbours) add_to_hour(s, point);
   if (slot.reading == Reading::Rain) {
-    rain_counter(s, limits, slot.station, point, found);
+    if (slot.rain_counter) rain_counter(s, limits, slot.station, point, found);
     return;
   }
   if (slot.step) step_and_spike(slot, point, beside.rain, found);
@@ -189,7 +189,12 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
   if (!same_day) start_rain_day(s, day);
   bool fault = false;
   if (tested) {
-    const double allowed = rise_limit(limits, static_cast<double>(point.utc - s.rain_before->utc));
+    const std::int64_t gap = point.utc - s.rain_before->utc;
+    if (gap != s.rise_gap) {
+      s.rise_gap = gap;
+      s.rise_allowed = rise_limit(limits, static_cast<double>(gap));
+    }
+    const double allowed = s.rise_allowed;
     const double counted = since - s.rain_offset;
     if (tests_[QcTest::RainRise] && point.value - since > allowed + kTolerance) {
       add(found, station, Reading::Rain, point, QcTest::RainRise, allowed, Flag::Error);
