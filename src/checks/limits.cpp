@@ -94,10 +94,6 @@ double rise_limit(const QuantityLimits& limits, double gap_minutes) {
   return std::min(limits.rise_per_minute * minutes, envelope);
 }
 
-bool exceeds(double change, double limit) {
-  return std::abs(change) > limit + kRoundingTolerance;
-}
-
 int reading_decimals(Reading reading) {
   return kReadingDecimals[static_cast<std::size_t>(reading)];
 }

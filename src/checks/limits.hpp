@@ -4,6 +4,7 @@
 // failure is, and the one table of default limits, each figure with where it comes from.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -52,8 +53,11 @@ inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // Readings have one decimal: a change of 0.1 read as 0.09999999 is still 0.1.
 inline constexpr double kRoundingTolerance = 1e-9;
 
-// Whether a change goes beyond a limit, past the last decimal's rounding.
-bool exceeds(double change, double limit);
+// Whether a change goes beyond a limit, past the last decimal's rounding. Inline: the step and
+// spike tests ask it several times a reading.
+inline bool exceeds(double change, double limit) {
+  return std::abs(change) > limit + kRoundingTolerance;
+}
 
 // The limits of one quantity. kNoLimit (or -kNoLimit for a lower bound) stands for no figure.
 struct QuantityLimits {
