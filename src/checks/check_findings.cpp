@@ -57,7 +57,7 @@ void ReadingChecks::finish() {
   hand_over();
   end_threads();
   if (handoff_ && handoff_->failure) std::rethrow_exception(handoff_->failure);
-  findings_ = std::move(record_findings_);
+  findings_ = places_.take_findings();
   for (Tester& tester : testers_) {
     findings_.insert(findings_.end(), tester.findings.begin(), tester.findings.end());
     tester.findings = {};

@@ -30,6 +30,7 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
     : limits_(std::move(limits)),
       tests_(tests),
       series_(stations.nbstations() * kReadingCount),
+      places_(tests_),
       tester_threads_(threads.count) {
   station_ids_ = stations.TabIdStations;
   const bool steps = tests_[QcTest::Step] || tests_[QcTest::Spike];
@@ -126,14 +127,8 @@ std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stam
                                    std::string_view path, std::uint64_t line) {
   const std::uint64_t number = places_.size();
   if (!slots_settled_) settle_slots();
-  RecordPlace place = place_of(stamp, path, line);
-  const RecordOrder order = place.stamped() ? order_of(place, number) : RecordOrder::InOrder;
-  places_.push_back(place);
-  if (order != RecordOrder::InOrder) flag_record(number, order);
-  // A record out of order, written again or without a stamp is no neighbour of the readings
-  // around it.
-  taking_.records.push_back(
-      {place.utc_minutes(), place.stamped() && order == RecordOrder::InOrder});
+  const RecordPlaces::Placed placed = places_.add(stamp, path, line);
+  taking_.records.push_back({placed.utc, placed.in_series});
   // Sized once: the batch's rows are written in place, never cleared.
   if (taking_.values.empty()) taking_.values.resize(batch_records_ * slots_.size());
   take_readings(record, taking_.values.data() + (taking_.records.size() - 1) * slots_.size());

@@ -32,54 +32,12 @@
 #include "checks/limits.hpp"
 #include "checks/neighbours.hpp"
 #include "checks/operator_word.hpp"
+#include "checks/qc_finding.hpp"
+#include "checks/record_places.hpp"
 #include "export/record.hpp"
 #include "export/station_table.hpp"
 
 namespace tavrolin {
-
-// Where and when a record stands: its file (an index into ReadingChecks::files()), its line, and
-// its legal stamp with that day's offset from UTC. A record without a real "dd/mm/yyyy hh:nn"
-// stamp has no minutes.
-struct RecordPlace {
-  static constexpr std::int64_t kNoStamp = INT64_MIN;
-
-  std::int64_t legal_minutes = kNoStamp;  // since 01/01/1970 00:00, as the logger stamped it
-  std::uint32_t line = 0;
-  std::uint16_t file = 0;
-  std::int8_t offset = 0;  // hours, as the logger's clock had them
-
-  bool stamped() const { return legal_minutes != kNoStamp; }
-  std::int64_t utc_minutes() const { return legal_minutes - std::int64_t{offset} * 60; }
-};
-
-// "2024-07-14T14:05+02:00"; empty without a stamp.
-std::string iso_date_time(const RecordPlace& place);
-
-// The station of a finding about a whole record (the time order, a duplicate).
-inline constexpr std::size_t kNoStation = SIZE_MAX;
-// A finding that no entry of the operator's settled.
-inline constexpr std::uint32_t kNoEntry = UINT32_MAX;
-
-struct QcFinding {
-  std::uint64_t record = 0;  // the record's number in the walk, 0 for the first
-  std::size_t station = 0;   // index in the station table; kNoStation for a whole record
-  Reading reading = Reading::Temperature;  // unused for a whole record
-  double value = 0.0;
-  QcTest test = QcTest::Range;
-  double limit = 0.0;  // the figure broken; for a whole record, unused (see before)
-  Flag flag = Flag::None;
-  // For a whole record, the record before it with the latest stamp, which it does not pass.
-  std::uint64_t before = 0;
-  // The reading's number in its station's quantity, from 1, along the walk; for the time order
-  // the record's, from 1; 0 for the consistency of a day, which is no run of readings.
-  std::uint64_t ordinal = 0;
-  // The operator's entry that settled it: the [[reject]] of a finding of the operator test, the
-  // [[accept]] of an accepted one, whose flag is then None.
-  std::uint32_t entry = kNoEntry;
-
-  bool about_record() const { return station == kNoStation; }
-  bool accepted() const { return flag == Flag::None && entry != kNoEntry; }
-};
 
 // How many threads of their own the tests run on, each taking a share of the stations' readings;
 // none runs them on the caller's thread, as on one processor, where a second thread would only
@@ -122,14 +80,6 @@ struct RainCounterDay {
   double offset_at(std::uint64_t record) const;
 };
 
-// What the checks take from the date of a day's stamps, worked out once for the day.
-struct DayOfStamps {
-  bool known = false;
-  std::int64_t day = 0;    // since 01/01/1970
-  std::int8_t offset = 0;  // hours, legal time's
-  ClockChange clock_change = ClockChange::None;
-};
-
 class ReadingChecks {
  public:
   // `limits` holds one entry per station of the table.
@@ -165,7 +115,7 @@ class ReadingChecks {
   std::span<const QcFinding> findings() const { return findings_; }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
   std::uint64_t records_checked() const { return places_.size(); }
-  std::span<const std::string> files() const { return files_; }
+  std::span<const std::string> files() const { return places_.files(); }
   // After finish(): the findings' episodes, and the operator's entries that matched no reading
   // ("accept at FILE:LINE"), accepts first, in the file's order.
   const QcEpisodes& episodes() const { return episodes_; }
@@ -326,7 +276,6 @@ class ReadingChecks {
     std::uint64_t waiting() const;
   };
 
-  RecordPlace place_of(const RecordStamp& stamp, std::string_view path, std::uint64_t line);
   void take_readings(const Record& record, double* values);
   // Where each slot's reading stands among the readings ahead; nullptr when some slot's is not.
   const std::int32_t* ahead_of_slots(const Record::FoundReadings& found);
@@ -334,18 +283,11 @@ class ReadingChecks {
   bool tested(const Slot& slot) const;
   void settle_slots();
   void share_slots(unsigned count);
-  const DayOfStamps& day_of(const RecordStamp& stamp);
   void hand_over();
   void run_tester(std::size_t t);
   void end_threads();
   void test_batch(const Batch& batch, Tester& tester) const;
   void test_slot(const Batch& batch, std::size_t slot, std::vector<QcFinding>& found) const;
-  // Where a stamped record stands against the latest stamp before it.
-  enum class RecordOrder { InOrder, Duplicate, Back };
-  RecordOrder order_of(RecordPlace& place, std::uint64_t number);
-  void note_repeated_hour(const RecordPlace& place);
-  void flag_record(std::uint64_t number, RecordOrder order);
-  int logger_offset(const RecordPlace& place) const;
   void check_reading(const Slot& slot, const Point& point, bool in_series, const Beside& beside,
                      std::vector<QcFinding>& found) const;
   void step_and_spike(const Slot& slot, const Point& point, double rain,
@@ -378,8 +320,7 @@ class ReadingChecks {
   std::vector<QcLimits> limits_;
   QcSwitches tests_;
   std::vector<Series> series_;  // by station, then Reading
-  std::vector<RecordPlace> places_;
-  std::vector<std::string> files_;
+  RecordPlaces places_;
   std::vector<QcFinding> findings_;  // after finish()
   // After finish(): the station, quantity, instant and test of each reading flagged for a
   // stretch.
@@ -389,17 +330,6 @@ class ReadingChecks {
   // After finish(): by entry, accepts then rejects, whether it matched a reading.
   std::vector<bool> matched_;
   QcEpisodes episodes_;
-  // The day of the stamps of the records last checked: a day's records share their date.
-  DayOfStamps day_;
-  // The legal stamp of the record before, and whether the autumn's repeated hour has begun on it.
-  std::int64_t last_legal_ = RecordPlace::kNoStamp;
-  std::int64_t repeated_hour_day_ = INT64_MIN;
-  // The latest stamp so far, on the logger's clock, and its record; whether the record before
-  // went back from it. The findings about whole records, made as they come: there are few.
-  std::int64_t latest_utc_ = 0;
-  std::optional<std::uint64_t> latest_record_;
-  bool going_back_ = false;
-  std::vector<QcFinding> record_findings_;
   // The walk's thread fills `taking_`; the testers work through the batch handed over, on their
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;

@@ -1,10 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "base/day_windows.hpp"
-#include "checks/check_minutes.hpp"
+#include "base/instant.hpp"
 #include "checks/reading_checks.hpp"
 
 namespace tavrolin {
@@ -17,7 +18,7 @@ constexpr double kTolerance = kRoundingTolerance;
 
 // The rain day of an instant: J from 06 UTC of day J.
 std::int64_t rain_day_of(std::int64_t utc) {
-  return floor_div(utc - kRainDayStart, kMinutesPerDay);
+  return day_of(UtcMinutes{Minutes{utc - kRainDayStart}});
 }
 
 }  // namespace
@@ -241,7 +242,7 @@ double RainCounterDay::offset_at(std::uint64_t record) const {
 void ReadingChecks::add_to_hour(Series& s, const Point& point) {
   if (point.utc >= s.hour_end) {
     close_hour(s);
-    const std::int64_t hour = floor_div(point.utc, 60);
+    const std::int64_t hour = std::chrono::floor<Hours>(Minutes{point.utc}).count();
     s.hours.push_back({.hour = static_cast<std::int32_t>(hour),
                        .count = 1,
                        .sum = point.value,
