@@ -29,6 +29,7 @@
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
 #include "checks/episodes.hpp"
+#include "checks/findings_index.hpp"
 #include "checks/limits.hpp"
 #include "checks/neighbours.hpp"
 #include "checks/operator_word.hpp"
@@ -112,7 +113,8 @@ class ReadingChecks {
   // what ended the tests' thread.
   void finish();
 
-  std::span<const QcFinding> findings() const { return findings_; }
+  // After finish(): the findings in file order, one per reading at its worst.
+  std::span<const QcFinding> findings() const { return index_.findings(); }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
   std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return places_.files(); }
@@ -122,17 +124,15 @@ class ReadingChecks {
   std::vector<std::string> unmatched_entries() const;
   const OperatorWord& operator_word() const { return word_; }
 
-  // After finish(): the flag of a reading of a record; None when it passed or was never read.
-  Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const;
-  // After finish(): the flag of the tests that find a stretch of readings at fault, the
-  // persistence and neighbours tests, over the readings of a station's quantity stamped in
-  // [utc_from, utc_to), in minutes since 1970 UTC, and the test of the first so flagged.
-  struct StretchFlag {
-    Flag flag = Flag::None;
-    QcTest test = QcTest::Persistence;
-  };
+  // After finish(): what the findings index tells (findings_index.hpp).
+  Flag flag_of(std::uint64_t record, std::size_t station, Reading reading) const {
+    return index_.flag_of(record, station, reading);
+  }
+  using StretchFlag = FindingsIndex::StretchFlag;
   StretchFlag stretch_within(std::size_t station, Reading reading, std::int64_t utc_from,
-                             std::int64_t utc_to) const;
+                             std::int64_t utc_to) const {
+    return index_.stretch_within(station, reading, utc_from, utc_to);
+  }
   // After finish(): rain day `day` (J, since 01/01/1970) of ISS station `station` when its
   // counter met a fault; nullptr for a day the counter rose through as it should.
   const RainCounterDay* rain_counter_day(std::size_t station, std::int64_t day) const;
@@ -293,7 +293,7 @@ class ReadingChecks {
   void step_and_spike(const Slot& slot, const Point& point, double rain,
                       std::vector<QcFinding>& found) const;
   void reject(const Slot& slot, const Point& point, std::vector<QcFinding>& found) const;
-  void accept(std::vector<bool>& matched);
+  void accept(std::vector<QcFinding>& found, std::vector<bool>& matched) const;
   static void settle_pending(Series& series, std::size_t station, Reading reading,
                              std::vector<QcFinding>& found);
   static void persistence(Series& series, const QuantityLimits& limits, std::size_t station,
@@ -306,8 +306,9 @@ class ReadingChecks {
   static void rain_offset(Series& series, const Point& point, double offset);
   static void add_to_hour(Series& series, const Point& point);
   static void close_hour(Series& series);
-  void find_neighbours();
-  void flag_episode(const Slot& slot, const NeighbourEpisode& episode);
+  void find_neighbours(std::vector<QcFinding>& found);
+  void flag_episode(const Slot& slot, const NeighbourEpisode& episode,
+                    std::vector<QcFinding>& found);
   void test_days_of(std::size_t station, const Batch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
@@ -321,10 +322,7 @@ class ReadingChecks {
   QcSwitches tests_;
   std::vector<Series> series_;  // by station, then Reading
   RecordPlaces places_;
-  std::vector<QcFinding> findings_;  // after finish()
-  // After finish(): the station, quantity, instant and test of each reading flagged for a
-  // stretch.
-  std::vector<std::tuple<std::size_t, Reading, std::int64_t, QcTest>> stretches_;
+  FindingsIndex index_;  // after finish()
   std::vector<std::string> station_ids_;
   OperatorWord word_;
   // After finish(): by entry, accepts then rejects, whether it matched a reading.

@@ -238,6 +238,13 @@ double RainCounterDay::offset_at(std::uint64_t record) const {
   return after == offsets.begin() ? 0.0 : std::prev(after)->offset;
 }
 
+const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::int64_t day) const {
+  const std::vector<RainCounterDay>& days =
+      series_[station * kReadingCount + static_cast<std::size_t>(Reading::Rain)].rain_days;
+  const auto found = std::ranges::lower_bound(days, day, {}, &RainCounterDay::day);
+  return found == days.end() || found->day != day ? nullptr : &*found;
+}
+
 // The readings of a series go on in time: a reading past the hour being filled opens the next.
 void ReadingChecks::add_to_hour(Series& s, const Point& point) {
   if (point.utc >= s.hour_end) {
@@ -267,7 +274,7 @@ void ReadingChecks::close_hour(Series& s) {
 // Each quantity's stations against each other, once every reading is in. An episode is flagged on
 // the first reading of each of its hours and on its last reading: one finding an hour, however
 // often the records come, each a reading of the station.
-void ReadingChecks::find_neighbours() {
+void ReadingChecks::find_neighbours(std::vector<QcFinding>& found) {
   for (std::size_t r = 0; r < kReadingCount; ++r) {
     std::vector<NeighbourSeries> group;
     std::vector<const Slot*> slot_of;
@@ -279,15 +286,16 @@ void ReadingChecks::find_neighbours() {
       slot_of.push_back(&slot);
     }
     for (const NeighbourEpisode& episode : neighbour_episodes(group)) {
-      flag_episode(*slot_of[episode.series], episode);
+      flag_episode(*slot_of[episode.series], episode, found);
     }
   }
 }
 
 // The first reading of each hour of the episode, and its last reading.
-void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episode) {
+void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episode,
+                                 std::vector<QcFinding>& found) {
   const auto flag = [&](double value, std::uint64_t record) {
-    add(findings_, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
+    add(found, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
         slot.limits->neighbours_shift, Flag::Suspect);
   };
   const std::span<const HourMean> hours = slot.series->hours;
