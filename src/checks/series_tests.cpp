@@ -1,3 +1,5 @@
+#include "checks/series_tests.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "base/day_windows.hpp"
 #include "base/instant.hpp"
-#include "checks/reading_checks.hpp"
 
 namespace tavrolin {
 
@@ -23,20 +24,160 @@ std::int64_t rain_day_of(std::int64_t utc) {
 
 }  // namespace
 
-void ReadingChecks::test_days_of(std::size_t station, const Batch::Day& day,
-                                 std::vector<QcFinding>& found) const {
-  if (!tests_[QcTest::Consistency] || std::isnan(day.min.value) || std::isnan(day.max.value) ||
-      day.min.value <= day.max.value) {
-    return;
+SeriesTests::SeriesTests(const StationTable& stations, std::vector<QcLimits> limits,
+                         QcSwitches tests)
+    : limits_(std::move(limits)), tests_(tests), series_(stations.nbstations() * kReadingCount) {
+  station_ids_ = stations.TabIdStations;
+  const bool steps = tests_[QcTest::Step] || tests_[QcTest::Spike];
+  const bool rain_counter = tests_[QcTest::RainRise] || tests_[QcTest::RainFall];
+  for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
+    for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
+      const QuantityLimits& limits = limits_[n][reading];
+      const bool rain = reading == Reading::Rain;
+      slots_.push_back(
+          {.station = n,
+           .reading = reading,
+           .column = stations.TabNumColStations[n] + offset,
+           .limits = &limits,
+           .series = &series(n, reading),
+           .step = !rain && steps && std::isfinite(limits.step_1min),
+           .persistence = !rain && tests_[QcTest::Persistence] && limits.persistence_range >= 0,
+           .neighbours =
+               !rain && tests_[QcTest::Neighbours] && std::isfinite(limits.neighbours_shift),
+           .rain_counter = rain && rain_counter,
+           .one_minute = step_limits(limits, 1)});
+    });
   }
-  add(found, station, Reading::Temperature, day.min, QcTest::Consistency, day.max.value,
-      Flag::Suspect);
-  add(found, station, Reading::Temperature, day.max, QcTest::Consistency, day.min.value,
-      Flag::Suspect);
+  link_beside_slots();
 }
 
-void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_series,
-                                  const Beside& beside, std::vector<QcFinding>& found) const {
+// Whether a slot's readings go through some test. A slot that is in none, its tests switched
+// off, costs nothing: it is left out before the first record, unless another slot looks at its
+// readings.
+bool SeriesTests::tested(const Slot& slot) const {
+  const bool days = slot.reading == Reading::Temperature && tests_[QcTest::Consistency];
+  return tests_[QcTest::Range] || slot.step || slot.persistence || slot.neighbours ||
+         slot.rain_counter || slot.rejects || days;
+}
+
+// Once the operator's word is in: the slots left out that no test needs, and no other slot looks
+// at.
+void SeriesTests::settle() {
+  std::vector<bool> kept(slots_.size());
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (!tested(slots_[s])) continue;
+    kept[s] = true;
+    if (slots_[s].humidity != kNoSlot) kept[slots_[s].humidity] = true;
+    if (slots_[s].rain != kNoSlot) kept[slots_[s].rain] = true;
+  }
+  std::vector<Slot> slots;
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (kept[s]) slots.push_back(slots_[s]);
+  }
+  slots_ = std::move(slots);
+  link_beside_slots();
+}
+
+std::vector<std::size_t> SeriesTests::columns() const {
+  std::vector<std::size_t> columns;
+  for (const Slot& slot : slots_) columns.push_back(slot.column);
+  return columns;
+}
+
+void SeriesTests::finish(std::vector<QcFinding>& found) {
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    settle_pending(series_[i], i / kReadingCount, static_cast<Reading>(i % kReadingCount), found);
+    start_rain_day(series_[i], INT64_MAX);  // keeps the last day's faults
+  }
+  find_neighbours(found);
+  // The hours are the month's largest store of the checks, and no test looks at them again.
+  for (Series& s : series_) {
+    std::vector<HourMean>().swap(s.hours);
+    std::vector<HourEnds>().swap(s.ends);
+  }
+}
+
+// A temperature looks at its station's humidity (saturated air holds it steady), a humidity at
+// its station's rain (whose onset saturates the air).
+void SeriesTests::link_beside_slots() {
+  const auto slot_of = [&](std::size_t station, Reading reading) {
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+      if (slots_[s].station == station && slots_[s].reading == reading) return s;
+    }
+    return kNoSlot;
+  };
+  for (Slot& slot : slots_) {
+    slot.humidity = slot.persistence && std::isfinite(slot.limits->persistence_saturated)
+                        ? slot_of(slot.station, Reading::Humidity)
+                        : kNoSlot;
+    slot.rain =
+        slot.step && slot.limits->step_in_rain > 0 ? slot_of(slot.station, Reading::Rain) : kNoSlot;
+  }
+}
+
+void SeriesTests::heed(OperatorWord word) {
+  word_ = std::move(word);
+  for (Slot& slot : slots_) {
+    slot.rejects = std::ranges::any_of(word_.rejects, [&](const OperatorEntry& entry) {
+      return entry.reading == slot.reading && entry.station_id == station_ids_[slot.station];
+    });
+  }
+}
+
+void SeriesTests::add(std::vector<QcFinding>& found, std::size_t station, Reading reading,
+                      const Point& point, QcTest test, double limit, Flag flag) {
+  QcFinding finding;
+  finding.record = point.record;
+  finding.station = station;
+  finding.reading = reading;
+  finding.value = point.value;
+  finding.test = test;
+  finding.limit = limit;
+  finding.flag = flag;
+  finding.ordinal = point.ordinal;
+  found.push_back(finding);
+}
+
+void SeriesTests::test_slot(const RecordBatch& batch, std::size_t s,
+                            std::vector<QcFinding>& found) const {
+  const Slot& slot = slots_[s];
+  const bool tests_days = slot.reading == Reading::Temperature;
+  auto day = batch.days.begin();
+  const auto test_days_before = [&](std::size_t r) {
+    for (; day != batch.days.end() && day->before == r; ++day) {
+      if (day->station == slot.station) test_days_of(slot.station, *day, found);
+    }
+  };
+  const std::size_t stride = slots_.size();
+  for (std::size_t r = 0; r < batch.records.size(); ++r) {
+    if (tests_days) test_days_before(r);
+    const double* row = batch.values.data() + r * stride;
+    const double value = row[s];
+    if (std::isnan(value)) continue;
+    const RecordBatch::Taken& taken = batch.records[r];
+    const std::uint64_t ordinal = ++slot.series->readings;
+    const Beside beside{slot.humidity == kNoSlot ? NAN : row[slot.humidity],
+                        slot.rain == kNoSlot ? NAN : row[slot.rain]};
+    check_reading(slot, {value, taken.utc, batch.first + r, ordinal}, taken.in_series, beside,
+                  found);
+  }
+  if (tests_days) test_days_before(batch.records.size());
+}
+
+void SeriesTests::test_days_of(std::size_t station, const RecordBatch::Day& day,
+                               std::vector<QcFinding>& found) const {
+  if (!tests_[QcTest::Consistency] || std::isnan(day.min_value) || std::isnan(day.max_value) ||
+      day.min_value <= day.max_value) {
+    return;
+  }
+  add(found, station, Reading::Temperature, {day.min_value, 0, day.min_record}, QcTest::Consistency,
+      day.max_value, Flag::Suspect);
+  add(found, station, Reading::Temperature, {day.max_value, 0, day.max_record}, QcTest::Consistency,
+      day.min_value, Flag::Suspect);
+}
+
+void SeriesTests::check_reading(const Slot& slot, const Point& point, bool in_series,
+                                const Beside& beside, std::vector<QcFinding>& found) const {
   if (slot.rejects) reject(slot, point, found);
   const QuantityLimits& limits = *slot.limits;
   // A reading out of range is no neighbour either: the one after it is not a step back.
@@ -64,8 +205,8 @@ void ReadingChecks::check_reading(const Slot& slot, const Point& point, bool in_
 // neighbours in opposite directions is a spike instead, and the step back to the next reading
 // is then no fault of that one. A reading is settled once the next one has come. A rise while
 // the station's rain counter rises, over its gap or the next, has the limit of rain's onset.
-void ReadingChecks::step_and_spike(const Slot& slot, const Point& point, double rain,
-                                   std::vector<QcFinding>& found) const {
+void SeriesTests::step_and_spike(const Slot& slot, const Point& point, double rain,
+                                 std::vector<QcFinding>& found) const {
   Series& s = *slot.series;
   const std::size_t station = slot.station;
   const Reading reading = slot.reading;
@@ -113,8 +254,8 @@ void ReadingChecks::step_and_spike(const Slot& slot, const Point& point, double 
   if (!std::isnan(rain)) s.rain_at_pending = rain;
 }
 
-void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading reading,
-                                   std::vector<QcFinding>& found) {
+void SeriesTests::settle_pending(Series& s, std::size_t station, Reading reading,
+                                 std::vector<QcFinding>& found) {
   if (s.pending && s.pending_step.flag != Flag::None) {
     add(found, station, reading, *s.pending, QcTest::Step, s.pending_step.flag_limit,
         s.pending_step.flag);
@@ -122,7 +263,7 @@ void ReadingChecks::settle_pending(Series& s, std::size_t station, Reading readi
   s.pending_step.flag = Flag::None;
 }
 
-void ReadingChecks::start_window(Series& s, const Point& point) {
+void SeriesTests::start_window(Series& s, const Point& point) {
   s.window_first = point;
   s.window.clear();
   s.window_start = s.window_last = point.utc;
@@ -134,9 +275,9 @@ void ReadingChecks::start_window(Series& s, const Point& point) {
 // The window grows while its readings stay within the limit; a reading that breaks it, or comes
 // after a gap too long for the step test, starts the next one. Once the window is long enough its
 // readings are flagged, and each later one as it comes.
-void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
-                                Reading reading, const Point& point, double humidity,
-                                std::vector<QcFinding>& found) {
+void SeriesTests::persistence(Series& s, const QuantityLimits& limits, std::size_t station,
+                              Reading reading, const Point& point, double humidity,
+                              std::vector<QcFinding>& found) {
   const bool plateau = point.value >= limits.plateau_from && point.value <= limits.plateau_to;
   if (point.value <= limits.persistence_above || point.value >= limits.persistence_below ||
       plateau || humidity >= limits.persistence_saturated) {
@@ -181,8 +322,8 @@ void ReadingChecks::persistence(Series& s, const QuantityLimits& limits, std::si
 // The counter rises through the rain day and restarts at 06 UTC: a rise faster than the limit
 // is an error, whose rise the counter then carries as an offset; a fall within the day is a
 // reset, after which the counter counts from zero again.
-void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::size_t station,
-                                 const Point& point, std::vector<QcFinding>& found) const {
+void SeriesTests::rain_counter(Series& s, const QuantityLimits& limits, std::size_t station,
+                               const Point& point, std::vector<QcFinding>& found) const {
   const std::int64_t day = rain_day_of(point.utc);
   const bool tested = s.rain_before && point.utc >= s.rain_before->utc;
   const bool same_day = s.rain_before && day == s.rain_today.day;
@@ -221,14 +362,14 @@ void ReadingChecks::rain_counter(Series& s, const QuantityLimits& limits, std::s
 }
 
 // The day before, kept when it met a fault, makes way for `day`, whose counter starts at zero.
-void ReadingChecks::start_rain_day(Series& s, std::int64_t day) {
+void SeriesTests::start_rain_day(Series& s, std::int64_t day) {
   if (!s.rain_today.faults.empty()) s.rain_days.push_back(std::move(s.rain_today));
   s.rain_today = {};
   s.rain_today.day = day;
   s.rain_offset = 0.0;
 }
 
-void ReadingChecks::rain_offset(Series& s, const Point& point, double offset) {
+void SeriesTests::rain_offset(Series& s, const Point& point, double offset) {
   s.rain_offset = offset;
   s.rain_today.offsets.push_back({point.record, offset});
 }
@@ -238,7 +379,7 @@ double RainCounterDay::offset_at(std::uint64_t record) const {
   return after == offsets.begin() ? 0.0 : std::prev(after)->offset;
 }
 
-const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::int64_t day) const {
+const RainCounterDay* SeriesTests::rain_counter_day(std::size_t station, std::int64_t day) const {
   const std::vector<RainCounterDay>& days =
       series_[station * kReadingCount + static_cast<std::size_t>(Reading::Rain)].rain_days;
   const auto found = std::ranges::lower_bound(days, day, {}, &RainCounterDay::day);
@@ -246,7 +387,7 @@ const RainCounterDay* ReadingChecks::rain_counter_day(std::size_t station, std::
 }
 
 // The readings of a series go on in time: a reading past the hour being filled opens the next.
-void ReadingChecks::add_to_hour(Series& s, const Point& point) {
+void SeriesTests::add_to_hour(Series& s, const Point& point) {
   if (point.utc >= s.hour_end) {
     close_hour(s);
     const std::int64_t hour = std::chrono::floor<Hours>(Minutes{point.utc}).count();
@@ -266,7 +407,7 @@ void ReadingChecks::add_to_hour(Series& s, const Point& point) {
 }
 
 // Keeps the ends of the hour being filled when it holds more than one reading, once.
-void ReadingChecks::close_hour(Series& s) {
+void SeriesTests::close_hour(Series& s) {
   if (s.hours.empty() || s.hours.back().count == 1) return;
   if (s.ends.empty() || s.ends.back().hour != s.hour_ends.hour) s.ends.push_back(s.hour_ends);
 }
@@ -274,7 +415,7 @@ void ReadingChecks::close_hour(Series& s) {
 // Each quantity's stations against each other, once every reading is in. An episode is flagged on
 // the first reading of each of its hours and on its last reading: one finding an hour, however
 // often the records come, each a reading of the station.
-void ReadingChecks::find_neighbours(std::vector<QcFinding>& found) {
+void SeriesTests::find_neighbours(std::vector<QcFinding>& found) {
   for (std::size_t r = 0; r < kReadingCount; ++r) {
     std::vector<NeighbourSeries> group;
     std::vector<const Slot*> slot_of;
@@ -292,8 +433,8 @@ void ReadingChecks::find_neighbours(std::vector<QcFinding>& found) {
 }
 
 // The first reading of each hour of the episode, and its last reading.
-void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episode,
-                                 std::vector<QcFinding>& found) {
+void SeriesTests::flag_episode(const Slot& slot, const NeighbourEpisode& episode,
+                               std::vector<QcFinding>& found) {
   const auto flag = [&](double value, std::uint64_t record) {
     add(found, slot.station, slot.reading, {value, 0, record}, QcTest::Neighbours,
         slot.limits->neighbours_shift, Flag::Suspect);
@@ -311,8 +452,8 @@ void ReadingChecks::flag_episode(const Slot& slot, const NeighbourEpisode& episo
 
 // A rejected reading is an error of the operator test, found before any other test's: of two
 // errors of one reading, the first found stays.
-void ReadingChecks::reject(const Slot& slot, const Point& point,
-                           std::vector<QcFinding>& found) const {
+void SeriesTests::reject(const Slot& slot, const Point& point,
+                         std::vector<QcFinding>& found) const {
   const std::string& id = station_ids_[slot.station];
   for (std::size_t e = 0; e < word_.rejects.size(); ++e) {
     if (!word_.rejects[e].covers(id, slot.reading, point.utc)) continue;
