@@ -22,10 +22,7 @@ CheckThreads check_threads_that_pay() {
 
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
                              QcSwitches tests, CheckThreads threads)
-    : tests_(tests),
-      series_(stations, std::move(limits), tests),
-      places_(tests_),
-      batches_(threads.count) {}
+    : series_(stations, std::move(limits), tests), places_(tests), batches_(threads.count) {}
 
 // Before the first record, once the operator's word is in.
 void ReadingChecks::settle() {

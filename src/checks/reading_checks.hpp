@@ -101,7 +101,6 @@ class ReadingChecks {
   void settle();
   void accept(std::vector<QcFinding>& found, std::vector<bool>& matched) const;
 
-  QcSwitches tests_;
   SeriesTests series_;
   RecordPlaces places_;
   FindingsIndex index_;  // after finish()
