@@ -60,38 +60,38 @@ std::optional<QcTest> test_named(std::string_view name) {
   return static_cast<QcTest>(found - kTestNames.begin());
 }
 
-namespace {
-
-// The envelope's growth over a gap of `minutes`, relative to one hour: (D / 1 h)^0.475.
-double envelope_growth(double minutes) {
-  return std::pow(minutes / 60.0, 0.475);
+bool changes_values(QcTest test) {
+  switch (test) {
+    case QcTest::Range:
+    case QcTest::Step:
+    case QcTest::Spike:
+    case QcTest::RainRise:
+    case QcTest::RainFall:
+    case QcTest::Duplicate:
+    case QcTest::Operator:
+      return true;
+    case QcTest::Persistence:
+    case QcTest::Consistency:
+    case QcTest::TimeOrder:
+    case QcTest::Neighbours:
+      break;
+  }
+  return false;
 }
 
-// The growth over every whole minute of a day, worked out once: each rain reading asks for its
-// gap's, and a pow() a reading was a twentieth of a report run's processor time. The values are
-// the same pow()'s, so a limit is the same bits either way.
-constexpr int kTabulatedMinutes = 1440;
-double envelope_growth_of_gap(double minutes) {
-  static const std::array<double, kTabulatedMinutes + 1> kGrowth = [] {
-    std::array<double, kTabulatedMinutes + 1> growth{};
-    for (int m = 1; m <= kTabulatedMinutes; ++m) growth[m] = envelope_growth(m);
-    return growth;
-  }();
-  const bool whole = minutes == std::floor(minutes);
-  if (whole && minutes <= kTabulatedMinutes) return kGrowth[static_cast<std::size_t>(minutes)];
-  return envelope_growth(minutes);
+QcSwitches tests_needed(const QcSwitches& configured, ChecksRead read) {
+  QcSwitches needed = configured;
+  if (read == ChecksRead::Findings) return needed;
+  for (std::size_t t = 0; t < kQcTestCount; ++t) {
+    needed.on[t] = needed.on[t] && changes_values(static_cast<QcTest>(t));
+  }
+  return needed;
 }
-
-}  // namespace
 
 double rise_limit(const QuantityLimits& limits, double gap_minutes) {
   const double minutes = std::max(1.0, gap_minutes);
-  const double envelope = limits.rise_envelope_1h * envelope_growth_of_gap(minutes);
+  const double envelope = limits.rise_envelope_1h * std::pow(minutes / 60.0, 0.475);
   return std::min(limits.rise_per_minute * minutes, envelope);
-}
-
-bool exceeds(double change, double limit) {
-  return std::abs(change) > limit + kRoundingTolerance;
 }
 
 int reading_decimals(Reading reading) {

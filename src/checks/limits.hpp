@@ -4,6 +4,7 @@
 // failure is, and the one table of default limits, each figure with where it comes from.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -52,8 +53,11 @@ inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // Readings have one decimal: a change of 0.1 read as 0.09999999 is still 0.1.
 inline constexpr double kRoundingTolerance = 1e-9;
 
-// Whether a change goes beyond a limit, past the last decimal's rounding.
-bool exceeds(double change, double limit);
+// Whether a change goes beyond a limit, past the last decimal's rounding. Inline: the step and
+// spike tests ask it several times a reading.
+inline bool exceeds(double change, double limit) {
+  return std::abs(change) > limit + kRoundingTolerance;
+}
 
 // The limits of one quantity. kNoLimit (or -kNoLimit for a lower bound) stands for no figure.
 struct QuantityLimits {
@@ -109,6 +113,23 @@ struct QcSwitches {
 
   bool operator[](QcTest test) const { return on[static_cast<std::size_t>(test)]; }
 };
+
+// What the caller of a month's checks reads of them, which decides the tests worth running.
+enum class ChecksRead {
+  // Every finding: the month's page and tables, the year's figures, the archive.
+  Findings,
+  // Only what changes the month's values (changes_values): the records and the station's
+  // averages read their days and figures alone.
+  Values,
+};
+
+// Whether a test's findings can change a month's values: its errors leave their readings out of
+// the days, and the rain counter's faults, suspect ones too, set the day's rain anew. The other
+// tests' findings are suspect only, about a whole record, or both.
+bool changes_values(QcTest test);
+
+// The tests of `configured` that a caller who reads `read` of them needs run.
+QcSwitches tests_needed(const QcSwitches& configured, ChecksRead read);
 
 inline constexpr std::size_t kReadingCount = 5;
 

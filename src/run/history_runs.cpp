@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <span>
@@ -102,14 +103,26 @@ Progress progress_on(Console& console) {
   };
 }
 
+// What a run of many months reads of each month's checks.
+using ChecksReadOf = std::function<ChecksRead(YearMonth)>;
+
 // Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
-// the month is computed.
+// the month is computed, its checks running the tests whose findings `read` says are read.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            const MonthThreads& threads, SystemCalls& calls) {
-  return [&folder, &config, &threads, &calls](YearMonth month) {
+                            const MonthThreads& threads, ChecksReadOf read, SystemCalls& calls) {
+  return [&folder, &config, &threads, read = std::move(read), &calls](YearMonth month) {
     return computed_month(
         make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        threads, calls);
+        threads, calls, read(month));
+  };
+}
+
+// What a run that keeps no store reads of a month of its own (`judged`) and of one for the
+// station's averages alone: a month the store keeps keeps every finding.
+ChecksReadOf checks_read(bool keeps_store, std::function<bool(YearMonth)> judged) {
+  if (keeps_store) return [](YearMonth) { return ChecksRead::Findings; };
+  return [judged = std::move(judged)](YearMonth month) {
+    return judged(month) ? ChecksRead::Findings : ChecksRead::Values;
   };
 }
 
@@ -208,7 +221,11 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   MonthThreads threads;  // set before the first month is computed
-  const MonthSource walk = whole_months_in(folder, config, threads, calls);
+  // The records read only the months' values; the year's page shows the flags of its own months.
+  const std::optional<int> year = options.year;
+  const ChecksReadOf read = checks_read(
+      store.has_value(), [year](YearMonth month) { return year && month.year == *year; });
+  const MonthSource walk = whole_months_in(folder, config, threads, read, calls);
   std::optional<StoredMonths> stored =
       through_store(store ? &*store : nullptr, folder, walk, calls);
   threads = threads_for(months, stored, folder, calls);
@@ -249,7 +266,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     MonthThreads threads;  // set before the first month is computed
-    const MonthSource walk = whole_months_in(folder, config, threads, calls);
+    const MonthSource walk =
+        whole_months_in(folder, config, threads,
+                        checks_read(store != nullptr, [](YearMonth) { return false; }), calls);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
     threads = threads_for(months, stored, folder, calls);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;

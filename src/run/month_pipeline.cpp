@@ -155,14 +155,16 @@ std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& ve
 }
 
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
-                               const RunConfig& config, CheckThreads check_threads) {
+                               const RunConfig& config, CheckThreads check_threads,
+                               ChecksRead read) {
   MonthReport month;
   month.year = period.AnRef;
   month.month = period.MoisRef;
   month.days_in_month = period.NbJourMoisPrec;
   month.stations = shown_stations(stations);
   month.station_info = config.info_of(stations);
-  month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
+  month.checks.emplace(stations, config.limits_of(stations), tests_needed(config.tests, read),
+                       check_threads);
   month.checks->heed(config.word);
   return month;
 }
@@ -190,7 +192,7 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
 }
 
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls) {
+                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
@@ -206,7 +208,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     }
     const StationTable stations = pipeline.stations();
     // The checks decide which values count for the records: an error never becomes one.
-    MonthReport report = month_report_frame(period, stations, config, threads.checks);
+    MonthReport report = month_report_frame(period, stations, config, threads.checks, read);
     month.verdict = pipeline.walk(stations,
                                   [&](std::string_view date, std::span<const DayJSet> day) {
                                     report.days.push_back(report_day_of(date, day));

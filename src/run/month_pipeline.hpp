@@ -87,11 +87,13 @@ void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict&
 std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& verdict);
 
 // The report's frame of the period's month: the month, its stations as the report shows them
-// and what `config` says of them, and the checks of their readings with its limits and tests,
-// run on `check_threads`. The walk adds the days.
+// and what `config` says of them, and the checks of their readings with its limits and the tests
+// of its own that a caller who reads `read` of them needs, run on `check_threads`. The walk adds
+// the days.
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
                                const RunConfig& config,
-                               CheckThreads check_threads = check_threads_that_pay());
+                               CheckThreads check_threads = check_threads_that_pay(),
+                               ChecksRead read = ChecksRead::Findings);
 
 // Ends the checks of the report's month and settles its days (report/quality.hpp): when the checks
 // flagged readings as errors, the month's exports are walked again with those readings left out.
@@ -103,8 +105,9 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // the verdict tells how it went, the diagnostics hold its lines (an export that does not open,
 // ends early or is bad). A previous export that is not there leaves day 1 without its minimum
-// temperature only. The month's checks and readers ahead take the threads `threads` gives it.
+// temperature only. The month's checks and readers ahead take the threads `threads` gives it;
+// its checks run the tests whose findings the caller reads (`read`).
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls);
+                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read);
 
 }  // namespace tavrolin

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -389,6 +390,75 @@ TEST(ReadingChecks, HumidityRisingAtTheOnsetOfRainIsNoStep) {
   EXPECT_EQ(humidity_step(30, 52).size(), 1U);
   ASSERT_EQ(humidity_step(-20, 50).size(), 1U);
   EXPECT_EQ(humidity_step(-20, 50)[0].flag, Flag::Error);
+}
+
+// Only the tests that look at a station's other readings switched on: the readings they look at
+// are still taken, though no test of their own is on.
+QcSwitches only(std::initializer_list<QcTest> tests) {
+  QcSwitches on;
+  on.on.fill(false);
+  for (const QcTest test : tests) on.on[static_cast<std::size_t>(test)] = true;
+  return on;
+}
+
+TEST(ReadingChecks, AQuantityWhoseTestsAreOffStillLendsItsReadings) {
+  const auto stuck_temperature = [](const char* humidity) {
+    return findings_of(records(300,
+                               [=](int, Cells& c) {
+                                 c.temperature = "5.0";
+                                 c.humidity = humidity;
+                               }),
+                       kDefaultLimits, only({QcTest::Persistence}))
+        .size();
+  };
+  // Saturated air holds the temperature: the humidity's readings say when.
+  EXPECT_EQ(stuck_temperature("90"), 600U);  // the humidity stuck as well
+  EXPECT_EQ(stuck_temperature("95"), 0U);
+  // The rain counter's, whose tests are off, tell the onset of rain.
+  const std::vector<Cells> onset = records(100, [](int i, Cells& c) {
+    if (i >= 50) c.humidity = decimal(std::stod(c.humidity) + 30);
+    c.rain = i >= 50 ? decimal(0.2 * (i - 49)) : "0.0";
+  });
+  EXPECT_TRUE(findings_of(onset, kDefaultLimits, only({QcTest::Step, QcTest::Spike})).empty());
+}
+
+// The tests a caller who reads only the values needs find what every test finds of the errors
+// and of the rain counter's faults, and run no other.
+TEST(ReadingChecks, TheTestsThatChangeValuesFindTheirFindingsAlone) {
+  const std::vector<Cells> cells = records(1400, [](int i, Cells& c) {
+    if (i % 97 == 40) c.temperature = decimal(std::stod(c.temperature) + 15);  // spikes
+    if (i == 700) c = smooth(690);                                             // out of order
+    if (i == 500) c = smooth(499);                                             // written twice
+    if (i >= 800 && i < 1180) c.pressure = "1013.0";                           // stuck
+    if (i == 1100) c.gust = "400.0";
+    if (i == 1150) c.rain = decimal(std::stod(c.rain) + 45);
+    if (i >= 1300) c.rain = decimal(std::stod(c.rain) - 0.4);
+  });
+  std::vector<QcFinding> every = findings_of(cells);
+  const std::vector<QcFinding> values =
+      findings_of(cells, kDefaultLimits, tests_needed({}, ChecksRead::Values));
+  for (const QcTest dropped : {QcTest::Persistence, QcTest::TimeOrder}) {
+    EXPECT_TRUE(std::ranges::any_of(every, [&](const QcFinding& f) { return f.test == dropped; }))
+        << test_name(dropped);
+  }
+  std::erase_if(every, [](const QcFinding& f) { return !changes_values(f.test); });
+  for (const QcTest kept :
+       {QcTest::Spike, QcTest::Range, QcTest::Duplicate, QcTest::RainRise, QcTest::RainFall}) {
+    EXPECT_TRUE(std::ranges::any_of(every, [&](const QcFinding& f) { return f.test == kept; }))
+        << test_name(kept);
+  }
+  ASSERT_EQ(values.size(), every.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(std::tie(values[i].record, values[i].station, values[i].reading, values[i].test,
+                       values[i].flag, values[i].limit),
+              std::tie(every[i].record, every[i].station, every[i].reading, every[i].test,
+                       every[i].flag, every[i].limit))
+        << i;
+  }
+  // Read for every finding, the configuration's own switches hold.
+  const QcSwitches no_spike = only({QcTest::Range, QcTest::Step});
+  EXPECT_EQ(tests_needed(no_spike, ChecksRead::Findings).on, no_spike.on);
+  EXPECT_EQ(tests_needed(no_spike, ChecksRead::Values).on, no_spike.on);
 }
 
 // 27/10/2024 is the last Sunday of October: the logger stamps 02:00-02:59 twice.

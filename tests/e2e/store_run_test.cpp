@@ -182,6 +182,30 @@ TEST_P(StoreRunTest, RecordsReadUnchangedMonthsFromTheStore) {
   }
 }
 
+// The records read a month's values alone, yet a month they store keeps every finding of its
+// checks, as the month's own run stores them.
+TEST_P(StoreRunTest, RecordsStoreEveryFindingOfTheirMonths) {
+  const RunFolder folder;
+  write_exports(folder);
+  // The record of 10/02 14:00 written again an hour later, out of order: a suspect one.
+  std::string text = read_file(folder.path_of("Quarn_2024-02.txt"));
+  const std::size_t at = text.find("\n10/02/2024 14:00;") + 1;
+  const std::size_t later = text.find("\n10/02/2024 15:00;") + 1;
+  ASSERT_GT(later, at);
+  const std::string record = text.substr(at, text.find('\n', at) + 1 - at);
+  text.insert(text.find('\n', later) + 1, record);
+  write_file(folder.path_of("Quarn_2024-02.txt"), text);
+  const std::string findings =
+      "SELECT seq, line, quantity, test, flag FROM findings WHERE month = '2024-02'";
+  ASSERT_EQ(run(folder, {"--records"}).status, 3);
+  const std::vector<std::string> by_records = sorted_rows(store_, findings);
+  ASSERT_EQ(run(folder, {"--month", "2024-02", "--report"}).status, 0);
+  const std::vector<std::string> by_month = sorted_rows(store_, findings);
+  EXPECT_TRUE(std::ranges::any_of(
+      by_month, [](const std::string& row) { return row.find("|suspect|") != std::string::npos; }));
+  EXPECT_EQ(by_records, by_month);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreRunTest,
                          ::testing::Values(StoreEngine::SQLite, StoreEngine::PostgreSQL),
                          [](const auto& info) { return store_test::engine_name(info.param); });
