@@ -9,7 +9,7 @@
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
 #include "report/page.hpp"
-#include "report/units.hpp"
+#include "export/units.hpp"
 
 namespace tavrolin {
 

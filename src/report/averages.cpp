@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "report/units.hpp"
+#include "export/units.hpp"
 
 namespace tavrolin {
 

@@ -12,7 +12,7 @@
 #include "report/page_style.hpp"
 #include "report/quality.hpp"
 #include "report/tables.hpp"
-#include "report/units.hpp"
+#include "export/units.hpp"
 
 namespace tavrolin {
 
@@ -78,19 +78,17 @@ FigureLabel figure_label(FigureId id) {
 
 namespace {
 
-// The completeness table's columns: humidity minimum and maximum share one window and one count.
-// Each heading is followed by its window's UTC hours.
+// The completeness table's columns, those of the quantities a station's kind gives: humidity
+// minimum and maximum share one window and one count, as the pressure's do. Each heading is
+// followed by its window's UTC hours.
 struct CoverageColumn {
   Quantity quantity;
   std::string_view heading;
 };
-constexpr std::array kIssColumns = {
-    CoverageColumn{Quantity::TempMin, "Tn"},   CoverageColumn{Quantity::TempMax, "Tx"},
-    CoverageColumn{Quantity::Rain, "Rain"},    CoverageColumn{Quantity::HumMin, "Humidity"},
-    CoverageColumn{Quantity::GustMax, "Gust"},
-};
-constexpr std::array kBarColumns = {
-    CoverageColumn{Quantity::PressureMin, "Pressure"},
+constexpr std::array kCoverageColumns = {
+    CoverageColumn{Quantity::TempMin, "Tn"},      CoverageColumn{Quantity::TempMax, "Tx"},
+    CoverageColumn{Quantity::Rain, "Rain"},       CoverageColumn{Quantity::HumMin, "Humidity"},
+    CoverageColumn{Quantity::GustMax, "Gust"},    CoverageColumn{Quantity::PressureMin, "Pressure"},
 };
 
 std::string day_range(int days) {
@@ -140,8 +138,7 @@ void write_stations_table(HtmlWriter& html, const MonthReport& report) {
     html.raw("</th><td>");
     html.text(report.stations.TabIdStations[n]).raw("</td><td>").text(kind_text(kind));
     html.raw("</td><td>");
-    html.text(kind == StationKind::ISS ? "temperature, humidity, gust, rain"
-                                       : "sea-level pressure");
+    html.text(kind_description(kind).gives);
     html.raw("</td></tr>\n");
   }
   html.raw("</tbody>\n</table></div>\n");
@@ -325,10 +322,10 @@ void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
 
 void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size_t n) {
   std::vector<CoverageColumn> columns;
-  const bool iss = report.stations.kinds[n] == StationKind::ISS;
-  for (const CoverageColumn& c : iss ? std::span<const CoverageColumn>(kIssColumns)
-                                     : std::span<const CoverageColumn>(kBarColumns)) {
-    if (has_any_value(report.days, n, c.quantity)) columns.push_back(c);
+  for (const CoverageColumn& c : kCoverageColumns) {
+    if (gives(report.stations.kinds[n], c.quantity) && has_any_value(report.days, n, c.quantity)) {
+      columns.push_back(c);
+    }
   }
   html.raw("<div class=\"scroll\"><table class=\"completeness\" data-station=\"");
   html.number(static_cast<double>(n + 1));

@@ -182,25 +182,6 @@ class Sheet {
   std::vector<std::size_t> widths_;
 };
 
-// The summary's caption of a quantity and its unit: "Tn °C".
-std::string_view caption_of(Quantity quantity) {
-  // The degree sign as UTF-8, the character set of the workbook.
-  static constexpr std::string_view kCaptions[] = {"Tn \u00B0C", "Tx \u00B0C", "RHn %",  "RHx %",
-                                                   "Gust km/h",  "Rain mm",    "Pn hPa", "Px hPa"};
-  return kCaptions[static_cast<int>(quantity)];
-}
-
-// "Tn": the caption without its unit, which names the quantity's time column.
-std::string_view short_caption_of(Quantity quantity) {
-  const std::string_view caption = caption_of(quantity);
-  return caption.substr(0, caption.find(' '));
-}
-
-// The rain is the day's reading, with no time.
-bool has_time(Quantity quantity) {
-  return quantity != Quantity::Rain;
-}
-
 // The summary's columns: one per station and quantity that it keeps, and one for its time.
 struct SummaryColumn {
   std::size_t station;
@@ -222,10 +203,11 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
   sheet.header("Date");
   for (const SummaryColumn& column : columns) {
     const std::string station = report.stations.TabNomStations[column.station] + ' ';
-    sheet.header(station + std::string(caption_of(column.quantity)));
-    if (has_time(column.quantity)) {
-      sheet.header(station + std::string(short_caption_of(column.quantity)) + " time");
-    }
+    // The quantity's caption and its unit: "Tn °C".
+    const QuantityDescription& quantity = quantity_description(column.quantity);
+    const std::string caption = station + std::string(quantity.short_name);
+    sheet.header(caption + ' ' + std::string(quantity.unit));
+    if (quantity.timed) sheet.header(caption + " time");
   }
   for (const ReportDay& day : report.days) {
     sheet.next_row();
@@ -235,7 +217,7 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
       const DailyValue& value = day.value(column.station, column.quantity);
       const bool logged = value.differs_from_summary();
       sheet.cell(CellType::Number, logged ? value.logged : value.text);
-      if (has_time(column.quantity)) {
+      if (quantity_description(column.quantity).timed) {
         sheet.cell(CellType::Time, logged ? value.logged_time : value.time);
       }
     }

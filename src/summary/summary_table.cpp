@@ -24,58 +24,12 @@ constexpr std::string_view kFirstNameCell = "          ;";
 constexpr std::string_view kFiller = "      ;";
 constexpr std::string_view kDash = "------;";
 
-// The captions of one column in the three caption rows.
-struct ColumnCaption {
-  std::string_view quantity;  // Ligne2
-  std::string_view extreme;   // Ligne3
-  std::string_view unit;      // Ligne4
-};
-
-constexpr std::array<ColumnCaption, 11> kIssCaptions{{
-    {" Temp ;", " Min  ;", "deg C.;"},
-    {" Heure;", " Temp ;", "  Min ;"},
-    {" Temp ;", " Max  ;", "deg C.;"},
-    {" Heure;", " Temp ;", "  Max ;"},
-    {" Hum  ;", " Min  ;", "  %   ;"},
-    {" Heure;", " Hum  ;", " Min  ;"},
-    {" Hum  ;", " Max  ;", "  %   ;"},
-    {" Heure;", " Hum  ;", " Max  ;"},
-    {" Raf  ;", " Max  ;", " km/h ;"},
-    {" Heure;", " Raf  ;", " Max  ;"},
-    {" Pluie;", " Jour ;", "  mm  ;"},
-}};
-
-constexpr std::array<ColumnCaption, 4> kBarCaptions{{
-    {"BarMer;", " Min  ;", " hPa  ;"},
-    {" Heure;", "BarMer;", " Min  ;"},
-    {"BarMer;", " Max  ;", " hPa  ;"},
-    {" Heure;", "BarMer;", " Max  ;"},
-}};
-
+// The columns of a station of the kind: a value and its time for each of its quantities, a value
+// alone for the rain.
 std::size_t column_count(StationKind kind) {
-  switch (kind) {
-    case StationKind::ISS:
-      return kIssCaptions.size();
-    case StationKind::BAR:
-      return kBarCaptions.size();
-    case StationKind::AGR:
-    case StationKind::INT:
-      break;
-  }
-  return 0;
-}
-
-std::span<const ColumnCaption> captions_of(StationKind kind) {
-  switch (kind) {
-    case StationKind::ISS:
-      return kIssCaptions;
-    case StationKind::BAR:
-      return kBarCaptions;
-    case StationKind::AGR:
-    case StationKind::INT:
-      break;
-  }
-  return {};
+  std::size_t count = 0;
+  for (const Quantity q : quantities_of(kind)) count += quantity_description(q).timed ? 2 : 1;
+  return count;
 }
 
 // Rows are cut like export lines: empty pieces kept, the text after the last ";" one more piece.
@@ -101,27 +55,13 @@ void append_cell(std::string& row, std::string_view text) {
   row += ';';
 }
 
-void append_value(std::string& row, double value) {
-  append_cell(row, format_value(value));
-}
-
-void append_timed(std::string& row, const TimedExtreme& extreme) {
-  append_value(row, extreme.value);
-  append_cell(row, extreme.time);
-}
-
-void append_iss_cells(std::string& row, const DayJSet& day) {
-  append_timed(row, day.TempMinJ);
-  append_timed(row, day.TempMaxJ);
-  append_timed(row, day.HumMinJ);
-  append_timed(row, day.HumMaxJ);
-  append_timed(row, day.RafMaxJ);
-  append_value(row, day.PluieJour);
-}
-
-void append_bar_cells(std::string& row, const DayJSet& day) {
-  append_timed(row, day.BarSeaMinJ);
-  append_timed(row, day.BarSeaMaxJ);
+// The cells of a station's quantities, each value with its time.
+void append_cells(std::string& row, StationKind kind, const DayJSet& day) {
+  for (const Quantity q : quantities_of(kind)) {
+    const DayValue value = day_value(day, q);
+    append_cell(row, format_value(value.value));
+    if (quantity_description(q).timed) append_cell(row, value.time);
+  }
 }
 
 }  // namespace
@@ -131,14 +71,17 @@ SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations
   Ligne2_ = "   Date   ;";
   Ligne3_ = "          ;";
   Ligne4_ = "          ;";
+  const auto add_caption = [&](const ColumnCaption& caption) {
+    Ligne2_ += caption.quantity;
+    Ligne3_ += caption.extreme;
+    Ligne4_ += caption.unit;
+    LigTir_ += kDash;
+  };
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    const std::span<const ColumnCaption> captions = captions_of(stations_.kinds[n]);
-    if (captions.empty()) continue;
-    for (const ColumnCaption& caption : captions) {
-      Ligne2_ += caption.quantity;
-      Ligne3_ += caption.extreme;
-      Ligne4_ += caption.unit;
-      LigTir_ += kDash;
+    for (const Quantity q : quantities_of(stations_.kinds[n])) {
+      const QuantityDescription& quantity = quantity_description(q);
+      add_caption(quantity.value_caption);
+      if (quantity.timed) add_caption(quantity.time_caption);
     }
   }
   // One flag per piece of a row: the date column, the station columns and the empty remainder.
@@ -157,17 +100,7 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
   std::string LigneEnreg(DateCour);
   LigneEnreg += ';';
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    switch (stations_.kinds[n]) {
-      case StationKind::ISS:
-        append_iss_cells(LigneEnreg, day[n]);
-        break;
-      case StationKind::BAR:
-        append_bar_cells(LigneEnreg, day[n]);
-        break;
-      case StationKind::AGR:
-      case StationKind::INT:
-        break;
-    }
+    append_cells(LigneEnreg, stations_.kinds[n], day[n]);
   }
   TabLigneEnreg_.push_back(std::move(LigneEnreg));
   clear_flags_of_filled_columns(TabLigneEnreg_.back());
