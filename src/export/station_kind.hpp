@@ -47,30 +47,77 @@ struct QuantityDescription {
   DayWindow window;       // the window it is taken over
   // Whether it comes with the clock time it was read at: the rain is the whole day's.
   bool timed;
-  std::string_view unit;        // "°C", as the report shows it
-  std::string_view short_name;  // "Tn": the workbook's caption, before its unit
-  ColumnCaption value_caption;  // the summary's captions of its value
-  ColumnCaption time_caption;   // and of its time, when timed
+  std::string_view unit;         // "°C", as the report shows it
+  std::string_view short_name;   // "Tn": the workbook's caption, before its unit
+  ColumnCaption value_caption;   // the summary's captions of its value
+  ColumnCaption time_caption{};  // and of its time, when timed
 };
 
 // By Quantity.
 inline constexpr std::array<QuantityDescription, kQuantityCount> kQuantities{{
-    {"temp_min", Reading::Temperature, kTempMinWindow, true, kCelsius, "Tn",
-     {" Temp ;", " Min  ;", "deg C.;"}, {" Heure;", " Temp ;", "  Min ;"}},
-    {"temp_max", Reading::Temperature, kTempMaxWindow, true, kCelsius, "Tx",
-     {" Temp ;", " Max  ;", "deg C.;"}, {" Heure;", " Temp ;", "  Max ;"}},
-    {"hum_min", Reading::Humidity, kUtcDayWindow, true, kPercent, "RHn",
-     {" Hum  ;", " Min  ;", "  %   ;"}, {" Heure;", " Hum  ;", " Min  ;"}},
-    {"hum_max", Reading::Humidity, kUtcDayWindow, true, kPercent, "RHx",
-     {" Hum  ;", " Max  ;", "  %   ;"}, {" Heure;", " Hum  ;", " Max  ;"}},
-    {"gust_max", Reading::Gust, kUtcDayWindow, true, kKilometresPerHour, "Gust",
-     {" Raf  ;", " Max  ;", " km/h ;"}, {" Heure;", " Raf  ;", " Max  ;"}},
-    {"rain", Reading::Rain, kRainWindow, false, kMillimetres, "Rain",
-     {" Pluie;", " Jour ;", "  mm  ;"}, {}},
-    {"pressure_min", Reading::Pressure, kUtcDayWindow, true, kHectopascals, "Pn",
-     {"BarMer;", " Min  ;", " hPa  ;"}, {" Heure;", "BarMer;", " Min  ;"}},
-    {"pressure_max", Reading::Pressure, kUtcDayWindow, true, kHectopascals, "Px",
-     {"BarMer;", " Max  ;", " hPa  ;"}, {" Heure;", "BarMer;", " Max  ;"}},
+    {.name = "temp_min",
+     .reading = Reading::Temperature,
+     .window = kTempMinWindow,
+     .timed = true,
+     .unit = kCelsius,
+     .short_name = "Tn",
+     .value_caption = {" Temp ;", " Min  ;", "deg C.;"},
+     .time_caption = {" Heure;", " Temp ;", "  Min ;"}},
+    {.name = "temp_max",
+     .reading = Reading::Temperature,
+     .window = kTempMaxWindow,
+     .timed = true,
+     .unit = kCelsius,
+     .short_name = "Tx",
+     .value_caption = {" Temp ;", " Max  ;", "deg C.;"},
+     .time_caption = {" Heure;", " Temp ;", "  Max ;"}},
+    {.name = "hum_min",
+     .reading = Reading::Humidity,
+     .window = kUtcDayWindow,
+     .timed = true,
+     .unit = kPercent,
+     .short_name = "RHn",
+     .value_caption = {" Hum  ;", " Min  ;", "  %   ;"},
+     .time_caption = {" Heure;", " Hum  ;", " Min  ;"}},
+    {.name = "hum_max",
+     .reading = Reading::Humidity,
+     .window = kUtcDayWindow,
+     .timed = true,
+     .unit = kPercent,
+     .short_name = "RHx",
+     .value_caption = {" Hum  ;", " Max  ;", "  %   ;"},
+     .time_caption = {" Heure;", " Hum  ;", " Max  ;"}},
+    {.name = "gust_max",
+     .reading = Reading::Gust,
+     .window = kUtcDayWindow,
+     .timed = true,
+     .unit = kKilometresPerHour,
+     .short_name = "Gust",
+     .value_caption = {" Raf  ;", " Max  ;", " km/h ;"},
+     .time_caption = {" Heure;", " Raf  ;", " Max  ;"}},
+    {.name = "rain",
+     .reading = Reading::Rain,
+     .window = kRainWindow,
+     .timed = false,
+     .unit = kMillimetres,
+     .short_name = "Rain",
+     .value_caption = {" Pluie;", " Jour ;", "  mm  ;"}},
+    {.name = "pressure_min",
+     .reading = Reading::Pressure,
+     .window = kUtcDayWindow,
+     .timed = true,
+     .unit = kHectopascals,
+     .short_name = "Pn",
+     .value_caption = {"BarMer;", " Min  ;", " hPa  ;"},
+     .time_caption = {" Heure;", "BarMer;", " Min  ;"}},
+    {.name = "pressure_max",
+     .reading = Reading::Pressure,
+     .window = kUtcDayWindow,
+     .timed = true,
+     .unit = kHectopascals,
+     .short_name = "Px",
+     .value_caption = {"BarMer;", " Max  ;", " hPa  ;"},
+     .time_caption = {" Heure;", "BarMer;", " Max  ;"}},
 }};
 
 constexpr const QuantityDescription& quantity_description(Quantity quantity) {
@@ -89,10 +136,10 @@ struct ReadingCell {
   std::size_t offset;
 };
 
-inline constexpr std::array kIssReadings = {
-    ReadingCell{Reading::Temperature, kTemperatureOffset},
-    ReadingCell{Reading::Humidity, kHumidityOffset}, ReadingCell{Reading::Gust, kGustOffset},
-    ReadingCell{Reading::Rain, kRainOffset}};
+inline constexpr std::array kIssReadings = {ReadingCell{Reading::Temperature, kTemperatureOffset},
+                                            ReadingCell{Reading::Humidity, kHumidityOffset},
+                                            ReadingCell{Reading::Gust, kGustOffset},
+                                            ReadingCell{Reading::Rain, kRainOffset}};
 inline constexpr std::array kBarReadings = {ReadingCell{Reading::Pressure, kPressureOffset}};
 // The summary's column order of each kind's quantities.
 inline constexpr std::array kIssQuantities = {Quantity::TempMin, Quantity::TempMax,

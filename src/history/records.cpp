@@ -7,7 +7,6 @@
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
 #include "report/page.hpp"
-#include "export/units.hpp"
 
 namespace tavrolin {
 
@@ -18,64 +17,64 @@ constexpr std::array<std::string_view, kRecordCount> kRecordNames = {
     "rain_wettest_day", "gust_max_highest", "pressure_min_lowest", "pressure_max_highest",
     "month_warmest",    "month_coldest",    "month_wettest",       "month_driest"};
 
-constexpr std::array<std::string_view, kRecordCount> kRecordLabels = {
-    "Highest maximum",
-    "Lowest maximum",
-    "Highest minimum",
-    "Lowest minimum",
-    "Wettest day",
-    "Highest gust",
-    "Lowest sea-level pressure",
-    "Highest sea-level pressure",
-    "Warmest month (mean of (Tn + Tx) / 2)",
-    "Coldest month (mean of (Tn + Tx) / 2)",
-    "Wettest month",
-    "Driest month"};
-
-// A record of the days: the daily value it is taken of and which way it goes.
+// A record of the days: the monthly extreme whose daily value it is taken of, whose label and
+// unit it has and which way it goes.
 struct DailyRecord {
   RecordId id;
-  Quantity quantity;
-  bool highest;
+  FigureId figure;
+  Quantity quantity() const { return figure_definition(figure).of; }
+  bool highest() const { return figure_definition(figure).making == FigureMaking::Highest; }
 };
 constexpr std::array kDailyRecords = {
-    DailyRecord{RecordId::TempMaxHighest, Quantity::TempMax, true},
-    DailyRecord{RecordId::TempMaxLowest, Quantity::TempMax, false},
-    DailyRecord{RecordId::TempMinHighest, Quantity::TempMin, true},
-    DailyRecord{RecordId::TempMinLowest, Quantity::TempMin, false},
-    DailyRecord{RecordId::RainWettestDay, Quantity::Rain, true},
-    DailyRecord{RecordId::GustMaxHighest, Quantity::GustMax, true},
-    DailyRecord{RecordId::PressureMinLowest, Quantity::PressureMin, false},
-    DailyRecord{RecordId::PressureMaxHighest, Quantity::PressureMax, true},
+    DailyRecord{RecordId::TempMaxHighest, FigureId::TempMaxHighest},
+    DailyRecord{RecordId::TempMaxLowest, FigureId::TempMaxLowest},
+    DailyRecord{RecordId::TempMinHighest, FigureId::TempMinHighest},
+    DailyRecord{RecordId::TempMinLowest, FigureId::TempMinLowest},
+    DailyRecord{RecordId::RainWettestDay, FigureId::RainWettest},
+    DailyRecord{RecordId::GustMaxHighest, FigureId::GustMaxHighest},
+    DailyRecord{RecordId::PressureMinLowest, FigureId::PressureMinLowest},
+    DailyRecord{RecordId::PressureMaxHighest, FigureId::PressureMaxHighest},
 };
 
-// A record of the months: the monthly figure it is taken of and which way it goes.
+// A record of the months: the monthly figure it is taken of and which way it goes; its label
+// names the figure in brackets when the figure's own words are wanted to say which mean it is.
 struct MonthlyRecord {
   RecordId id;
   FigureId figure;
   bool highest;
+  std::string_view label;
+  bool names_figure;
 };
 constexpr std::array kMonthlyRecords = {
-    MonthlyRecord{RecordId::MonthWarmest, FigureId::TempMean, true},
-    MonthlyRecord{RecordId::MonthColdest, FigureId::TempMean, false},
-    MonthlyRecord{RecordId::MonthWettest, FigureId::RainTotal, true},
-    MonthlyRecord{RecordId::MonthDriest, FigureId::RainTotal, false},
+    MonthlyRecord{RecordId::MonthWarmest, FigureId::TempMean, true, "Warmest month", true},
+    MonthlyRecord{RecordId::MonthColdest, FigureId::TempMean, false, "Coldest month", true},
+    MonthlyRecord{RecordId::MonthWettest, FigureId::RainTotal, true, "Wettest month", false},
+    MonthlyRecord{RecordId::MonthDriest, FigureId::RainTotal, false, "Driest month", false},
 };
 
-std::string_view unit_of_record(RecordId id) {
-  switch (id) {
-    case RecordId::RainWettestDay:
-    case RecordId::MonthWettest:
-    case RecordId::MonthDriest:
-      return kMillimetres;
-    case RecordId::GustMaxHighest:
-      return kKilometresPerHour;
-    case RecordId::PressureMinLowest:
-    case RecordId::PressureMaxHighest:
-      return kHectopascals;
-    default:
-      return kCelsius;
+// The figure a record is of.
+FigureId figure_of_record(RecordId id) {
+  for (const DailyRecord& daily : kDailyRecords) {
+    if (daily.id == id) return daily.figure;
   }
+  for (const MonthlyRecord& monthly : kMonthlyRecords) {
+    if (monthly.id == id) return monthly.figure;
+  }
+  return FigureId::TempMean;
+}
+
+// "Highest maximum", "Warmest month (mean of (Tn + Tx) / 2)".
+std::string record_label(RecordId id) {
+  for (const MonthlyRecord& monthly : kMonthlyRecords) {
+    if (monthly.id != id) continue;
+    if (!monthly.names_figure) return std::string(monthly.label);
+    return std::string(monthly.label) + " (" + figure_words(monthly.figure) + ")";
+  }
+  return figure_label(figure_of_record(id)).label;
+}
+
+std::string_view unit_of_record(RecordId id) {
+  return figure_label(figure_of_record(id)).unit;
 }
 
 // Whether a value of `tenths` would stand as the scope's record: it beats what the scope holds
@@ -134,11 +133,11 @@ void offer(Scopes scopes, RecordId id, bool highest, const WholeNumber& tenths, 
 
 void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& report, std::size_t n) {
   for (const DailyRecord& daily : kDailyRecords) {
-    if (!gives(kind, daily.quantity)) continue;
+    if (!gives(kind, daily.quantity())) continue;
     for (const ReportDay& day : report.days) {
-      const DailyValue& v = day.value(n, daily.quantity);
+      const DailyValue& v = day.value(n, daily.quantity());
       if (!counts_for_records(v)) continue;
-      offer(scopes, daily.id, daily.highest, *v.tenths, [&] {
+      offer(scopes, daily.id, daily.highest(), *v.tenths, [&] {
         return StationRecord{*v.tenths, v.text, iso_date(day.date), std::string(v.time),
                              std::string(v.datetime)};
       });
@@ -256,7 +255,9 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
         station.scopes, [&](const RecordScope& s) { return s.records[r].has_value(); });
     if (!any) continue;
     html.raw("<tr data-record=\"").text(kRecordNames[r]).raw("\"><th scope=\"row\">");
-    html.text(kRecordLabels[r]).raw("</th><td>").text(unit_of_record(static_cast<RecordId>(r)));
+    html.text(record_label(static_cast<RecordId>(r)))
+        .raw("</th><td>")
+        .text(unit_of_record(static_cast<RecordId>(r)));
     html.raw("</td>");
     for (const RecordScope& scope : station.scopes) write_record_cell(html, scope, r);
     html.raw("</tr>\n");

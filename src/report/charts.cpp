@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "report/quality.hpp"
 #include "export/units.hpp"
+#include "report/quality.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {

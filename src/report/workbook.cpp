@@ -237,6 +237,31 @@ void write_row(Sheet& sheet, const std::array<TableColumn, N>& columns,
   for (std::size_t c = 0; c < N; ++c) sheet.cell(columns[c].type, cells[c]);
 }
 
+// The Figures sheet: the month table's columns, each figure's label, as the page heads its row,
+// beside its code.
+constexpr std::size_t kFigureColumn = [] {
+  std::size_t c = 0;
+  while (kMonthColumns[c].name != "figure") ++c;
+  return c;
+}();
+
+void write_figures_header(Sheet& sheet) {
+  for (std::size_t c = 0; c < kMonthColumns.size(); ++c) {
+    sheet.header(kMonthColumns[c].name);
+    if (c == kFigureColumn) sheet.header("label");
+  }
+}
+
+void write_figures_row(Sheet& sheet, const MonthCells& cells) {
+  sheet.next_row();
+  for (std::size_t c = 0; c < kMonthColumns.size(); ++c) {
+    sheet.cell(kMonthColumns[c].type, cells[c]);
+    if (c != kFigureColumn) continue;
+    const std::optional<FigureId> figure = figure_named(cells[c]);
+    sheet.cell(CellType::Text, figure ? figure_heading(*figure) : std::string());
+  }
+}
+
 // The workbook's title, and as its creation time the end of the last day it holds (midnight UTC
 // after it): the same exports then give the same bytes, as the report's other files do.
 lxw_error set_properties(const XlsxLibrary& xlsx, lxw_workbook* book, const MonthReport& report) {
@@ -297,9 +322,9 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   write_header(days, kTidyColumns);
   for_each_tidy_row(report, [&](const TidyCells& cells) { write_row(days, kTidyColumns, cells); });
   Sheet month(xlsx, book, "Figures", formats);
-  write_header(month, kMonthColumns);
+  write_figures_header(month);
   for_each_month_row(report, figures,
-                     [&](const MonthCells& cells) { write_row(month, kMonthColumns, cells); });
+                     [&](const MonthCells& cells) { write_figures_row(month, cells); });
   Sheet episodes(xlsx, book, "Episodes", formats);
   write_header(episodes, kEpisodeColumns);
   for_each_episode_row(report, [&](const QcEpisode&, const EpisodeCells& cells) {
