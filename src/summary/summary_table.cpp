@@ -22,7 +22,11 @@ constexpr std::size_t kMaxDayRows = 31;
 constexpr std::string_view kMissingCell = " ---- ";
 constexpr std::string_view kFirstNameCell = "          ;";
 constexpr std::string_view kFiller = "      ;";
-constexpr std::string_view kDash = "------;";
+// The first cells of the dash and caption rows, without their ";", and a column's dashes.
+constexpr std::string_view kFirstDashes = "----------";
+constexpr std::string_view kDateCaption = "   Date   ";
+constexpr std::string_view kNoCaption = "          ";
+constexpr std::string_view kDashes = "------";
 
 // The columns of a station of the kind: a value and its time for each of its quantities, a value
 // alone for the rain.
@@ -32,60 +36,28 @@ std::size_t column_count(StationKind kind) {
   return count;
 }
 
-// Rows are cut like export lines: empty pieces kept, the text after the last ";" one more piece.
-std::vector<std::string_view> cut_at_semicolons(std::string_view row) {
-  std::vector<std::string_view> pieces;
-  split_cells(row, pieces);
-  return pieces;
-}
-
-bool is_missing_marker(std::string_view piece) {
-  return without_spaces(piece) == kMissingMarker;
-}
-
-// A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
-// merely contains the sentinel's text.
-void append_cell(std::string& row, std::string_view text) {
-  const std::string cell = ComplChamp(text);
-  if (cell == kSentinelTime) {
-    row += kMissingCell;
-  } else {
-    row += cell;
-  }
-  row += ';';
-}
-
-// The cells of a station's quantities, each value with its time.
-void append_cells(std::string& row, StationKind kind, const DayJSet& day) {
-  for (const Quantity q : quantities_of(kind)) {
-    const DayValue value = day_value(day, q);
-    append_cell(row, format_value(value.value));
-    if (quantity_description(q).timed) append_cell(row, value.time);
-  }
+bool is_missing_marker(std::string_view cell) {
+  return without_spaces(cell) == kMissingMarker;
 }
 
 }  // namespace
 
 SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations)) {
-  LigTir_ = "----------;";
-  Ligne2_ = "   Date   ;";
-  Ligne3_ = "          ;";
-  Ligne4_ = "          ;";
-  const auto add_caption = [&](const ColumnCaption& caption) {
-    Ligne2_ += caption.quantity;
-    Ligne3_ += caption.extreme;
-    Ligne4_ += caption.unit;
-    LigTir_ += kDash;
-  };
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     for (const Quantity q : quantities_of(stations_.kinds[n])) {
       const QuantityDescription& quantity = quantity_description(q);
-      add_caption(quantity.value_caption);
-      if (quantity.timed) add_caption(quantity.time_caption);
+      captions_.push_back(quantity.value_caption);
+      if (quantity.timed) captions_.push_back(quantity.time_caption);
     }
   }
-  // One flag per piece of a row: the date column, the station columns and the empty remainder.
-  TabColVide_.assign(cut_at_semicolons(LigTir_).size(), true);
+  TabColVide_.assign(captions_.size(), true);
+}
+
+std::string SummaryTable::cell_text(const Cell& cell) {
+  // Only a whole cell is replaced: a value such as 19999.0 merely contains the sentinel's text.
+  std::string text = ComplChamp(cell.is_time ? cell.time : format_value(cell.value));
+  if (text == kSentinelTime) return std::string(kMissingCell);
+  return text;
 }
 
 void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> day) {
@@ -97,40 +69,32 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
   if (TabLigneEnreg_.size() >= kMaxDayRows) {
     throw RunError("the summary already holds " + std::to_string(kMaxDayRows) + " day rows");
   }
-  std::string LigneEnreg(DateCour);
-  LigneEnreg += ';';
+  DayRow row{std::string(DateCour), {}};
+  row.cells.reserve(captions_.size());
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    append_cells(LigneEnreg, stations_.kinds[n], day[n]);
+    for (const Quantity q : quantities_of(stations_.kinds[n])) {
+      const DayValue value = day_value(day[n], q);
+      row.cells.push_back({value.value, {}, false});
+      if (quantity_description(q).timed) row.cells.push_back({0, std::string(value.time), true});
+    }
   }
-  TabLigneEnreg_.push_back(std::move(LigneEnreg));
-  clear_flags_of_filled_columns(TabLigneEnreg_.back());
-}
-
-void SummaryTable::clear_flags_of_filled_columns(std::string_view row) {
-  const std::vector<std::string_view> TabLigneVide = cut_at_semicolons(row);
-  for (std::size_t i = 0; i < TabLigneVide.size() && i < TabColVide_.size(); ++i) {
-    if (!is_missing_marker(TabLigneVide[i])) TabColVide_[i] = false;
+  // A column whose cell holds anything but the missing marker is not empty.
+  for (std::size_t c = 0; c < row.cells.size(); ++c) {
+    if (!is_missing_marker(cell_text(row.cells[c]))) TabColVide_[c] = false;
   }
-}
-
-std::size_t SummaryTable::station_column_count() const {
-  return TabColVide_.size() - 2;
-}
-
-bool SummaryTable::is_kept_column(std::size_t index) const {
-  return !TabColVide_[index];
+  TabLigneEnreg_.push_back(std::move(row));
 }
 
 void SummaryTable::station_name_row(const TextPiece& piece) const {
   piece(kFirstNameCell);
-  std::size_t numcol = 1;
+  std::size_t column = 0;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     const std::size_t nbcol = column_count(stations_.kinds[n]);
     std::size_t kept = 0;
-    for (std::size_t i = numcol; i < numcol + nbcol; ++i) {
-      if (!TabColVide_[i]) ++kept;
+    for (std::size_t c = column; c < column + nbcol; ++c) {
+      if (is_kept_column(c)) ++kept;
     }
-    numcol += nbcol;
+    column += nbcol;
     if (kept == 0) continue;
     piece(stations_.TabNomStations[n]);
     piece(";");
@@ -138,13 +102,13 @@ void SummaryTable::station_name_row(const TextPiece& piece) const {
   }
 }
 
-std::string SummaryTable::kept_columns_of(std::string_view row) const {
-  const std::vector<std::string_view> pieces = cut_at_semicolons(row);
-  std::string LigneRaccourcie(pieces[0]);
+std::string SummaryTable::kept_columns_row(
+    std::string_view first, const std::function<std::string_view(std::size_t)>& cell) const {
+  std::string LigneRaccourcie(first);
   LigneRaccourcie += ';';
-  for (std::size_t i = 1; i <= station_column_count() && i < pieces.size(); ++i) {
-    if (!is_kept_column(i)) continue;
-    LigneRaccourcie += pieces[i];
+  for (std::size_t c = 0; c < captions_.size(); ++c) {
+    if (!is_kept_column(c)) continue;
+    LigneRaccourcie += cell(c);
     LigneRaccourcie += ';';
   }
   return LigneRaccourcie;
@@ -154,17 +118,24 @@ void SummaryTable::for_each_output_line(const TextPiece& piece,
                                         const std::function<void()>& line_end) const {
   station_name_row(piece);
   line_end();
-  const std::string dashes = kept_columns_of(LigTir_);
   const auto line = [&](std::string_view text) {
     piece(text);
     line_end();
   };
-  line(dashes);
-  line(kept_columns_of(Ligne2_));
-  line(kept_columns_of(Ligne3_));
-  line(kept_columns_of(Ligne4_));
-  line(dashes);
-  for (const std::string& row : TabLigneEnreg_) line(kept_columns_of(row));
+  // The caption rows, Ligne2 to Ligne4, between the dashes of LigTir.
+  const std::string LigTir = kept_columns_row(kFirstDashes, [](std::size_t) { return kDashes; });
+  line(LigTir);
+  line(kept_columns_row(kDateCaption, [&](std::size_t c) { return captions_[c].quantity; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return captions_[c].extreme; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return captions_[c].unit; }));
+  line(LigTir);
+  for (const DayRow& row : TabLigneEnreg_) {
+    std::string text;
+    line(kept_columns_row(row.DateCour, [&](std::size_t c) -> std::string_view {
+      text = cell_text(row.cells[c]);
+      return text;
+    }));
+  }
 }
 
 std::vector<std::string> SummaryTable::output_lines() const {

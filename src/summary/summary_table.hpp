@@ -39,20 +39,35 @@ class SummaryTable {
   void write_to(SummaryWriter& writer) const;
 
  private:
-  // Emptiness update: a column whose cell holds anything but the missing marker is not empty.
-  void clear_flags_of_filled_columns(std::string_view row);
-  std::size_t station_column_count() const;
-  bool is_kept_column(std::size_t index) const;
+  // One cell of a day's row as the walk handed it over: a value, or the clock time of the value
+  // before it. It becomes text only as the row is written.
+  struct Cell {
+    double value = 0;
+    std::string time;
+    bool is_time = false;
+  };
+  // A finished day: its date and its cells, one per station column, in the columns' order.
+  struct DayRow {
+    std::string DateCour;
+    std::vector<Cell> cells;
+  };
+
+  // A cell as the summary shows it: six characters at least, " ---- " for the sentinel.
+  static std::string cell_text(const Cell& cell);
+  bool is_kept_column(std::size_t column) const { return !TabColVide_[column]; }
   using TextPiece = std::function<void(std::string_view)>;
   // Hands the text of each line to `piece`, in one piece or more, and calls `line_end` after it.
   void for_each_output_line(const TextPiece& piece, const std::function<void()>& line_end) const;
   void station_name_row(const TextPiece& piece) const;
-  // The first cell and the kept station columns of a row of the table.
-  std::string kept_columns_of(std::string_view row) const;
+  // A row's first cell, then the cell of each kept column that `cell` gives, each with its ";".
+  std::string kept_columns_row(std::string_view first,
+                               const std::function<std::string_view(std::size_t)>& cell) const;
 
   StationTable stations_;
-  std::string Ligne2_, Ligne3_, Ligne4_, LigTir_;
-  std::vector<std::string> TabLigneEnreg_;
+  // The captions of each station column, in the order of the stations and their quantities.
+  std::vector<ColumnCaption> captions_;
+  std::vector<DayRow> TabLigneEnreg_;
+  // One flag per station column: true while no day has held anything but the missing marker.
   std::vector<bool> TabColVide_;
 };
 

@@ -37,7 +37,7 @@ TEST(StationKind, EveryQuantityOfAKindIsTakenOfAReadingItReads) {
 }
 
 // The summary's columns line up only when every caption is a cell as wide as a value's: six
-// characters and its ";". A quantity without a time has no time caption.
+// characters, no ";" among them. A quantity without a time has no time caption.
 TEST(StationKind, TheSummaryCaptionsAreCellsOfTheColumnsWidth) {
   for (const QuantityDescription& quantity : kQuantities) {
     SCOPED_TRACE(quantity.name);
@@ -51,8 +51,8 @@ TEST(StationKind, TheSummaryCaptionsAreCellsOfTheColumnsWidth) {
       EXPECT_TRUE(quantity.time_caption.quantity.empty());
     }
     for (const std::string_view cell : cells) {
-      EXPECT_EQ(cell.size(), 7u) << '"' << cell << '"';
-      EXPECT_TRUE(cell.ends_with(';')) << '"' << cell << '"';
+      EXPECT_EQ(cell.size(), 6u) << '"' << cell << '"';
+      EXPECT_EQ(cell.find(';'), std::string_view::npos) << '"' << cell << '"';
     }
   }
 }
