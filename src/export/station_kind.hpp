@@ -190,12 +190,16 @@ constexpr bool gives(StationKind kind, Quantity quantity) {
 }
 
 namespace detail {
+// The I-th reading of `Kind`, a constant of its own.
+template <StationKind Kind, std::size_t I>
+inline constexpr ReadingCell kReadingCell = kind_description(Kind).readings[I];
+
 // Each reading of `Kind` handed over as constants, so that the walk's loop over a record's
-// readings, compiled for each kind, has no loop of its own.
+// readings, compiled for each kind, has no loop of its own and its tests of the reading fold
+// away.
 template <StationKind Kind, class OnReading, std::size_t... I>
 constexpr void for_each_reading_of(OnReading& on_reading, std::index_sequence<I...>) {
-  constexpr std::span<const ReadingCell> cells = kind_description(Kind).readings;
-  (on_reading(cells[I].reading, cells[I].offset), ...);
+  (on_reading(kReadingCell<Kind, I>.reading, kReadingCell<Kind, I>.offset), ...);
 }
 
 template <StationKind Kind, class OnReading>
