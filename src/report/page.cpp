@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "export/units.hpp"
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
 #include "report/page_style.hpp"
