@@ -43,19 +43,28 @@ bool is_missing_marker(std::string_view cell) {
 }  // namespace
 
 SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations)) {
+  std::size_t values = 0;
+  std::size_t times = 0;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     for (const Quantity q : quantities_of(stations_.kinds[n])) {
       const QuantityDescription& quantity = quantity_description(q);
-      captions_.push_back(quantity.value_caption);
-      if (quantity.timed) captions_.push_back(quantity.time_caption);
+      columns_.push_back({quantity.value_caption, false, values++});
+      if (quantity.timed) columns_.push_back({quantity.time_caption, true, times++});
     }
   }
-  TabColVide_.assign(captions_.size(), true);
+  TabColVide_.assign(columns_.size(), true);
 }
 
-std::string SummaryTable::cell_text(const Cell& cell) {
+std::string_view SummaryTable::DayRow::time(std::size_t i) const {
+  const std::size_t begin = i == 0 ? 0 : time_ends[i - 1];
+  return std::string_view(times).substr(begin, time_ends[i] - begin);
+}
+
+std::string SummaryTable::cell_text(const DayRow& row, std::size_t column) const {
+  const Column& place = columns_[column];
   // Only a whole cell is replaced: a value such as 19999.0 merely contains the sentinel's text.
-  std::string text = ComplChamp(cell.is_time ? cell.time : format_value(cell.value));
+  std::string text = ComplChamp(place.is_time ? std::string(row.time(place.index))
+                                              : format_value(row.values[place.index]));
   if (text == kSentinelTime) return std::string(kMissingCell);
   return text;
 }
@@ -69,18 +78,19 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
   if (TabLigneEnreg_.size() >= kMaxDayRows) {
     throw RunError("the summary already holds " + std::to_string(kMaxDayRows) + " day rows");
   }
-  DayRow row{std::string(DateCour), {}};
-  row.cells.reserve(captions_.size());
+  DayRow row{std::string(DateCour), {}, {}, {}};
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     for (const Quantity q : quantities_of(stations_.kinds[n])) {
       const DayValue value = day_value(day[n], q);
-      row.cells.push_back({value.value, {}, false});
-      if (quantity_description(q).timed) row.cells.push_back({0, std::string(value.time), true});
+      row.values.push_back(value.value);
+      if (!quantity_description(q).timed) continue;
+      row.times += value.time;
+      row.time_ends.push_back(row.times.size());
     }
   }
   // A column whose cell holds anything but the missing marker is not empty.
-  for (std::size_t c = 0; c < row.cells.size(); ++c) {
-    if (!is_missing_marker(cell_text(row.cells[c]))) TabColVide_[c] = false;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!is_missing_marker(cell_text(row, c))) TabColVide_[c] = false;
   }
   TabLigneEnreg_.push_back(std::move(row));
 }
@@ -106,7 +116,7 @@ std::string SummaryTable::kept_columns_row(
     std::string_view first, const std::function<std::string_view(std::size_t)>& cell) const {
   std::string LigneRaccourcie(first);
   LigneRaccourcie += ';';
-  for (std::size_t c = 0; c < captions_.size(); ++c) {
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
     if (!is_kept_column(c)) continue;
     LigneRaccourcie += cell(c);
     LigneRaccourcie += ';';
@@ -125,14 +135,14 @@ void SummaryTable::for_each_output_line(const TextPiece& piece,
   // The caption rows, Ligne2 to Ligne4, between the dashes of LigTir.
   const std::string LigTir = kept_columns_row(kFirstDashes, [](std::size_t) { return kDashes; });
   line(LigTir);
-  line(kept_columns_row(kDateCaption, [&](std::size_t c) { return captions_[c].quantity; }));
-  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return captions_[c].extreme; }));
-  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return captions_[c].unit; }));
+  line(kept_columns_row(kDateCaption, [&](std::size_t c) { return columns_[c].caption.quantity; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return columns_[c].caption.extreme; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return columns_[c].caption.unit; }));
   line(LigTir);
   for (const DayRow& row : TabLigneEnreg_) {
     std::string text;
     line(kept_columns_row(row.DateCour, [&](std::size_t c) -> std::string_view {
-      text = cell_text(row.cells[c]);
+      text = cell_text(row, c);
       return text;
     }));
   }

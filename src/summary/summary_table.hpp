@@ -39,21 +39,26 @@ class SummaryTable {
   void write_to(SummaryWriter& writer) const;
 
  private:
-  // One cell of a day's row as the walk handed it over: a value, or the clock time of the value
-  // before it. It becomes text only as the row is written.
-  struct Cell {
-    double value = 0;
-    std::string time;
-    bool is_time = false;
-  };
-  // A finished day: its date and its cells, one per station column, in the columns' order.
+  // A finished day as the walk handed it over, its cells becoming text only as the row is
+  // written: its date, the values of its columns in their order, and the clock times of the timed
+  // ones, their texts one after the other, the i-th ending at time_ends[i].
   struct DayRow {
     std::string DateCour;
-    std::vector<Cell> cells;
+    std::vector<double> values;
+    std::string times;
+    std::vector<std::size_t> time_ends;
+
+    std::string_view time(std::size_t i) const;
+  };
+  // Where a station column's cells stand in a day's row: the index of its value, or of its time.
+  struct Column {
+    ColumnCaption caption;
+    bool is_time = false;
+    std::size_t index = 0;
   };
 
   // A cell as the summary shows it: six characters at least, " ---- " for the sentinel.
-  static std::string cell_text(const Cell& cell);
+  std::string cell_text(const DayRow& row, std::size_t column) const;
   bool is_kept_column(std::size_t column) const { return !TabColVide_[column]; }
   using TextPiece = std::function<void(std::string_view)>;
   // Hands the text of each line to `piece`, in one piece or more, and calls `line_end` after it.
@@ -64,8 +69,8 @@ class SummaryTable {
                                const std::function<std::string_view(std::size_t)>& cell) const;
 
   StationTable stations_;
-  // The captions of each station column, in the order of the stations and their quantities.
-  std::vector<ColumnCaption> captions_;
+  // The station columns, in the order of the stations and their quantities.
+  std::vector<Column> columns_;
   std::vector<DayRow> TabLigneEnreg_;
   // One flag per station column: true while no day has held anything but the missing marker.
   std::vector<bool> TabColVide_;
