@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ namespace {
 constexpr std::size_t kMaxDayRows = 31;
 
 constexpr std::string_view kMissingCell = " ---- ";
+// A clock time "hh:nn", as a record gives it.
+constexpr std::size_t kTimeLength = 5;
+// The most bytes a day's times take, end to end: where the ends are counted in 32 bits. A time is
+// its record's cell, which the line limit bounds; only thousands of stations taking their
+// extremes from records of megabyte-long times reach it.
+constexpr std::size_t kMostTimeBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::string_view kFirstNameCell = "          ;";
 constexpr std::string_view kFiller = "      ;";
 // The first cells of the dash and caption rows, without their ";", and a column's dashes.
@@ -52,6 +59,7 @@ SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations
       if (quantity.timed) columns_.push_back({quantity.time_caption, true, times++});
     }
   }
+  value_count_ = values;
   TabColVide_.assign(columns_.size(), true);
 }
 
@@ -79,13 +87,21 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
     throw RunError("the summary already holds " + std::to_string(kMaxDayRows) + " day rows");
   }
   DayRow row{std::string(DateCour), {}, {}, {}};
+  // Each row as large as its cells: a month of thousands of stations holds 31 of them.
+  row.values.reserve(value_count_);
+  row.time_ends.reserve(columns_.size() - value_count_);
+  row.times.reserve(kTimeLength * row.time_ends.capacity());
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     for (const Quantity q : quantities_of(stations_.kinds[n])) {
       const DayValue value = day_value(day[n], q);
       row.values.push_back(value.value);
       if (!quantity_description(q).timed) continue;
       row.times += value.time;
-      row.time_ends.push_back(row.times.size());
+      if (row.times.size() > kMostTimeBytes) {
+        throw RunError("the times of day " + std::string(DateCour) + " exceed " +
+                       std::to_string(kMostTimeBytes) + " bytes");
+      }
+      row.time_ends.push_back(static_cast<std::uint32_t>(row.times.size()));
     }
   }
   // A column whose cell holds anything but the missing marker is not empty.

@@ -3,6 +3,7 @@
 // The summary as a table: its six header rows from the station table, a row for each finished
 // day, and the columns left out because they stayed empty all month.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -46,7 +47,7 @@ class SummaryTable {
     std::string DateCour;
     std::vector<double> values;
     std::string times;
-    std::vector<std::size_t> time_ends;
+    std::vector<std::uint32_t> time_ends;
 
     std::string_view time(std::size_t i) const;
   };
@@ -71,6 +72,7 @@ class SummaryTable {
   StationTable stations_;
   // The station columns, in the order of the stations and their quantities.
   std::vector<Column> columns_;
+  std::size_t value_count_ = 0;  // the columns of values, the others being times
   std::vector<DayRow> TabLigneEnreg_;
   // One flag per station column: true while no day has held anything but the missing marker.
   std::vector<bool> TabColVide_;
