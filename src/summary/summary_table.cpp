@@ -1,6 +1,5 @@
 #include "summary/summary_table.hpp"
 
-#include <array>
 #include <functional>
 #include <limits>
 #include <span>
@@ -8,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
 #include "export/station_value.hpp"
@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kMaxDayRows = 31;
 
 constexpr std::string_view kMissingCell = " ---- ";
-// A clock time "hh:nn", as a record gives it.
-constexpr std::size_t kTimeLength = 5;
 // The most bytes a day's times take, end to end: where the ends are counted in 32 bits. A time is
 // its record's cell, which the line limit bounds; only thousands of stations taking their
 // extremes from records of megabyte-long times reach it.
@@ -90,7 +88,7 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
   // Each row as large as its cells: a month of thousands of stations holds 31 of them.
   row.values.reserve(value_count_);
   row.time_ends.reserve(columns_.size() - value_count_);
-  row.times.reserve(kTimeLength * row.time_ends.capacity());
+  row.times.reserve(kTimeField.length * row.time_ends.capacity());
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     for (const Quantity q : quantities_of(stations_.kinds[n])) {
       const DayValue value = day_value(day[n], q);
