@@ -10,10 +10,9 @@ namespace tavrolin {
 
 std::optional<StationKind> station_kind(std::string_view cell) {
   const std::string prefix = without_spaces(cell.substr(0, 3));
-  if (prefix == "ISS") return StationKind::ISS;
-  if (prefix == "AGR") return StationKind::AGR;
-  if (prefix == "INT") return StationKind::INT;
-  if (prefix == "BAR") return StationKind::BAR;
+  for (std::size_t k = 0; k < kKindCount; ++k) {
+    if (prefix == kKinds[k].text) return static_cast<StationKind>(k);
+  }
   return std::nullopt;
 }
 

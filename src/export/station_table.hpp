@@ -1,7 +1,7 @@
 #pragma once
 
-// The stations of an export: the station line's names, identifiers, columns and kinds, and what
-// a station of each kind reads, at which offset from its column.
+// The stations of an export: the station line's names, identifiers, columns and kinds (what each
+// kind reads is export/station_kind.hpp's).
 
 #include <cstddef>
 #include <optional>
@@ -9,36 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "export/station_kind.hpp"
+
 namespace tavrolin {
 
 class ExportFile;
-
-enum class StationKind { ISS, AGR, INT, BAR };
-
-// Offsets of a station's readings from its column index.
-inline constexpr std::size_t kTemperatureOffset = 0;
-inline constexpr std::size_t kHumidityOffset = 1;
-inline constexpr std::size_t kGustOffset = 18;
-inline constexpr std::size_t kRainOffset = 26;
-inline constexpr std::size_t kPressureOffset = 0;
-
-enum class Reading { Temperature, Humidity, Gust, Rain, Pressure };
-
-// Calls `on_reading(reading, offset)` for each reading a station of `kind` gives, in the order a
-// record's cells are read for it: of two bad cells the first one read ends the run. AGR and INT
-// stations give none. The one description of the kinds: whatever reads a station's cells goes
-// through it.
-template <class OnReading>
-constexpr void for_each_reading(StationKind kind, OnReading on_reading) {
-  if (kind == StationKind::ISS) {
-    on_reading(Reading::Temperature, kTemperatureOffset);
-    on_reading(Reading::Humidity, kHumidityOffset);
-    on_reading(Reading::Gust, kGustOffset);
-    on_reading(Reading::Rain, kRainOffset);
-  } else if (kind == StationKind::BAR) {
-    on_reading(Reading::Pressure, kPressureOffset);
-  }
-}
 
 // The first three characters of a cell with every space removed, when they name a kind.
 std::optional<StationKind> station_kind(std::string_view cell);

@@ -373,7 +373,7 @@ std::vector<std::size_t> Accumulators::columns_read(const Selection& selection) 
 
 void Accumulators::clear_PluieJour() {
   for (std::size_t n = 0; n < day_J_.size(); ++n) {
-    if (kinds_[n] == StationKind::ISS) day_J_[n].PluieJour = kSentinelValue;
+    if (gives(kinds_[n], Quantity::Rain)) day_J_[n].PluieJour = kSentinelValue;
   }
 }
 
@@ -394,6 +394,29 @@ void Accumulators::roll_over() {
     j.coverage.BarSea = jp1.coverage.BarSea;
   }
   ++day_J_number_;
+}
+
+DayValue day_value(const DayJSet& day, Quantity quantity) {
+  const DayCoverage& c = day.coverage;
+  switch (quantity) {
+    case Quantity::TempMin:
+      return {day.TempMinJ.value, day.TempMinJ.time, c.TempMin, day.TempMinJ.record};
+    case Quantity::TempMax:
+      return {day.TempMaxJ.value, day.TempMaxJ.time, c.TempMax, day.TempMaxJ.record};
+    case Quantity::HumMin:
+      return {day.HumMinJ.value, day.HumMinJ.time, c.Hum, day.HumMinJ.record};
+    case Quantity::HumMax:
+      return {day.HumMaxJ.value, day.HumMaxJ.time, c.Hum, day.HumMaxJ.record};
+    case Quantity::GustMax:
+      return {day.RafMaxJ.value, day.RafMaxJ.time, c.Raf, day.RafMaxJ.record};
+    case Quantity::Rain:
+      return {day.PluieJour, {}, c.Pluie, day.PluieJour_record};
+    case Quantity::PressureMin:
+      return {day.BarSeaMinJ.value, day.BarSeaMinJ.time, c.BarSea, day.BarSeaMinJ.record};
+    case Quantity::PressureMax:
+      return {day.BarSeaMaxJ.value, day.BarSeaMaxJ.time, c.BarSea, day.BarSeaMaxJ.record};
+  }
+  return {kSentinelValue, kSentinelTime, 0, 0};
 }
 
 }  // namespace tavrolin

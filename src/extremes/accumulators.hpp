@@ -47,6 +47,16 @@ struct DayJSet {
   bool operator==(const DayJSet&) const = default;
 };
 
+// One daily quantity of a day-J set: its value, its clock time (empty for the rain, the day's),
+// the hours its window covered and the record it was read from.
+struct DayValue {
+  double value;
+  std::string_view time;
+  HourMask hours;
+  std::uint64_t record;
+};
+DayValue day_value(const DayJSet& day, Quantity quantity);
+
 // The running extremes of day J+1, whose windows overlap those of day J.
 struct DayJP1Set {
   TimedExtreme TempMinJP1;

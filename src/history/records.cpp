@@ -15,7 +15,7 @@
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
 #include "report/page.hpp"
-#include "report/units.hpp"
+#include "export/units.hpp"
 
 namespace tavrolin {
 
@@ -141,11 +141,6 @@ std::string_view unit_of_record(RecordId id) {
 void widen_period(RecordScope& scope, int year) {
   scope.first_year = scope.first_year == 0 ? year : std::min(scope.first_year, year);
   scope.last_year = std::max(scope.last_year, year);
-}
-
-bool gives(StationKind kind, Quantity quantity) {
-  const std::span<const Quantity> quantities = quantities_of(kind);
-  return std::ranges::find(quantities, quantity) != quantities.end();
 }
 
 std::string scope_text(std::size_t scope) {

@@ -22,6 +22,7 @@
 #include "base/system_calls.hpp"
 #include "history/months.hpp"
 #include "report/daily_values.hpp"
+#include "report/figure_table.hpp"
 #include "report/tables.hpp"
 #include "report/whole_number.hpp"
 
@@ -55,7 +56,8 @@ inline constexpr std::size_t kRecordCount = static_cast<std::size_t>(RecordId::W
 // A day of rain below this, in tenths of a millimetre, is a dry day, one of at least this a wet
 // day: the 1 mm of the days of rain counted in the month's figures, so that a wet spell is a run
 // of those days.
-inline constexpr long long kWetDayTenths = kRainDayTenths;
+inline constexpr long long kWetDayTenths =
+    figure_definition(FigureId::RainDays1mm).threshold_tenths;
 
 // "temp_max_highest", ...
 std::string_view record_name(RecordId id);

@@ -11,21 +11,6 @@ namespace tavrolin {
 
 namespace {
 
-bool is_count(FigureId id) {
-  switch (id) {
-    case FigureId::RainDays1mm:
-    case FigureId::RainDays10mm:
-    case FigureId::DaysTxGe25:
-    case FigureId::DaysTxGe30:
-    case FigureId::DaysTnGe20:
-    case FigureId::DaysTnLt0:
-    case FigureId::DaysTxLt0:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The value of the year from the months that have one: nullopt when none has.
 struct Combined {
   std::optional<WholeNumber> tenths;
@@ -58,22 +43,13 @@ Combined combined(YearRule rule, std::span<const std::optional<Figure>> months) 
 }  // namespace
 
 YearRule year_rule_of(FigureId id) {
-  switch (id) {
-    case FigureId::TempMinMean:
-    case FigureId::TempMaxMean:
-    case FigureId::TempMean:
-    case FigureId::PressureMean:
+  switch (figure_definition(id).making) {
+    case FigureMaking::Mean:
+    case FigureMaking::MidRangeMean:
       return YearRule::Mean;
-    case FigureId::TempMaxHighest:
-    case FigureId::TempMinHighest:
-    case FigureId::RainWettest:
-    case FigureId::GustMaxHighest:
-    case FigureId::PressureMaxHighest:
+    case FigureMaking::Highest:
       return YearRule::Highest;
-    case FigureId::TempMinLowest:
-    case FigureId::TempMaxLowest:
-    case FigureId::HumMinLowest:
-    case FigureId::PressureMinLowest:
+    case FigureMaking::Lowest:
       return YearRule::Lowest;
     default:
       return YearRule::Sum;

@@ -23,7 +23,8 @@ namespace tavrolin {
 
 inline constexpr int kMonthsInYear = 12;
 
-// How a year combines a figure's months.
+// How a year combines a figure's months: a mean's by their mean, an extreme's by the extreme of
+// theirs, any other's by their sum, as the figure table's making of it says.
 enum class YearRule { Mean, Sum, Highest, Lowest };
 
 YearRule year_rule_of(FigureId id);

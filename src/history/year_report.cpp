@@ -4,12 +4,12 @@
 #include <span>
 
 #include "base/path.hpp"
+#include "export/units.hpp"
 #include "history/history_style.hpp"
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
 #include "report/page.hpp"
-#include "report/units.hpp"
 
 namespace tavrolin {
 
@@ -163,10 +163,11 @@ void write_iss_chart(HtmlWriter& html, const YearFigures& year, const StationYea
   write_monthly_line(html, tn, "temp_min", temperature);
   write_monthly_line(html, tx, "temp_max", temperature);
   write_monthly_line(html, mean, "temp_mean", temperature);
-  write_legend(html, {{"max", "mean of the daily maxima (Tx)"},
-                      {"mean", "mean of (Tn + Tx) / 2"},
-                      {"min", "mean of the daily minima (Tn)"},
-                      {"rain", "rain total (right axis)"}});
+  const std::string max_key = figure_words(FigureId::TempMaxMean) + " (Tx)";
+  const std::string mean_key = figure_words(FigureId::TempMean);
+  const std::string min_key = figure_words(FigureId::TempMinMean) + " (Tn)";
+  const std::string rain_key = figure_words(FigureId::RainTotal) + " (right axis)";
+  write_legend(html, {{"max", max_key}, {"mean", mean_key}, {"min", min_key}, {"rain", rain_key}});
 }
 
 void write_bar_chart(HtmlWriter& html, const YearFigures& year, const StationYear& station) {
@@ -177,7 +178,8 @@ void write_bar_chart(HtmlWriter& html, const YearFigures& year, const StationYea
   write_left_axis(html, pressure, "Sea-level pressure", kHectopascals);
   write_month_axis(html);
   write_monthly_line(html, mean, "pressure_max", pressure);
-  write_legend(html, {{"max", "mean of (min + max) / 2"}});
+  const std::string mean_key = figure_words(FigureId::PressureMean);
+  write_legend(html, {{"max", mean_key}});
 }
 
 void write_months_table(HtmlWriter& html, const YearFigures& year, const YearState& state,
@@ -200,11 +202,9 @@ void write_months_table(HtmlWriter& html, const YearFigures& year, const YearSta
   }
   html.raw("</tr></thead>\n<tbody>\n");
   for (const Figure& year_figure : figures.figures) {
-    const FigureLabel label = figure_label(year_figure.id);
     html.raw("<tr data-figure=\"").text(figure_name(year_figure.id)).raw("\"><th scope=\"row\">");
-    html.text(label.label);
-    if (!label.label_unit.empty()) html.text(" ").text(label.label_unit);
-    html.text(" (").text(label.unit).text(")").raw("</th>");
+    html.text(figure_heading(year_figure.id));
+    html.text(" (").text(figure_label(year_figure.id).unit).text(")").raw("</th>");
     for (int m = 0; m < year.last_month(); ++m) {
       const Figure* f = figure_of(station.months[static_cast<std::size_t>(m)], year_figure.id);
       if (f == nullptr || f->value.empty()) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "report/units.hpp"
+#include "export/units.hpp"
 
 namespace tavrolin {
 
@@ -33,10 +33,9 @@ std::string departure_text(FigureId id, const std::string& value, bool valid,
         100 * nearest_double(tenths->tenths_text()) / nearest_double(average.tenths.tenths_text());
     return std::to_string(std::llround(share)) + " " + std::string(kPercent) + " of the average";
   }
-  if (id == FigureId::RainDays1mm) {
-    return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kDays);
-  }
-  return signed_text((*tenths - average.tenths).tenths_text()) + " " + std::string(kCelsius);
+  // Any other departure is in the figure's own unit.
+  return signed_text((*tenths - average.tenths).tenths_text()) + " " +
+         std::string(figure_label(id).unit);
 }
 
 }  // namespace tavrolin

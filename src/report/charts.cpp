@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "export/units.hpp"
 #include "report/quality.hpp"
-#include "report/units.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {
@@ -295,22 +295,7 @@ bool crosses_zero(const Scale& scale) {
 }
 
 std::string_view unit_of(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::TempMin:
-    case Quantity::TempMax:
-      return kCelsius;
-    case Quantity::HumMin:
-    case Quantity::HumMax:
-      return kPercent;
-    case Quantity::GustMax:
-      return kKilometresPerHour;
-    case Quantity::Rain:
-      return kMillimetres;
-    case Quantity::PressureMin:
-    case Quantity::PressureMax:
-      return kHectopascals;
-  }
-  return {};
+  return quantity_description(quantity).unit;
 }
 
 namespace {

@@ -23,15 +23,6 @@ namespace tavrolin {
 // for the month's figures.
 inline constexpr int kMinimumHoursCovered = 20;
 
-enum class Quantity { TempMin, TempMax, HumMin, HumMax, GustMax, Rain, PressureMin, PressureMax };
-
-// "temp_min", "temp_max", "hum_min", "hum_max", "gust_max", "rain", "pressure_min",
-// "pressure_max".
-std::string_view quantity_name(Quantity quantity);
-
-// The quantities a station of the kind gives: six for ISS, two for BAR, none for AGR and INT.
-std::span<const Quantity> quantities_of(StationKind kind);
-
 // "hh:nn", and an instant "yyyy-mm-ddThh:nn+hh:00" of any year an int holds.
 inline constexpr std::size_t kTimeLength = 5;
 inline constexpr std::size_t kInstantLength = 31;
@@ -68,8 +59,6 @@ struct DailyValue {
 };
 
 DailyValue daily_value(const DayJSet& day, Quantity quantity);
-
-inline constexpr std::size_t kQuantityCount = 8;
 
 // A finished day: its date "dd/mm/yyyy" as the summary shows it, and the daily values of every
 // station of the table, worked out once since the figures, the page and the tables all read

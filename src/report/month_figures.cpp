@@ -10,19 +10,6 @@ namespace tavrolin {
 
 namespace {
 
-// By FigureId.
-constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
-    "temp_min_mean",       "temp_max_mean",        "temp_mean",       "temp_max_highest",
-    "temp_min_lowest",     "temp_min_highest",     "temp_max_lowest", "rain_total",
-    "rain_wettest",        "rain_days_1mm",        "rain_days_10mm",  "days_tx_ge_25",
-    "days_tx_ge_30",       "days_tn_ge_20",        "days_tn_lt_0",    "days_tx_lt_0",
-    "heating_degree_days", "cooling_degree_days",  "hum_min_lowest",  "gust_max_highest",
-    "pressure_min_lowest", "pressure_max_highest", "pressure_mean",
-};
-
-// Degree days are counted from this base, in tenths of a degree.
-constexpr long long kDegreeDayBaseWholeNumber = 180;
-
 // One station's daily values of one quantity, day by day, with the days' dates.
 struct Series {
   Quantity quantity = Quantity::TempMin;
@@ -61,7 +48,8 @@ int longest_run(const std::vector<bool>& missing) {
 }
 
 // A figure's bookkeeping: the missing days and the verdict.
-Figure judged(FigureId id, FigureRule rule, const std::vector<bool>& missing) {
+Figure judged(FigureId id, const std::vector<bool>& missing) {
+  const FigureRule rule = figure_rule(id);
   Figure figure;
   figure.id = id;
   figure.rule = rule;
@@ -91,7 +79,7 @@ Figure without_value(Figure figure) {
 }
 
 Figure mean(FigureId id, const Series& series) {
-  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
+  Figure figure = judged(id, missing_of(series));
   WholeNumber sum;
   unsigned long long count = 0;
   for (std::size_t d = 0; d < series.size(); ++d) {
@@ -107,7 +95,7 @@ Figure mean(FigureId id, const Series& series) {
 
 // The mean of (a + b) / 2 over the days having both.
 Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
-  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_either(a, b));
+  Figure figure = judged(id, missing_either(a, b));
   WholeNumber sum;
   unsigned long long count = 0;
   for (std::size_t d = 0; d < a.size(); ++d) {
@@ -127,8 +115,8 @@ Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
 // keeps the earlier day.
 Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> days,
                const std::function<bool(const WholeNumber&, const WholeNumber&)>& beats,
-               bool with_time = true) {
-  Figure figure = judged(id, FigureRule::MeanOrExtreme, missing_of(series));
+               bool with_time) {
+  Figure figure = judged(id, missing_of(series));
   std::optional<std::size_t> best;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
@@ -143,7 +131,7 @@ Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> day
 }
 
 Figure total(FigureId id, const Series& series) {
-  Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
+  Figure figure = judged(id, missing_of(series));
   WholeNumber sum;
   bool any = false;
   for (std::size_t d = 0; d < series.size(); ++d) {
@@ -159,7 +147,7 @@ Figure total(FigureId id, const Series& series) {
 
 Figure count(FigureId id, const Series& series,
              const std::function<bool(const WholeNumber&)>& holds) {
-  Figure figure = judged(id, FigureRule::TotalOrCount, missing_of(series));
+  Figure figure = judged(id, missing_of(series));
   int days = 0;
   bool any = false;
   for (std::size_t d = 0; d < series.size(); ++d) {
@@ -178,7 +166,7 @@ Figure count(FigureId id, const Series& series,
 // tenth exactly.
 Figure degree_days(FigureId id, const Series& tn, const Series& tx,
                    const std::function<WholeNumber(const WholeNumber&)>& gap) {
-  Figure figure = judged(id, FigureRule::TotalOrCount, missing_either(tn, tx));
+  Figure figure = judged(id, missing_either(tn, tx));
   WholeNumber twentieths;
   bool any = false;
   for (std::size_t d = 0; d < tn.size(); ++d) {
@@ -200,56 +188,66 @@ bool lower(const WholeNumber& a, const WholeNumber& b) {
   return a < b;
 }
 
-// A count's threshold: the days whose value is at least `tenths`, or below it.
-std::function<bool(const WholeNumber&)> at_least(long long tenths) {
-  return [edge = WholeNumber(tenths)](const WholeNumber& t) { return t >= edge; };
-}
-std::function<bool(const WholeNumber&)> below(long long tenths) {
-  return [edge = WholeNumber(tenths)](const WholeNumber& t) { return t < edge; };
-}
+// A station's series, each made once, when a figure first asks for it.
+class StationSeries {
+ public:
+  StationSeries(std::span<const ReportDay> days, std::size_t station)
+      : days_(days), station_(station) {}
 
-std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) {
-  const Series tn = series_of(days, n, Quantity::TempMin);
-  const Series tx = series_of(days, n, Quantity::TempMax);
-  const Series rain = series_of(days, n, Quantity::Rain);
-  const Series hum = series_of(days, n, Quantity::HumMin);
-  const Series gust = series_of(days, n, Quantity::GustMax);
+  const Series& operator[](Quantity quantity) {
+    std::optional<Series>& series = made_[static_cast<std::size_t>(quantity)];
+    if (!series) series = series_of(days_, station_, quantity);
+    return *series;
+  }
+
+ private:
+  std::span<const ReportDay> days_;
+  std::size_t station_;
+  std::array<std::optional<Series>, kQuantityCount> made_;
+};
+
+// The figure as its definition makes it of the station's series.
+Figure made_figure(const FigureDefinition& definition, StationSeries& series,
+                   std::span<const ReportDay> days) {
+  const FigureId id = definition.id;
+  const Series& values = series[definition.of];
+  const Series& others = series[definition.and_of];
+  const bool timed = quantity_description(definition.of).timed;
+  const WholeNumber edge(definition.threshold_tenths);
   // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
-  const WholeNumber base(2 * kDegreeDayBaseWholeNumber);
-  return {
-      mean(FigureId::TempMinMean, tn),
-      mean(FigureId::TempMaxMean, tx),
-      mid_range_mean(FigureId::TempMean, tn, tx),
-      extreme(FigureId::TempMaxHighest, tx, days, higher),
-      extreme(FigureId::TempMinLowest, tn, days, lower),
-      extreme(FigureId::TempMinHighest, tn, days, higher),
-      extreme(FigureId::TempMaxLowest, tx, days, lower),
-      total(FigureId::RainTotal, rain),
-      extreme(FigureId::RainWettest, rain, days, higher, false),
-      count(FigureId::RainDays1mm, rain, at_least(kRainDayTenths)),
-      count(FigureId::RainDays10mm, rain, at_least(100)),
-      count(FigureId::DaysTxGe25, tx, at_least(250)),
-      count(FigureId::DaysTxGe30, tx, at_least(300)),
-      count(FigureId::DaysTnGe20, tn, at_least(200)),
-      count(FigureId::DaysTnLt0, tn, below(0)),
-      count(FigureId::DaysTxLt0, tx, below(0)),
-      degree_days(FigureId::HeatingDegreeDays, tn, tx,
-                  [&](const WholeNumber& sum) { return base - sum; }),
-      degree_days(FigureId::CoolingDegreeDays, tn, tx,
-                  [&](const WholeNumber& sum) { return sum - base; }),
-      extreme(FigureId::HumMinLowest, hum, days, lower),
-      extreme(FigureId::GustMaxHighest, gust, days, higher),
-  };
+  const WholeNumber base(2 * definition.threshold_tenths);
+  switch (definition.making) {
+    case FigureMaking::Mean:
+      return mean(id, values);
+    case FigureMaking::MidRangeMean:
+      return mid_range_mean(id, values, others);
+    case FigureMaking::Highest:
+      return extreme(id, values, days, higher, timed);
+    case FigureMaking::Lowest:
+      return extreme(id, values, days, lower, timed);
+    case FigureMaking::Total:
+      return total(id, values);
+    case FigureMaking::DaysAtLeast:
+      return count(id, values, [&](const WholeNumber& t) { return t >= edge; });
+    case FigureMaking::DaysBelow:
+      return count(id, values, [&](const WholeNumber& t) { return t < edge; });
+    case FigureMaking::DegreeDaysBelow:
+      return degree_days(id, values, others, [&](const WholeNumber& sum) { return base - sum; });
+    case FigureMaking::DegreeDaysAbove:
+      return degree_days(id, values, others, [&](const WholeNumber& sum) { return sum - base; });
+  }
+  return {};
 }
 
-std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) {
-  const Series low = series_of(days, n, Quantity::PressureMin);
-  const Series high = series_of(days, n, Quantity::PressureMax);
-  return {
-      extreme(FigureId::PressureMinLowest, low, days, lower),
-      extreme(FigureId::PressureMaxHighest, high, days, higher),
-      mid_range_mean(FigureId::PressureMean, low, high),
-  };
+// The figures a station of its kind gives, in the table's order.
+std::vector<Figure> station_figures(StationKind kind, std::span<const ReportDay> days,
+                                    std::size_t n) {
+  StationSeries series(days, n);
+  std::vector<Figure> figures;
+  for (const FigureDefinition& definition : kFigures) {
+    if (gives(kind, definition.id)) figures.push_back(made_figure(definition, series, days));
+  }
+  return figures;
 }
 
 }  // namespace
@@ -264,10 +262,6 @@ const Figure* figure_of(const std::vector<Figure>& figures, FigureId id) {
     if (f.id == id) return &f;
   }
   return nullptr;
-}
-
-std::string_view figure_name(FigureId id) {
-  return kFigureNames[static_cast<std::size_t>(id)];
 }
 
 void order_checks(std::vector<FigureCheck>& checks) {
@@ -286,14 +280,10 @@ std::vector<StationFigures> month_figures(const StationTable& stations,
                                           std::span<const ReportDay> days) {
   std::vector<StationFigures> result;
   for (std::size_t n = 0; n < stations.nbstations(); ++n) {
-    if (stations.kinds[n] == StationKind::ISS) {
-      result.push_back({n, iss_figures(days, n)});
-    } else if (stations.kinds[n] == StationKind::BAR) {
-      result.push_back({n, bar_figures(days, n)});
-    } else {
-      continue;
-    }
-    for (Figure& f : result.back().figures) order_checks(f.checks);
+    std::vector<Figure> figures = station_figures(stations.kinds[n], days, n);
+    if (figures.empty()) continue;
+    for (Figure& f : figures) order_checks(f.checks);
+    result.push_back({n, std::move(figures)});
   }
   return result;
 }

@@ -13,52 +13,13 @@
 
 #include "export/station_table.hpp"
 #include "report/daily_values.hpp"
+#include "report/figure_table.hpp"
 #include "report/whole_number.hpp"
 
 namespace tavrolin {
 
 inline constexpr int kMostMissingDays = 5;
 inline constexpr int kMostMissingDaysInARow = 3;
-
-// A day of rain counts as one of rain from this, in tenths of a millimetre: 1 mm.
-inline constexpr long long kRainDayTenths = 10;
-
-// The figures, in the order a station of their kind gives them: ISS from TempMinMean to
-// GustMaxHighest, BAR from PressureMinLowest to PressureMean.
-enum class FigureId {
-  TempMinMean,
-  TempMaxMean,
-  TempMean,
-  TempMaxHighest,
-  TempMinLowest,
-  TempMinHighest,
-  TempMaxLowest,
-  RainTotal,
-  RainWettest,
-  RainDays1mm,
-  RainDays10mm,
-  DaysTxGe25,
-  DaysTxGe30,
-  DaysTnGe20,
-  DaysTnLt0,
-  DaysTxLt0,
-  HeatingDegreeDays,
-  CoolingDegreeDays,
-  HumMinLowest,
-  GustMaxHighest,
-  PressureMinLowest,
-  PressureMaxHighest,
-  PressureMean,
-};
-
-inline constexpr std::size_t kFigureCount = static_cast<std::size_t>(FigureId::PressureMean) + 1;
-
-// The figure's name in the month table: "temp_min_mean", ...
-std::string_view figure_name(FigureId id);
-
-// How a figure is judged: a mean or an extreme tolerates a few missing days, a total or a count
-// none.
-enum class FigureRule { MeanOrExtreme, TotalOrCount };
 
 // A flagged daily value that a figure was set by (an extreme) or counts (a mean, a total, a count).
 struct FigureCheck {

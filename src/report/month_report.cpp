@@ -34,20 +34,6 @@ std::vector<std::size_t> reported_stations(const StationTable& stations) {
   return reported;
 }
 
-std::string_view kind_text(StationKind kind) {
-  switch (kind) {
-    case StationKind::ISS:
-      return "ISS";
-    case StationKind::AGR:
-      return "AGR";
-    case StationKind::INT:
-      return "INT";
-    case StationKind::BAR:
-      return "BAR";
-  }
-  return "";
-}
-
 StationTable shown_stations(const StationTable& stations) {
   StationTable shown;
   shown.TabNumColStations = stations.TabNumColStations;

@@ -60,11 +60,9 @@ std::string month_text(int year, int month);
 // summarised as a day with no value, which every figure counts as missing.
 std::vector<StationFigures> calendar_month_figures(MonthReport& report);
 
-// The ISS and BAR stations of the table, in its order: the stations the report is about.
+// The stations of the table that give a quantity (ISS and BAR), in its order: the stations the
+// report is about.
 std::vector<std::size_t> reported_stations(const StationTable& stations);
-
-// "ISS" or "BAR".
-std::string_view kind_text(StationKind kind);
 
 // The export's stations as the report shows them: each name and identifier through
 // shown_name(), in UTF-8 and at most 1 KiB.

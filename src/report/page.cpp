@@ -12,7 +12,6 @@
 #include "report/page_style.hpp"
 #include "report/quality.hpp"
 #include "report/tables.hpp"
-#include "report/units.hpp"
 
 namespace tavrolin {
 
@@ -22,75 +21,17 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-}  // namespace
-
-FigureLabel figure_label(FigureId id) {
-  switch (id) {
-    case FigureId::TempMinMean:
-      return {"Mean of the daily minima", {}, kCelsius};
-    case FigureId::TempMaxMean:
-      return {"Mean of the daily maxima", {}, kCelsius};
-    case FigureId::TempMean:
-      return {"Mean of (Tn + Tx) / 2", {}, kCelsius};
-    case FigureId::TempMaxHighest:
-      return {"Highest maximum", {}, kCelsius};
-    case FigureId::TempMinLowest:
-      return {"Lowest minimum", {}, kCelsius};
-    case FigureId::TempMinHighest:
-      return {"Highest minimum", {}, kCelsius};
-    case FigureId::TempMaxLowest:
-      return {"Lowest maximum", {}, kCelsius};
-    case FigureId::RainTotal:
-      return {"Rain total", {}, kMillimetres};
-    case FigureId::RainWettest:
-      return {"Wettest day", {}, kMillimetres};
-    case FigureId::RainDays1mm:
-      return {"Days with rain ≥ 1.0", kMillimetres, kDays};
-    case FigureId::RainDays10mm:
-      return {"Days with rain ≥ 10.0", kMillimetres, kDays};
-    case FigureId::DaysTxGe25:
-      return {"Days with Tx ≥ 25.0", kCelsius, kDays};
-    case FigureId::DaysTxGe30:
-      return {"Days with Tx ≥ 30.0", kCelsius, kDays};
-    case FigureId::DaysTnGe20:
-      return {"Days with Tn ≥ 20.0", kCelsius, kDays};
-    case FigureId::DaysTnLt0:
-      return {"Days with Tn < 0.0", kCelsius, kDays};
-    case FigureId::DaysTxLt0:
-      return {"Days with Tx < 0.0", kCelsius, kDays};
-    case FigureId::HeatingDegreeDays:
-      return {"Heating degree days, base 18", kCelsius, kDegreeDays};
-    case FigureId::CoolingDegreeDays:
-      return {"Cooling degree days, base 18", kCelsius, kDegreeDays};
-    case FigureId::HumMinLowest:
-      return {"Lowest humidity", {}, kPercent};
-    case FigureId::GustMaxHighest:
-      return {"Highest gust", {}, kKilometresPerHour};
-    case FigureId::PressureMinLowest:
-      return {"Lowest sea-level pressure", {}, kHectopascals};
-    case FigureId::PressureMaxHighest:
-      return {"Highest sea-level pressure", {}, kHectopascals};
-    case FigureId::PressureMean:
-      return {"Mean of (min + max) / 2", {}, kHectopascals};
-  }
-  return {};
-}
-
-namespace {
-
-// The completeness table's columns: humidity minimum and maximum share one window and one count.
-// Each heading is followed by its window's UTC hours.
+// The completeness table's columns, those of the quantities a station's kind gives: humidity
+// minimum and maximum share one window and one count, as the pressure's do. Each heading is
+// followed by its window's UTC hours.
 struct CoverageColumn {
   Quantity quantity;
   std::string_view heading;
 };
-constexpr std::array kIssColumns = {
+constexpr std::array kCoverageColumns = {
     CoverageColumn{Quantity::TempMin, "Tn"},   CoverageColumn{Quantity::TempMax, "Tx"},
     CoverageColumn{Quantity::Rain, "Rain"},    CoverageColumn{Quantity::HumMin, "Humidity"},
-    CoverageColumn{Quantity::GustMax, "Gust"},
-};
-constexpr std::array kBarColumns = {
-    CoverageColumn{Quantity::PressureMin, "Pressure"},
+    CoverageColumn{Quantity::GustMax, "Gust"}, CoverageColumn{Quantity::PressureMin, "Pressure"},
 };
 
 std::string day_range(int days) {
@@ -140,8 +81,7 @@ void write_stations_table(HtmlWriter& html, const MonthReport& report) {
     html.raw("</th><td>");
     html.text(report.stations.TabIdStations[n]).raw("</td><td>").text(kind_text(kind));
     html.raw("</td><td>");
-    html.text(kind == StationKind::ISS ? "temperature, humidity, gust, rain"
-                                       : "sea-level pressure");
+    html.text(kind_description(kind).gives);
     html.raw("</td></tr>\n");
   }
   html.raw("</tbody>\n</table></div>\n");
@@ -194,22 +134,18 @@ std::string_view short_quantity(Quantity quantity) {
 
 // "the highest gust", "the days with Tx ≥ 25.0 °C": the label as a sentence names it.
 std::string figure_subject(FigureId id) {
-  const FigureLabel label = figure_label(id);
-  std::string subject = "the " + std::string(label.label);
-  const std::size_t first = 4;
-  if (subject[first] >= 'A' && subject[first] <= 'Z') subject[first] += 'a' - 'A';
-  if (!label.label_unit.empty()) subject += " " + std::string(label.label_unit);
+  std::string subject = "the " + figure_words(id);
+  const std::string_view label_unit = figure_label(id).label_unit;
+  if (!label_unit.empty()) subject += " " + std::string(label_unit);
   return subject;
 }
 
 void write_figure_row(HtmlWriter& html, const Figure& f, const FigureVerdict& verdict) {
-  const FigureLabel label = figure_label(f.id);
   const Flag qc = f.qc();
   html.raw("<tr data-figure=\"").text(figure_name(f.id)).raw("\" class=\"");
   html.raw(f.valid ? "valid" : "invalid").raw("\" data-missing-days=\"").number(f.missing_days);
   if (qc != Flag::None) html.raw("\" data-qc=\"").raw(flag_name(qc));
-  html.raw("\"><th scope=\"row\">").text(label.label);
-  if (!label.label_unit.empty()) html.text(" ").text(label.label_unit);
+  html.raw("\"><th scope=\"row\">").text(figure_heading(f.id));
   // The cell's kind stays its last class, which a program reading the page keys it by.
   html.raw("</th><td class=\"number");
   if (qc != Flag::None) html.raw(" qc-").raw(flag_name(qc));
@@ -217,7 +153,7 @@ void write_figure_row(HtmlWriter& html, const Figure& f, const FigureVerdict& ve
   if (qc != Flag::None)
     html.raw("\" title=\"").text(flag_name(qc)).text(": set by or counting a flagged daily value");
   html.raw("\">").text(f.value.empty() ? "—" : f.value);
-  html.raw("</td><td>").text(label.unit).raw("</td><td class=\"date\">").text(f.date);
+  html.raw("</td><td>").text(figure_label(f.id).unit).raw("</td><td class=\"date\">").text(f.date);
   html.raw("</td><td class=\"time\">").text(f.time).raw("</td><td class=\"verdict\">");
   html.text(verdict(f)).raw("</td></tr>\n");
 }
@@ -325,10 +261,10 @@ void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
 
 void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size_t n) {
   std::vector<CoverageColumn> columns;
-  const bool iss = report.stations.kinds[n] == StationKind::ISS;
-  for (const CoverageColumn& c : iss ? std::span<const CoverageColumn>(kIssColumns)
-                                     : std::span<const CoverageColumn>(kBarColumns)) {
-    if (has_any_value(report.days, n, c.quantity)) columns.push_back(c);
+  for (const CoverageColumn& c : kCoverageColumns) {
+    if (gives(report.stations.kinds[n], c.quantity) && has_any_value(report.days, n, c.quantity)) {
+      columns.push_back(c);
+    }
   }
   html.raw("<div class=\"scroll\"><table class=\"completeness\" data-station=\"");
   html.number(static_cast<double>(n + 1));

@@ -51,15 +51,6 @@ RunState run_state(const MonthReport& report);
 
 // The pieces of the page that the history's pages share.
 
-// How a figure reads for a person: its label, the unit the label ends with if any, and the unit
-// of its value.
-struct FigureLabel {
-  std::string_view label;
-  std::string_view label_unit;
-  std::string_view unit;
-};
-FigureLabel figure_label(FigureId id);
-
 // "January" to "December".
 std::string_view month_name(int month);
 

@@ -163,40 +163,11 @@ std::vector<LeftOutCell> cells_left_out(const MonthReport& report) {
 }
 
 const DayWindow& day_window_of(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::TempMin:
-      return kTempMinWindow;
-    case Quantity::TempMax:
-      return kTempMaxWindow;
-    case Quantity::Rain:
-      return kRainWindow;
-    case Quantity::HumMin:
-    case Quantity::HumMax:
-    case Quantity::GustMax:
-    case Quantity::PressureMin:
-    case Quantity::PressureMax:
-      break;
-  }
-  return kUtcDayWindow;
+  return quantity_description(quantity).window;
 }
 
 Reading reading_of(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::TempMin:
-    case Quantity::TempMax:
-      return Reading::Temperature;
-    case Quantity::HumMin:
-    case Quantity::HumMax:
-      return Reading::Humidity;
-    case Quantity::GustMax:
-      return Reading::Gust;
-    case Quantity::Rain:
-      return Reading::Rain;
-    case Quantity::PressureMin:
-    case Quantity::PressureMax:
-      break;
-  }
-  return Reading::Pressure;
+  return quantity_description(quantity).reading;
 }
 
 std::string failed_test_text(QcTest test) {
@@ -226,7 +197,7 @@ void settle_checks(MonthReport& report, const WalkWithout& walk_without) {
         if (!v.tenths) continue;
         settle_flag(v, checks, n, reading_of(q), window_of(q, day_start));
         if (q == Quantity::Rain) settle_rain(v, checks, n, day_start);
-        if (q != Quantity::Rain) v.datetime = iso_date_time(checks.place(v.record));
+        if (quantity_description(q).timed) v.datetime = iso_date_time(checks.place(v.record));
       }
     }
   }

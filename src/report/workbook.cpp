@@ -198,25 +198,6 @@ class Sheet {
   std::vector<std::size_t> widths_;
 };
 
-// The summary's caption of a quantity and its unit: "Tn °C".
-std::string_view caption_of(Quantity quantity) {
-  // The degree sign as UTF-8, the character set of the workbook.
-  static constexpr std::string_view kCaptions[] = {"Tn \u00B0C", "Tx \u00B0C", "RHn %",  "RHx %",
-                                                   "Gust km/h",  "Rain mm",    "Pn hPa", "Px hPa"};
-  return kCaptions[static_cast<int>(quantity)];
-}
-
-// "Tn": the caption without its unit, which names the quantity's time column.
-std::string_view short_caption_of(Quantity quantity) {
-  const std::string_view caption = caption_of(quantity);
-  return caption.substr(0, caption.find(' '));
-}
-
-// The rain is the day's reading, with no time.
-bool has_time(Quantity quantity) {
-  return quantity != Quantity::Rain;
-}
-
 // The summary's columns: one per station and quantity that it keeps, and one for its time.
 struct SummaryColumn {
   std::size_t station;
@@ -238,10 +219,11 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
   sheet.header("Date");
   for (const SummaryColumn& column : columns) {
     const std::string station = report.stations.TabNomStations[column.station] + ' ';
-    sheet.header(station + std::string(caption_of(column.quantity)));
-    if (has_time(column.quantity)) {
-      sheet.header(station + std::string(short_caption_of(column.quantity)) + " time");
-    }
+    // The quantity's caption and its unit: "Tn °C".
+    const QuantityDescription& quantity = quantity_description(column.quantity);
+    const std::string caption = station + std::string(quantity.short_name);
+    sheet.header(caption + ' ' + std::string(quantity.unit));
+    if (quantity.timed) sheet.header(caption + " time");
   }
   for (const ReportDay& day : report.days) {
     sheet.next_row();
@@ -251,7 +233,7 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
       const DailyValue& value = day.value(column.station, column.quantity);
       const bool logged = value.differs_from_summary();
       sheet.cell(CellType::Number, logged ? value.logged : value.text);
-      if (has_time(column.quantity)) {
+      if (quantity_description(column.quantity).timed) {
         sheet.cell(CellType::Time, logged ? value.logged_time : value.time);
       }
     }
@@ -269,6 +251,31 @@ void write_row(Sheet& sheet, const std::array<TableColumn, N>& columns,
                const std::array<std::string_view, N>& cells) {
   sheet.next_row();
   for (std::size_t c = 0; c < N; ++c) sheet.cell(columns[c].type, cells[c]);
+}
+
+// The Figures sheet: the month table's columns, each figure's label, as the page heads its row,
+// beside its code.
+constexpr std::size_t kFigureColumn = [] {
+  std::size_t c = 0;
+  while (kMonthColumns[c].name != "figure") ++c;
+  return c;
+}();
+
+void write_figures_header(Sheet& sheet) {
+  for (std::size_t c = 0; c < kMonthColumns.size(); ++c) {
+    sheet.header(kMonthColumns[c].name);
+    if (c == kFigureColumn) sheet.header("label");
+  }
+}
+
+void write_figures_row(Sheet& sheet, const MonthCells& cells) {
+  sheet.next_row();
+  for (std::size_t c = 0; c < kMonthColumns.size(); ++c) {
+    sheet.cell(kMonthColumns[c].type, cells[c]);
+    if (c != kFigureColumn) continue;
+    const std::optional<FigureId> figure = figure_named(cells[c]);
+    sheet.cell(CellType::Text, figure ? figure_heading(*figure) : std::string());
+  }
 }
 
 // The workbook's title, and as its creation time the end of the last day it holds (midnight UTC
@@ -331,9 +338,9 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   write_header(days, kTidyColumns);
   for_each_tidy_row(report, [&](const TidyCells& cells) { write_row(days, kTidyColumns, cells); });
   Sheet month(xlsx, book, "Figures", formats);
-  write_header(month, kMonthColumns);
+  write_figures_header(month);
   for_each_month_row(report, figures,
-                     [&](const MonthCells& cells) { write_row(month, kMonthColumns, cells); });
+                     [&](const MonthCells& cells) { write_figures_row(month, cells); });
   Sheet episodes(xlsx, book, "Episodes", formats);
   write_header(episodes, kEpisodeColumns);
   for_each_episode_row(report, [&](const QcEpisode&, const EpisodeCells& cells) {

@@ -1,12 +1,13 @@
 #include "summary/summary_table.hpp"
 
-#include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "base/record_time.hpp"
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
 #include "export/station_value.hpp"
@@ -20,129 +21,58 @@ namespace {
 constexpr std::size_t kMaxDayRows = 31;
 
 constexpr std::string_view kMissingCell = " ---- ";
+// The most bytes a day's times take, end to end: where the ends are counted in 32 bits. A time is
+// its record's cell, which the line limit bounds; only thousands of stations taking their
+// extremes from records of megabyte-long times reach it.
+constexpr std::size_t kMostTimeBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::string_view kFirstNameCell = "          ;";
 constexpr std::string_view kFiller = "      ;";
-constexpr std::string_view kDash = "------;";
+// The first cells of the dash and caption rows, without their ";", and a column's dashes.
+constexpr std::string_view kFirstDashes = "----------";
+constexpr std::string_view kDateCaption = "   Date   ";
+constexpr std::string_view kNoCaption = "          ";
+constexpr std::string_view kDashes = "------";
 
-// The captions of one column in the three caption rows.
-struct ColumnCaption {
-  std::string_view quantity;  // Ligne2
-  std::string_view extreme;   // Ligne3
-  std::string_view unit;      // Ligne4
-};
-
-constexpr std::array<ColumnCaption, 11> kIssCaptions{{
-    {" Temp ;", " Min  ;", "deg C.;"},
-    {" Heure;", " Temp ;", "  Min ;"},
-    {" Temp ;", " Max  ;", "deg C.;"},
-    {" Heure;", " Temp ;", "  Max ;"},
-    {" Hum  ;", " Min  ;", "  %   ;"},
-    {" Heure;", " Hum  ;", " Min  ;"},
-    {" Hum  ;", " Max  ;", "  %   ;"},
-    {" Heure;", " Hum  ;", " Max  ;"},
-    {" Raf  ;", " Max  ;", " km/h ;"},
-    {" Heure;", " Raf  ;", " Max  ;"},
-    {" Pluie;", " Jour ;", "  mm  ;"},
-}};
-
-constexpr std::array<ColumnCaption, 4> kBarCaptions{{
-    {"BarMer;", " Min  ;", " hPa  ;"},
-    {" Heure;", "BarMer;", " Min  ;"},
-    {"BarMer;", " Max  ;", " hPa  ;"},
-    {" Heure;", "BarMer;", " Max  ;"},
-}};
-
+// The columns of a station of the kind: a value and its time for each of its quantities, a value
+// alone for the rain.
 std::size_t column_count(StationKind kind) {
-  switch (kind) {
-    case StationKind::ISS:
-      return kIssCaptions.size();
-    case StationKind::BAR:
-      return kBarCaptions.size();
-    case StationKind::AGR:
-    case StationKind::INT:
-      break;
-  }
-  return 0;
+  std::size_t count = 0;
+  for (const Quantity q : quantities_of(kind)) count += quantity_description(q).timed ? 2 : 1;
+  return count;
 }
 
-std::span<const ColumnCaption> captions_of(StationKind kind) {
-  switch (kind) {
-    case StationKind::ISS:
-      return kIssCaptions;
-    case StationKind::BAR:
-      return kBarCaptions;
-    case StationKind::AGR:
-    case StationKind::INT:
-      break;
-  }
-  return {};
-}
-
-// Rows are cut like export lines: empty pieces kept, the text after the last ";" one more piece.
-std::vector<std::string_view> cut_at_semicolons(std::string_view row) {
-  std::vector<std::string_view> pieces;
-  split_cells(row, pieces);
-  return pieces;
-}
-
-bool is_missing_marker(std::string_view piece) {
-  return without_spaces(piece) == kMissingMarker;
-}
-
-// A missing extreme shows as " ---- ". Only a whole cell is replaced: a value such as 19999.0
-// merely contains the sentinel's text.
-void append_cell(std::string& row, std::string_view text) {
-  const std::string cell = ComplChamp(text);
-  if (cell == kSentinelTime) {
-    row += kMissingCell;
-  } else {
-    row += cell;
-  }
-  row += ';';
-}
-
-void append_value(std::string& row, double value) {
-  append_cell(row, format_value(value));
-}
-
-void append_timed(std::string& row, const TimedExtreme& extreme) {
-  append_value(row, extreme.value);
-  append_cell(row, extreme.time);
-}
-
-void append_iss_cells(std::string& row, const DayJSet& day) {
-  append_timed(row, day.TempMinJ);
-  append_timed(row, day.TempMaxJ);
-  append_timed(row, day.HumMinJ);
-  append_timed(row, day.HumMaxJ);
-  append_timed(row, day.RafMaxJ);
-  append_value(row, day.PluieJour);
-}
-
-void append_bar_cells(std::string& row, const DayJSet& day) {
-  append_timed(row, day.BarSeaMinJ);
-  append_timed(row, day.BarSeaMaxJ);
+bool is_missing_marker(std::string_view cell) {
+  return without_spaces(cell) == kMissingMarker;
 }
 
 }  // namespace
 
 SummaryTable::SummaryTable(StationTable stations) : stations_(std::move(stations)) {
-  LigTir_ = "----------;";
-  Ligne2_ = "   Date   ;";
-  Ligne3_ = "          ;";
-  Ligne4_ = "          ;";
+  std::size_t values = 0;
+  std::size_t times = 0;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    const std::span<const ColumnCaption> captions = captions_of(stations_.kinds[n]);
-    if (captions.empty()) continue;
-    for (const ColumnCaption& caption : captions) {
-      Ligne2_ += caption.quantity;
-      Ligne3_ += caption.extreme;
-      Ligne4_ += caption.unit;
-      LigTir_ += kDash;
+    for (const Quantity q : quantities_of(stations_.kinds[n])) {
+      const QuantityDescription& quantity = quantity_description(q);
+      columns_.push_back({quantity.value_caption, false, values++});
+      if (quantity.timed) columns_.push_back({quantity.time_caption, true, times++});
     }
   }
-  // One flag per piece of a row: the date column, the station columns and the empty remainder.
-  TabColVide_.assign(cut_at_semicolons(LigTir_).size(), true);
+  value_count_ = values;
+  TabColVide_.assign(columns_.size(), true);
+}
+
+std::string_view SummaryTable::DayRow::time(std::size_t i) const {
+  const std::size_t begin = i == 0 ? 0 : time_ends[i - 1];
+  return std::string_view(times).substr(begin, time_ends[i] - begin);
+}
+
+std::string SummaryTable::cell_text(const DayRow& row, std::size_t column) const {
+  const Column& place = columns_[column];
+  // Only a whole cell is replaced: a value such as 19999.0 merely contains the sentinel's text.
+  std::string text = ComplChamp(place.is_time ? std::string(row.time(place.index))
+                                              : format_value(row.values[place.index]));
+  if (text == kSentinelTime) return std::string(kMissingCell);
+  return text;
 }
 
 void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> day) {
@@ -154,50 +84,41 @@ void SummaryTable::add_day(std::string_view DateCour, std::span<const DayJSet> d
   if (TabLigneEnreg_.size() >= kMaxDayRows) {
     throw RunError("the summary already holds " + std::to_string(kMaxDayRows) + " day rows");
   }
-  std::string LigneEnreg(DateCour);
-  LigneEnreg += ';';
+  DayRow row{std::string(DateCour), {}, {}, {}};
+  // Each row as large as its cells: a month of thousands of stations holds 31 of them.
+  row.values.reserve(value_count_);
+  row.time_ends.reserve(columns_.size() - value_count_);
+  row.times.reserve(kTimeField.length * row.time_ends.capacity());
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
-    switch (stations_.kinds[n]) {
-      case StationKind::ISS:
-        append_iss_cells(LigneEnreg, day[n]);
-        break;
-      case StationKind::BAR:
-        append_bar_cells(LigneEnreg, day[n]);
-        break;
-      case StationKind::AGR:
-      case StationKind::INT:
-        break;
+    for (const Quantity q : quantities_of(stations_.kinds[n])) {
+      const DayValue value = day_value(day[n], q);
+      row.values.push_back(value.value);
+      if (!quantity_description(q).timed) continue;
+      row.times += value.time;
+      if (row.times.size() > kMostTimeBytes) {
+        throw RunError("the times of day " + std::string(DateCour) + " exceed " +
+                       std::to_string(kMostTimeBytes) + " bytes");
+      }
+      row.time_ends.push_back(static_cast<std::uint32_t>(row.times.size()));
     }
   }
-  TabLigneEnreg_.push_back(std::move(LigneEnreg));
-  clear_flags_of_filled_columns(TabLigneEnreg_.back());
-}
-
-void SummaryTable::clear_flags_of_filled_columns(std::string_view row) {
-  const std::vector<std::string_view> TabLigneVide = cut_at_semicolons(row);
-  for (std::size_t i = 0; i < TabLigneVide.size() && i < TabColVide_.size(); ++i) {
-    if (!is_missing_marker(TabLigneVide[i])) TabColVide_[i] = false;
+  // A column whose cell holds anything but the missing marker is not empty.
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!is_missing_marker(cell_text(row, c))) TabColVide_[c] = false;
   }
-}
-
-std::size_t SummaryTable::station_column_count() const {
-  return TabColVide_.size() - 2;
-}
-
-bool SummaryTable::is_kept_column(std::size_t index) const {
-  return !TabColVide_[index];
+  TabLigneEnreg_.push_back(std::move(row));
 }
 
 void SummaryTable::station_name_row(const TextPiece& piece) const {
   piece(kFirstNameCell);
-  std::size_t numcol = 1;
+  std::size_t column = 0;
   for (std::size_t n = 0; n < stations_.nbstations(); ++n) {
     const std::size_t nbcol = column_count(stations_.kinds[n]);
     std::size_t kept = 0;
-    for (std::size_t i = numcol; i < numcol + nbcol; ++i) {
-      if (!TabColVide_[i]) ++kept;
+    for (std::size_t c = column; c < column + nbcol; ++c) {
+      if (is_kept_column(c)) ++kept;
     }
-    numcol += nbcol;
+    column += nbcol;
     if (kept == 0) continue;
     piece(stations_.TabNomStations[n]);
     piece(";");
@@ -205,13 +126,13 @@ void SummaryTable::station_name_row(const TextPiece& piece) const {
   }
 }
 
-std::string SummaryTable::kept_columns_of(std::string_view row) const {
-  const std::vector<std::string_view> pieces = cut_at_semicolons(row);
-  std::string LigneRaccourcie(pieces[0]);
+std::string SummaryTable::kept_columns_row(
+    std::string_view first, const std::function<std::string_view(std::size_t)>& cell) const {
+  std::string LigneRaccourcie(first);
   LigneRaccourcie += ';';
-  for (std::size_t i = 1; i <= station_column_count() && i < pieces.size(); ++i) {
-    if (!is_kept_column(i)) continue;
-    LigneRaccourcie += pieces[i];
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!is_kept_column(c)) continue;
+    LigneRaccourcie += cell(c);
     LigneRaccourcie += ';';
   }
   return LigneRaccourcie;
@@ -221,17 +142,24 @@ void SummaryTable::for_each_output_line(const TextPiece& piece,
                                         const std::function<void()>& line_end) const {
   station_name_row(piece);
   line_end();
-  const std::string dashes = kept_columns_of(LigTir_);
   const auto line = [&](std::string_view text) {
     piece(text);
     line_end();
   };
-  line(dashes);
-  line(kept_columns_of(Ligne2_));
-  line(kept_columns_of(Ligne3_));
-  line(kept_columns_of(Ligne4_));
-  line(dashes);
-  for (const std::string& row : TabLigneEnreg_) line(kept_columns_of(row));
+  // The caption rows, Ligne2 to Ligne4, between the dashes of LigTir.
+  const std::string LigTir = kept_columns_row(kFirstDashes, [](std::size_t) { return kDashes; });
+  line(LigTir);
+  line(kept_columns_row(kDateCaption, [&](std::size_t c) { return columns_[c].caption.quantity; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return columns_[c].caption.extreme; }));
+  line(kept_columns_row(kNoCaption, [&](std::size_t c) { return columns_[c].caption.unit; }));
+  line(LigTir);
+  for (const DayRow& row : TabLigneEnreg_) {
+    std::string text;
+    line(kept_columns_row(row.DateCour, [&](std::size_t c) -> std::string_view {
+      text = cell_text(row, c);
+      return text;
+    }));
+  }
 }
 
 std::vector<std::string> SummaryTable::output_lines() const {

@@ -3,6 +3,7 @@
 // The summary as a table: its six header rows from the station table, a row for each finished
 // day, and the columns left out because they stayed empty all month.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -39,20 +40,41 @@ class SummaryTable {
   void write_to(SummaryWriter& writer) const;
 
  private:
-  // Emptiness update: a column whose cell holds anything but the missing marker is not empty.
-  void clear_flags_of_filled_columns(std::string_view row);
-  std::size_t station_column_count() const;
-  bool is_kept_column(std::size_t index) const;
+  // A finished day as the walk handed it over, its cells becoming text only as the row is
+  // written: its date, the values of its columns in their order, and the clock times of the timed
+  // ones, their texts one after the other, the i-th ending at time_ends[i].
+  struct DayRow {
+    std::string DateCour;
+    std::vector<double> values;
+    std::string times;
+    std::vector<std::uint32_t> time_ends;
+
+    std::string_view time(std::size_t i) const;
+  };
+  // Where a station column's cells stand in a day's row: the index of its value, or of its time.
+  struct Column {
+    ColumnCaption caption;
+    bool is_time = false;
+    std::size_t index = 0;
+  };
+
+  // A cell as the summary shows it: six characters at least, " ---- " for the sentinel.
+  std::string cell_text(const DayRow& row, std::size_t column) const;
+  bool is_kept_column(std::size_t column) const { return !TabColVide_[column]; }
   using TextPiece = std::function<void(std::string_view)>;
   // Hands the text of each line to `piece`, in one piece or more, and calls `line_end` after it.
   void for_each_output_line(const TextPiece& piece, const std::function<void()>& line_end) const;
   void station_name_row(const TextPiece& piece) const;
-  // The first cell and the kept station columns of a row of the table.
-  std::string kept_columns_of(std::string_view row) const;
+  // A row's first cell, then the cell of each kept column that `cell` gives, each with its ";".
+  std::string kept_columns_row(std::string_view first,
+                               const std::function<std::string_view(std::size_t)>& cell) const;
 
   StationTable stations_;
-  std::string Ligne2_, Ligne3_, Ligne4_, LigTir_;
-  std::vector<std::string> TabLigneEnreg_;
+  // The station columns, in the order of the stations and their quantities.
+  std::vector<Column> columns_;
+  std::size_t value_count_ = 0;  // the columns of values, the others being times
+  std::vector<DayRow> TabLigneEnreg_;
+  // One flag per station column: true while no day has held anything but the missing marker.
   std::vector<bool> TabColVide_;
 };
 

@@ -20,6 +20,7 @@ usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
 
 import csv
 import datetime
+import html
 import io
 import os
 import re
@@ -538,13 +539,25 @@ class Workbook(unittest.TestCase):
         self.assertGreater(missing, 0, "the month has no missing value to check")
         self.assertEqual(sheet.cell(row=2, column=1).number_format, "yyyy-mm-dd")
 
+    def figures_table_with_labels(self):
+        """The month table with, beside each figure's code, its label as the page heads the
+        figure's row."""
+        with open(os.path.join(self.folder, STEM + ".html"), encoding="utf-8") as f:
+            labels = page_figure_labels(f.read())
+        table = self.table(".month.csv")
+        column = table[0].index("figure") + 1
+        self.assertGreater(len(labels), 0, "the page heads no figure's row")
+        return [line[:column] + ["label" if number == 0 else labels[line[column - 1]]] +
+                line[column:] for number, line in enumerate(table)]
+
     def test_the_days_and_figures_sheets_are_the_tables_typed(self):
-        for sheet, suffix, types in (
-                ("Days", ".tidy.csv", ["date", "text", "text", "text", "text", "number", "time",
-                                       "number", "text", "text"]),
-                ("Figures", ".month.csv", ["text", "text", "text", "text", "number", "date",
-                                           "time", "number", "boolean", "text"])):
-            table, rows = self.table(suffix), self.rows(sheet)
+        for sheet, table, types in (
+                ("Days", self.table(".tidy.csv"), ["date", "text", "text", "text", "text",
+                                                   "number", "time", "number", "text", "text"]),
+                ("Figures", self.figures_table_with_labels(),
+                 ["text", "text", "text", "text", "text", "number", "date", "time", "number",
+                  "boolean", "text"])):
+            rows = self.rows(sheet)
             self.assertEqual(rows[0], table[0], sheet)
             self.assertEqual(len(rows), len(table), sheet)
             for number, (line, row) in enumerate(zip(table[1:], rows[1:]), start=2):
@@ -610,6 +623,13 @@ class Workbook(unittest.TestCase):
             self.assertGreater(len(dated), 0, "page %d has no date column" % number)
             self.assertIn("Page %d of %d" % (number, len(pages)), page)
 
+
+
+def page_figure_labels(page):
+    """Each figure's label, by its code, as the page's tables of figures head its row."""
+    rows = re.findall(r'<tr data-figure="([a-z0-9_]+)" class="[a-z]+" data-missing-days="[^"]*"'
+                      r'[^>]*><th scope="row">([^<]*)</th>', page)
+    return {code: html.unescape(label) for code, label in rows}
 
 
 def shown(name):

@@ -1,6 +1,7 @@
 #pragma once
 
-// The units the report page shows beside its values, each written once.
+// The units the report and its pages show beside values, each written once: the quantities'
+// descriptions (export/station_kind.hpp) name theirs from here.
 
 #include <string_view>
 
