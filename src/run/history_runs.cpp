@@ -19,6 +19,7 @@
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
+#include "run/file_names.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
 #include "run/store_runs.hpp"
@@ -29,21 +30,6 @@ namespace {
 
 bool operator<(YearMonth a, YearMonth b) {
   return a.year != b.year ? a.year < b.year : a.month < b.month;
-}
-
-// The month of an export's name "Quarn_YYYY-MM.txt".
-std::optional<YearMonth> export_month(std::string_view name) {
-  constexpr std::string_view kPrefix = "Quarn_";
-  constexpr std::string_view kSuffix = ".txt";
-  if (name.size() != kPrefix.size() + 7 + kSuffix.size() || !name.starts_with(kPrefix) ||
-      !name.ends_with(kSuffix)) {
-    return std::nullopt;
-  }
-  try {
-    return parse_month(name.substr(kPrefix.size(), 7));
-  } catch (const UsageError&) {
-    return std::nullopt;
-  }
 }
 
 struct MonthOrder {
