@@ -66,6 +66,10 @@ class ByteSource {
   std::size_t read(std::span<char> into);
   // The bytes that read() has handed over so far.
   std::uint64_t position() const;
+  // read() goes on from `offset`, as if it had handed over the bytes before it.
+  void move_to(std::uint64_t offset);
+  // How many bytes a source in memory holds; 0 for a descriptor, whose size its file tells.
+  std::uint64_t memory_size() const { return memory_ != nullptr ? memory_->bytes.size() : 0; }
   // Copies up to `into.size()` bytes from `offset` on, as read() would have from there, without
   // moving the position; 0 at the end. Throws std::system_error for a read error of the
   // descriptor. Safe on several threads at once while read() is not called, as the calls are.
@@ -80,6 +84,7 @@ class ByteSource {
 
   FileDescriptor fd_;
   std::uint64_t fd_position_ = 0;
+  bool moved_ = false;              // the descriptor is read at fd_position_, which move_to() set
   std::unique_ptr<Memory> memory_;  // a pointer, so that a moved-from source is closed
 };
 

@@ -23,7 +23,6 @@
 
 #include "base/calendar.hpp"
 #include "e2e/run_in_process.hpp"
-#include "export/chunk_pipeline.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -332,7 +331,9 @@ Table operator+(Table first, const Table& second) {
 
 // A run opens the previous-, the reference- and the next-month export first, in that order, then
 // checks each that opened (one fstat) and makes it blocking (two fcntl). Its first read is the
-// previous export's first line, and every read of an export is needed.
+// previous export's first line, and every read of an export is needed, but the first pread: it
+// reads the previous export back from its end for the evening, and when it fails the run reads
+// that export forwards instead. The two after it read the evening, and are needed.
 Table reading(const std::string& previous, const std::string& reference) {
   return {
       {Call::Open, 1, Outcome::OpenReport, previous},
@@ -345,6 +346,8 @@ Table reading(const std::string& previous, const std::string& reference) {
       {Call::Fcntl, 4, Outcome::OpenReport, reference},
       {Call::Read, 1, Outcome::ReadError, previous + ":1"},
       {Call::Read, 0, Outcome::ReadError, ""},
+      {Call::Pread, 2, Outcome::ReadError, ""},
+      {Call::Pread, 3, Outcome::ReadError, ""},
   };
 }
 // At the month's end the next export closes the last day: it opens third.
@@ -561,7 +564,6 @@ TEST(EveryInterruptedCall, ChangesNothing) {
   read_ahead.interval_seconds = 60;
 
   std::set<Call> interrupted;
-  bool pread_expected = false;
   for (const Scenario& scenario : {with_report, named, month_end, read_ahead}) {
     SCOPED_TRACE(scenario.name);
     const bool with_averages = std::ranges::count(scenario.options, "--report") != 0;
@@ -573,10 +575,8 @@ TEST(EveryInterruptedCall, ChangesNothing) {
                                       std::to_string(scenario.days) + ", 4 stations\n"))
         << clean.out;
     const auto clean_outputs = folder.outputs();
-    if (scenario.interval_seconds != 600) {
-      pread_expected = read_ahead_workers(fs::file_size(folder.exports()[1])) > 0;
-      EXPECT_EQ(counting.count(Call::Pread) > 0, pread_expected);
-    }
+    // The previous export's evening is read back from its end, and forwards from there.
+    EXPECT_GT(counting.count(Call::Pread), 0);
 
     for (std::size_t k = 0; k < test::kCallKinds; ++k) {
       const auto kind = static_cast<Call>(k);
@@ -604,10 +604,9 @@ TEST(EveryInterruptedCall, ChangesNothing) {
       }
     }
   }
-  // Every kind but the console's, which a captured console does not make (see console_test):
-  // pread where the machine reads ahead.
-  EXPECT_EQ(interrupted.size(), test::kCallKinds - 3 - (pread_expected ? 0 : 1));
-  EXPECT_EQ(interrupted.count(Call::Pread), pread_expected ? 1U : 0U);
+  // Every kind but the console's, which a captured console does not make (see console_test).
+  EXPECT_EQ(interrupted.size(), test::kCallKinds - 3);
+  EXPECT_EQ(interrupted.count(Call::Pread), 1U);
 }
 
 // A write that hands over part of its bytes is no failure: the rest follows.
