@@ -42,16 +42,46 @@ OpenResult check_opened_file(const FileDescriptor& fd, std::uint64_t& size,
 
 }  // namespace
 
-ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
-  const int opened = open_to_read(path_.c_str(), calls);
+namespace {
+
+// The descriptor of `path` opened and checked, or none when it did not open, did not check or is
+// no regular file.
+FileDescriptor opened_to_read(const std::string& path, SystemCalls& calls, OpenResult& result,
+                              std::uint64_t& size, std::string_view& kind) {
+  const int opened = open_to_read(path.c_str(), calls);
   if (opened < 0) {
-    open_result_ = failure(errno);
-    return;
+    result = failure(errno);
+    return {};
   }
   FileDescriptor fd(opened, calls);
-  open_result_ = check_opened_file(fd, size_, special_kind_);
-  if (open_result_.status != OpenStatus::Found || !special_kind_.empty()) return;
+  result = check_opened_file(fd, size, kind);
+  if (result.status != OpenStatus::Found || !kind.empty()) return {};
+  return fd;
+}
+
+}  // namespace
+
+OpenedExport open_export(const std::string& path, SystemCalls& calls) {
+  OpenedExport opened;
+  FileDescriptor fd = opened_to_read(path, calls, opened.result, opened.size, opened.special_kind);
+  if (fd.is_valid()) opened.fd = std::make_shared<const FileDescriptor>(std::move(fd));
+  return opened;
+}
+
+ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
+  FileDescriptor fd = opened_to_read(path_, calls, open_result_, size_, special_kind_);
+  if (!fd.is_valid()) return;
   source_ = ByteSource(std::move(fd));
+  allocate_buffer();
+}
+
+ExportFile::ExportFile(std::string path, const OpenedExport& opened)
+    : path_(std::move(path)),
+      open_result_(opened.result),
+      special_kind_(opened.special_kind),
+      size_(opened.size) {
+  if (!opened.fd) return;
+  source_ = ByteSource(opened.fd);
   allocate_buffer();
 }
 

@@ -32,6 +32,18 @@ struct OpenResult {
   bool operator==(const OpenResult&) const = default;
 };
 
+// An export opened once for several readers, each of which reads it at its own place (see
+// SharedExports): how its opening went, and what it is when it is no regular file.
+struct OpenedExport {
+  std::shared_ptr<const FileDescriptor> fd;  // null when it did not open or is no regular file
+  OpenResult result;
+  std::uint64_t size = 0;
+  std::string_view special_kind;
+};
+
+// Opens `path` read-only through `calls`, as ExportFile does; never throws for a failure.
+OpenedExport open_export(const std::string& path, SystemCalls& calls);
+
 // An export file read forwards through one buffer, a line at a time. Lines end at CR LF, a lone
 // LF or a lone CR; bytes pass unchanged. A file is never held whole, and a line of more than
 // kMaxLineLength bytes ends the run, so the buffer never outgrows that.
@@ -50,6 +62,8 @@ class ExportFile {
   // never read (a next month's export not needed yet) changes nothing, and one that is read
   // never blocks the run nor feeds it without end.
   explicit ExportFile(std::string path, SystemCalls& calls = operating_system());
+  // A reader of an export opened once for several, from its start.
+  ExportFile(std::string path, const OpenedExport& opened);
   // Reads `source`; `path` names it in diagnostics.
   ExportFile(std::string path, ByteSource source);
 

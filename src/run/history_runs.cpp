@@ -88,22 +88,47 @@ Progress progress_on(Console& console) {
   };
 }
 
+ReferencePeriod whole_month_in(const std::string& folder, YearMonth month) {
+  return make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+}
+
+// The exports of `months` in `folder`, each to be opened once for every month that reads it.
+void expect_exports(SharedExports& shared, const std::string& folder,
+                    std::span<const YearMonth> months) {
+  for (const YearMonth month : months) {
+    const ReferencePeriod period = whole_month_in(folder, month);
+    for (const std::string* path :
+         {&period.NomFichLectPrec, &period.NomFichLect, &period.NomFichLectSuiv}) {
+      shared.expect(*path);
+    }
+  }
+}
+
 // Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
-// the month is computed.
+// the month is computed, its exports taken from `shared`.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            const MonthThreads& threads, SystemCalls& calls) {
-  return [&folder, &config, &threads, &calls](YearMonth month) {
-    return computed_month(
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        threads, calls);
+                            const MonthThreads& threads, SharedExports& shared,
+                            SystemCalls& calls) {
+  return [&folder, &config, &threads, &shared, &calls](YearMonth month) {
+    const ReferencePeriod period = whole_month_in(folder, month);
+    // The month's exports are let go of however its computation ends.
+    struct LetGo {
+      SharedExports& shared;
+      const ReferencePeriod& period;
+      ~LetGo() {
+        shared.done(period.NomFichLectPrec);
+        shared.done(period.NomFichLect);
+        shared.done(period.NomFichLectSuiv);
+      }
+    } let_go{shared, period};
+    return computed_month(period, config, threads, calls, &shared);
   };
 }
 
 // The paths of the exports each month of `folder` is read from.
 ExportPaths export_paths_in(const std::string& folder) {
   return [&folder](YearMonth month) {
-    const ReferencePeriod period =
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+    const ReferencePeriod period = whole_month_in(folder, month);
     return std::vector<std::string>{period.NomFichLectPrec, period.NomFichLect,
                                     period.NomFichLectSuiv};
   };
@@ -138,12 +163,10 @@ std::size_t stations_named(std::string_view station_line) {
 // The most that one of `months` takes while computed (month_bytes), from the station line of its
 // export. One that does not open or read counts for nothing here: its computation tells.
 std::size_t largest_month_bytes(const std::string& folder, std::span<const YearMonth> months,
-                                SystemCalls& calls) {
+                                SharedExports& shared) {
   std::size_t largest = 0;
   for (const YearMonth month : months) {
-    const ReferencePeriod period =
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
-    ExportFile file(period.NomFichLect, calls);
+    ExportFile file = shared.open(whole_month_in(folder, month).NomFichLect);
     // Running out of memory here ends the run as it would in the month's own reading.
     naming_out_of_memory(file.path(), [&] {
       try {
@@ -160,11 +183,11 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
 // How `months` share the processors: as many at once as the memory of the largest of those to be
 // walked leaves room for; a month the store gives as it is costs no walk.
 MonthThreads threads_for(std::span<const YearMonth> months, std::optional<StoredMonths>& stored,
-                         const std::string& folder, SystemCalls& calls) {
+                         const std::string& folder, SharedExports& shared) {
   const std::vector<YearMonth> walked =
       stored ? stored->to_walk(months) : std::vector<YearMonth>(months.begin(), months.end());
   return month_threads(usable_processors(), months.size(),
-                       largest_month_bytes(folder, walked, calls));
+                       largest_month_bytes(folder, walked, shared));
 }
 
 int no_export(const std::string& folder, const std::string& what, Console& console) {
@@ -181,8 +204,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const MonthSet exports = months_with_exports(folder, calls);
   std::vector<YearMonth> months;
   int last_month = 0;
-  // The months over by the clock: for --year the year's, and every earlier one for the
-  // station's averages.
+  // The months over by the clock: for --year the year's, and for the station's averages the same
+  // calendar months of the earlier years, those the year's page shows.
   for (const YearMonth month : exports) {
     if ((options.year && month.year > *options.year) || !is_over(month, inputs.clock)) continue;
     months.push_back(month);
@@ -191,20 +214,25 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   if (options.year && last_month == 0) {
     return no_export(*options.dir, "of " + std::to_string(*options.year), console);
   }
+  const bool in_progress = options.year && !is_over({*options.year, 12}, inputs.clock);
+  if (in_progress) {
+    std::erase_if(months, [&](YearMonth month) { return month.month > last_month; });
+  }
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   MonthThreads threads;  // set before the first month is computed
-  const MonthSource walk = whole_months_in(folder, config, threads, calls);
+  SharedExports shared(calls);
+  expect_exports(shared, folder, months);
+  const MonthSource walk = whole_months_in(folder, config, threads, shared, calls);
   std::optional<StoredMonths> stored =
       through_store(store ? &*store : nullptr, folder, walk, calls);
-  threads = threads_for(months, stored, folder, calls);
+  threads = threads_for(months, stored, folder, shared);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,
                               console.err(), progress, calls};
   HistoryOutcome outcome;
   if (options.year) {
-    const bool in_progress = !is_over({*options.year, 12}, inputs.clock);
     outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);
   } else {
     outcome = write_records(history);
@@ -235,9 +263,11 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     MonthThreads threads;  // set before the first month is computed
-    const MonthSource walk = whole_months_in(folder, config, threads, calls);
+    SharedExports shared(calls);
+    expect_exports(shared, folder, months);
+    const MonthSource walk = whole_months_in(folder, config, threads, shared, calls);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
-    threads = threads_for(months, stored, folder, calls);
+    threads = threads_for(months, stored, folder, shared);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {

@@ -716,6 +716,7 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
     std::optional<Scenario> month;            // else a history run of `arguments`
     std::vector<std::string> arguments = {};  // of the history run
     std::vector<std::string> written = {};    // besides the summary, or the history's files
+    std::vector<std::string> unread = {};     // of the history's exports
   } runs[] = {
       {"month run", kMidMonth},
       {"month run with --report",
@@ -726,7 +727,10 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       {"--year",
        std::nullopt,
        {history_dir, "--year", "2024"},
-       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"}},
+       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"},
+       // A month of an earlier year that the page of a year shown to February averages nothing
+       // of.
+       {"Quarn_2023-11.txt"}},
       {"--records",
        std::nullopt,
        {history_dir, "--records"},
@@ -747,7 +751,9 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
         expected_written.insert(month_folder->folder() + "/" + name);
       }
     } else {
-      for (const std::string& name : history.exports()) read.insert(history_path + name);
+      for (const std::string& name : history.exports()) {
+        if (std::ranges::count(run.unread, name) == 0) read.insert(history_path + name);
+      }
       for (const std::string& name : run.written) expected_written.insert(history_path + name);
     }
     const auto run_with = [&](test::FaultyCalls& calls) {
@@ -795,7 +801,7 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       } else {
         EXPECT_TRUE(rest.empty() || std::regex_match(rest, kKept)) << rest;
       }
-      if (kind == Call::Read) {
+      if (kind == Call::Read || kind == Call::Pread) {
         EXPECT_EQ(named, path);
       } else {
         EXPECT_EQ(expected_written.count(named), 1U) << named;
@@ -807,11 +813,14 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       expect_same_files(outputs(), after_summary ? summary_only : before);
       return true;
     };
+    // A history run reads each export, opened once for the months that read it, each at its own
+    // place: by pread.
+    const Call reads = month_folder ? Call::Read : Call::Pread;
     for (const std::string& path : read) {
       int nth = 1;
       while (true) {
         SCOPED_TRACE(path + ", read #" + std::to_string(nth));
-        if (!runs_out(Call::Read, nth, path)) break;
+        if (!runs_out(reads, nth, path)) break;
         ++nth;
       }
       EXPECT_GT(nth, 1);
