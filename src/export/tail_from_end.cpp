@@ -1,6 +1,7 @@
 #include "export/tail_from_end.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -115,6 +116,35 @@ class BackwardLines {
   const std::size_t block_;
 };
 
+// The line ends of `bytes` whose byte after each is `after` (that of the next bytes, or none
+// past the end): each LF, and each CR that no LF follows. Counted in runs short enough for a byte
+// per lane of the vector units, which the compiler gives the fixed inner loop.
+std::uint64_t line_ends_of(const unsigned char* bytes, std::size_t size) {
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kRun = kLanes * 255;  // a lane's count stays within a byte
+  std::uint64_t total = 0;
+  // The last byte is left to the caller, which knows the byte after it.
+  const std::size_t whole = size - 1;
+  for (std::size_t at = 0; at < whole;) {
+    const std::size_t run = std::min(kRun, whole - at);
+    const unsigned char* const p = bytes + at;
+    std::array<std::uint8_t, kLanes> lanes{};
+    std::size_t i = 0;
+    for (; i + kLanes <= run; i += kLanes) {
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        const unsigned char c = p[i + k];
+        const unsigned char next = p[i + k + 1];
+        lanes[k] =
+            static_cast<std::uint8_t>(lanes[k] + (c == '\n') + ((c == '\r') & (next != '\n')));
+      }
+    }
+    for (const std::uint8_t lane : lanes) total += lane;
+    for (; i < run; ++i) total += (p[i] == '\n') + ((p[i] == '\r') & (p[i + 1] != '\n'));
+    at += run;
+  }
+  return total;
+}
+
 bool passes(const RecordTest& test, std::string_view line) {
   Record record;
   record.assign(line);
@@ -154,24 +184,20 @@ std::uint64_t line_ends_in(const ByteSource& source, std::uint64_t from, std::ui
                            std::size_t block) {
   std::vector<char> bytes(std::max<std::size_t>(block, 1));
   std::uint64_t ends = 0;
-  bool cr_before = false;  // the bytes before ended with a CR, which an LF here joins
+  // The last byte of the bytes before, a CR whose line end the first byte here may finish.
+  bool cr_before = false;
   while (from < to) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), to - from));
-    const std::span<char> block = std::span<char>(bytes).first(count);
-    read_exactly(source, from, block);
-    // Every LF ends a line, and every CR that no LF follows.
-    ends += static_cast<std::uint64_t>(std::count(block.begin(), block.end(), '\n'));
-    const char* const end = block.data() + count;
-    for (const char* cr = block.data();
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(end - cr))));
-         ++cr) {
-      if (cr + 1 == end || cr[1] != '\n') ++ends;
-    }
-    if (cr_before && block[0] == '\n') --ends;
-    cr_before = block[count - 1] == '\r';
+    read_exactly(source, from, std::span<char>(bytes).first(count));
+    const auto* const read = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (cr_before && read[0] != '\n') ++ends;
+    ends += line_ends_of(read, count);
+    // A CR in the last byte waits for the byte after it; at `to` a line begins after it.
+    cr_before = read[count - 1] == '\r';
+    if (read[count - 1] == '\n') ++ends;
     from += count;
   }
-  return ends;
+  return ends + (cr_before ? 1 : 0);
 }
 
 }  // namespace tavrolin
