@@ -39,11 +39,24 @@ std::size_t ByteSource::read(std::span<char> into) {
     memory.offset += count;
     return count;
   }
-  if (!fd_.is_valid()) return 0;
-  const std::size_t count = bytes_read(
-      retry_interrupted([&] { return fd_.calls().read(fd_.get(), into.data(), into.size()); }));
+  const FileDescriptor& fd = descriptor();
+  if (!fd.is_valid()) return 0;
+  const std::size_t count =
+      moved_ ? read_at(fd_position_, into) : bytes_read(retry_interrupted([&] {
+        return fd.calls().read(fd.get(), into.data(), into.size());
+      }));
   fd_position_ += count;
   return count;
+}
+
+void ByteSource::move_to(std::uint64_t offset) {
+  if (memory_ != nullptr) {
+    memory_->offset =
+        static_cast<std::size_t>(std::min<std::uint64_t>(offset, memory_->bytes.size()));
+    return;
+  }
+  fd_position_ = offset;
+  moved_ = true;
 }
 
 std::uint64_t ByteSource::position() const {
@@ -59,9 +72,10 @@ std::size_t ByteSource::read_at(std::uint64_t offset, std::span<char> into) cons
     std::memcpy(into.data(), memory.bytes.data() + offset, count);
     return count;
   }
-  if (!fd_.is_valid()) return 0;
+  const FileDescriptor& fd = descriptor();
+  if (!fd.is_valid()) return 0;
   return bytes_read(retry_interrupted([&] {
-    return fd_.calls().pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
+    return fd.calls().pread(fd.get(), into.data(), into.size(), static_cast<off_t>(offset));
   }));
 }
 

@@ -56,16 +56,24 @@ class ByteSource {
   ByteSource() = default;
   // Reads `fd` through the calls it was opened through.
   explicit ByteSource(FileDescriptor fd) : fd_(std::move(fd)) {}
+  // Reads a descriptor that other sources read too, each at its own place (by pread), from the
+  // start; the last of them to go, or its other owner, closes it.
+  explicit ByteSource(std::shared_ptr<const FileDescriptor> fd)
+      : shared_fd_(std::move(fd)), moved_(true) {}
   // The bytes handed over at most `chunk` at a time, as a pipe or a slow disk may.
   explicit ByteSource(std::string bytes, std::size_t chunk = kWhole);
 
-  bool is_open() const { return fd_.is_valid() || memory_ != nullptr; }
+  bool is_open() const { return descriptor().is_valid() || memory_ != nullptr; }
 
   // Copies up to `into.size()` bytes into `into`; 0 at the end. Throws std::system_error for a
   // read error of the descriptor.
   std::size_t read(std::span<char> into);
   // The bytes that read() has handed over so far.
   std::uint64_t position() const;
+  // read() goes on from `offset`, as if it had handed over the bytes before it.
+  void move_to(std::uint64_t offset);
+  // How many bytes a source in memory holds; 0 for a descriptor, whose size its file tells.
+  std::uint64_t memory_size() const { return memory_ != nullptr ? memory_->bytes.size() : 0; }
   // Copies up to `into.size()` bytes from `offset` on, as read() would have from there, without
   // moving the position; 0 at the end. Throws std::system_error for a read error of the
   // descriptor. Safe on several threads at once while read() is not called, as the calls are.
@@ -78,8 +86,12 @@ class ByteSource {
     std::size_t chunk = kWhole;
   };
 
+  const FileDescriptor& descriptor() const { return shared_fd_ ? *shared_fd_ : fd_; }
+
   FileDescriptor fd_;
+  std::shared_ptr<const FileDescriptor> shared_fd_;
   std::uint64_t fd_position_ = 0;
+  bool moved_ = false;              // the descriptor is read at fd_position_, which move_to() set
   std::unique_ptr<Memory> memory_;  // a pointer, so that a moved-from source is closed
 };
 

@@ -42,16 +42,46 @@ OpenResult check_opened_file(const FileDescriptor& fd, std::uint64_t& size,
 
 }  // namespace
 
-ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
-  const int opened = open_to_read(path_.c_str(), calls);
+namespace {
+
+// The descriptor of `path` opened and checked, or none when it did not open, did not check or is
+// no regular file.
+FileDescriptor opened_to_read(const std::string& path, SystemCalls& calls, OpenResult& result,
+                              std::uint64_t& size, std::string_view& kind) {
+  const int opened = open_to_read(path.c_str(), calls);
   if (opened < 0) {
-    open_result_ = failure(errno);
-    return;
+    result = failure(errno);
+    return {};
   }
   FileDescriptor fd(opened, calls);
-  open_result_ = check_opened_file(fd, size_, special_kind_);
-  if (open_result_.status != OpenStatus::Found || !special_kind_.empty()) return;
+  result = check_opened_file(fd, size, kind);
+  if (result.status != OpenStatus::Found || !kind.empty()) return {};
+  return fd;
+}
+
+}  // namespace
+
+OpenedExport open_export(const std::string& path, SystemCalls& calls) {
+  OpenedExport opened;
+  FileDescriptor fd = opened_to_read(path, calls, opened.result, opened.size, opened.special_kind);
+  if (fd.is_valid()) opened.fd = std::make_shared<const FileDescriptor>(std::move(fd));
+  return opened;
+}
+
+ExportFile::ExportFile(std::string path, SystemCalls& calls) : path_(std::move(path)) {
+  FileDescriptor fd = opened_to_read(path_, calls, open_result_, size_, special_kind_);
+  if (!fd.is_valid()) return;
   source_ = ByteSource(std::move(fd));
+  allocate_buffer();
+}
+
+ExportFile::ExportFile(std::string path, const OpenedExport& opened)
+    : path_(std::move(path)),
+      open_result_(opened.result),
+      special_kind_(opened.special_kind),
+      size_(opened.size) {
+  if (!opened.fd) return;
+  source_ = ByteSource(opened.fd);
   allocate_buffer();
 }
 
@@ -67,6 +97,8 @@ void ExportFile::allocate_buffer() {
 }
 
 void ExportFile::close() {
+  // The line that was cut short is told after the file is closed.
+  if (cut_line_ != 0) lines_passed();
   if (search_) {
     held_ = search_->take_held();
     search_.reset();
@@ -88,21 +120,21 @@ ReadAheadSettings ExportFile::read_ahead_settings() const {
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
-  if (!source_.is_open() || settings.workers == 0 || search_) return;
+  if (!source_.is_open() || settings.workers == 0 || search_ || passed_) return;
   search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), columns, settings);
   stop_reading_here();
 }
 
 void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
                               const ReadAheadSettings& settings) {
-  if (!source_.is_open() || settings.workers == 0 || search_) return;
+  if (!source_.is_open() || settings.workers == 0 || search_ || passed_) return;
   search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), make_test, settings);
   stop_reading_here();
 }
 
 ChunkPipeline::Start ExportFile::hand_over_reading() {
   return {path_, std::move(buffer_), begin_,       end_, pending_cr_, &source_,
-          eof_,  line_number_,       &last_record_};
+          eof_,  line_number(),      &last_record_};
 }
 
 // The reading ahead reads on from here: this reader reads no more.
@@ -113,6 +145,42 @@ void ExportFile::stop_reading_here() {
   begin_ = end_ = scanned_ = 0;
   eof_ = true;
   pending_cr_ = false;
+}
+
+bool ExportFile::start_at_passing_tail(const RecordTest& test, std::size_t block) {
+  if (!special_kind_.empty() || !source_.is_open() || search_ || passed_) return false;
+  if (pending_cr_) skip_lf_after_cr();
+  const std::uint64_t here = source_.position() - (end_ - begin_);
+  const std::uint64_t size = size_ != 0 ? size_ : source_.memory_size();
+  if (size <= here) return false;
+  std::optional<PassingTail> tail = passing_tail(source_, here, size, test, block);
+  if (!tail) return false;
+  held_.keep_out_of(buffer_.data(), buffer_.size());
+  held_.hold(tail->before);
+  held_.own();
+  last_record_.handed_out(held_.line());
+  last_record_.before_losing(held_.line().data(), held_.line().size());
+  source_.move_to(tail->start);
+  begin_ = end_ = scanned_ = 0;
+  eof_ = false;
+  passed_.emplace(PassedLines{here, tail->start, line_number_, std::nullopt});
+  line_number_ = 0;
+  return true;
+}
+
+long ExportFile::lines_passed() const {
+  if (!passed_) return 0;
+  if (!passed_->counted) {
+    // A read that fails here, of bytes read once already, leaves them uncounted: the numbers
+    // are then those of the lines read.
+    long ends = 0;
+    try {
+      ends = static_cast<long>(line_ends_in(source_, passed_->from, passed_->to));
+    } catch (const std::system_error&) {
+    }
+    passed_->counted = passed_->before + ends;
+  }
+  return *passed_->counted;
 }
 
 bool ExportFile::search(Record& record, const RecordTest& test) {
@@ -153,7 +221,7 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
     const std::size_t line_end = find_line_end(begin_ + searched);
     if (line_end < end_) return take_line(line_end);
     searched = end_ - begin_;
-    if (searched > kMaxLineLength) throw line_too_long(path_, line_number_ + 1);
+    if (searched > kMaxLineLength) throw line_too_long(path_, line_number() + 1);
     if (!fill()) break;
   }
   if (begin_ == end_) return std::nullopt;
@@ -307,7 +375,7 @@ bool ExportFile::fill() {
   try {
     count = source_.read(std::span<char>(buffer_).subspan(end_));
   } catch (const std::system_error& error) {
-    throw read_failed(error, path_, line_number_ + 1);
+    throw read_failed(error, path_, line_number() + 1);
   }
   if (count == 0) {
     eof_ = true;

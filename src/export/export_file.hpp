@@ -19,6 +19,7 @@
 #include "export/last_line.hpp"
 #include "export/line_rules.hpp"
 #include "export/record.hpp"
+#include "export/tail_from_end.hpp"
 
 namespace tavrolin {
 
@@ -30,6 +31,18 @@ struct OpenResult {
 
   bool operator==(const OpenResult&) const = default;
 };
+
+// An export opened once for several readers, each of which reads it at its own place (see
+// SharedExports): how its opening went, and what it is when it is no regular file.
+struct OpenedExport {
+  std::shared_ptr<const FileDescriptor> fd;  // null when it did not open or is no regular file
+  OpenResult result;
+  std::uint64_t size = 0;
+  std::string_view special_kind;
+};
+
+// Opens `path` read-only through `calls`, as ExportFile does; never throws for a failure.
+OpenedExport open_export(const std::string& path, SystemCalls& calls);
 
 // An export file read forwards through one buffer, a line at a time. Lines end at CR LF, a lone
 // LF or a lone CR; bytes pass unchanged. A file is never held whole, and a line of more than
@@ -49,14 +62,19 @@ class ExportFile {
   // never read (a next month's export not needed yet) changes nothing, and one that is read
   // never blocks the run nor feeds it without end.
   explicit ExportFile(std::string path, SystemCalls& calls = operating_system());
+  // A reader of an export opened once for several, from its start.
+  ExportFile(std::string path, const OpenedExport& opened);
   // Reads `source`; `path` names it in diagnostics.
   ExportFile(std::string path, ByteSource source);
 
   const OpenResult& open_result() const { return open_result_; }
   bool is_open() const { return source_.is_open() || !special_kind_.empty(); }
   const std::string& path() const { return path_; }
-  // Number of the line last read (1-based); 0 before the first read.
-  long line_number() const { return search_ ? search_->line_number() : line_number_; }
+  // Number of the line last read (1-based); 0 before the first read. After lines passed by
+  // start_at_passing_tail() it counts their line ends, once, the first time it is asked.
+  long line_number() const {
+    return search_ ? search_->line_number() : lines_passed() + line_number_;
+  }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
   // Throws RunError (with this file's path and line) on a read error or a line longer than
@@ -68,7 +86,7 @@ class ExportFile {
   // and at a last line cut short (see export/last_line.hpp), which is no record.
   bool read_record(Record& record);
   // The number of the last line when it was found cut short and left out; 0 otherwise.
-  long cut_short_line() const { return cut_line_; }
+  long cut_short_line() const { return cut_line_ == 0 ? 0 : lines_passed() + cut_line_; }
 
   // Keeps `line`, a line this file gave, readable across the next reads: it is copied only if a
   // refill of the buffer would move or overwrite it. held_line() gives it back.
@@ -80,6 +98,14 @@ class ExportFile {
   // record's line. The last record before the one found, or before the end, is held
   // (held_line(); empty when there was none).
   bool search(Record& record, const RecordTest& test);
+  // Moves the reading on to the last records of the file that pass `test` (see passing_tail),
+  // found by reading back from its end, for a search of the first that passes: the lines before
+  // them are not read, and the record before them is held (held_line()) and stands as the record
+  // handed out last. False, with the file left where it stands, when that cannot be told without
+  // the lines before, or the file is being read ahead.
+  // `block`: the bytes read back at a time.
+  bool start_at_passing_tail(const RecordTest& test, std::size_t block = kTailBlock);
+
   // From here on the search, and the reading after it, run on other threads (nothing changes
   // with no workers): the workers test their records with tests made by `make_test`, here, one
   // for each. The lines, line numbers, the record found, the errors and the held line stay
@@ -104,6 +130,9 @@ class ExportFile {
   void stop_reading_here();
   // Bytes scanned for their structure at a time: a part of the nearest cache.
   static constexpr std::size_t kScanBlock = 4096;
+
+  // The lines that start_at_passing_tail() passed without reading them, and those before.
+  long lines_passed() const;
 
   void allocate_buffer();
   bool fill();
@@ -132,7 +161,16 @@ class ExportFile {
   std::size_t scanned_ = 0;
   HeldLine held_;
   LastRecordCells last_record_;
-  long cut_line_ = 0;
+  long cut_line_ = 0;  // counted as line_number_ is
+  // The bytes [from, to) that start_at_passing_tail() passed, after `before` lines; their line
+  // ends counted when first asked for (`counted`).
+  struct PassedLines {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    long before = 0;
+    mutable std::optional<long> counted;
+  };
+  std::optional<PassedLines> passed_;
   // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<ChunkPipeline> search_;
 };

@@ -165,8 +165,11 @@ class DayWalk {
         return reached_previous_18UTC(record, NbJourMois, offsets);
       });
     };
-    current_->search_ahead(make_test,
-                           files_.previous_ahead.value_or(current_->read_ahead_settings()));
+    // The records before the evening are read only when its end cannot tell where it starts.
+    if (!files_.previous_from_end || !current_->start_at_passing_tail(make_test())) {
+      current_->search_ahead(make_test,
+                             files_.previous_ahead.value_or(current_->read_ahead_settings()));
+    }
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {

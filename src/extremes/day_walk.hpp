@@ -35,6 +35,9 @@ struct WalkFiles {
   // as each export chooses for its size on this machine.
   std::optional<ReadAheadSettings> reference_ahead{};
   std::optional<ReadAheadSettings> previous_ahead{};
+  // Whether the previous month's evening is found from the end of its export, as it is unless a
+  // test compares it with the search through the whole file.
+  bool previous_from_end = true;
 };
 
 struct WalkResult {

@@ -20,6 +20,7 @@
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
+#include "run/file_names.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
 #include "run/store_runs.hpp"
@@ -30,21 +31,6 @@ namespace {
 
 bool operator<(YearMonth a, YearMonth b) {
   return a.year != b.year ? a.year < b.year : a.month < b.month;
-}
-
-// The month of an export's name "Quarn_YYYY-MM.txt".
-std::optional<YearMonth> export_month(std::string_view name) {
-  constexpr std::string_view kPrefix = "Quarn_";
-  constexpr std::string_view kSuffix = ".txt";
-  if (name.size() != kPrefix.size() + 7 + kSuffix.size() || !name.starts_with(kPrefix) ||
-      !name.ends_with(kSuffix)) {
-    return std::nullopt;
-  }
-  try {
-    return parse_month(name.substr(kPrefix.size(), 7));
-  } catch (const UsageError&) {
-    return std::nullopt;
-  }
 }
 
 struct MonthOrder {
@@ -106,14 +92,41 @@ Progress progress_on(Console& console) {
 // What a run of many months reads of each month's checks.
 using ChecksReadOf = std::function<ChecksRead(YearMonth)>;
 
+ReferencePeriod whole_month_in(const std::string& folder, YearMonth month) {
+  return make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+}
+
+// The exports of `months` in `folder`, each to be opened once for every month that reads it.
+void expect_exports(SharedExports& shared, const std::string& folder,
+                    std::span<const YearMonth> months) {
+  for (const YearMonth month : months) {
+    const ReferencePeriod period = whole_month_in(folder, month);
+    for (const std::string* path :
+         {&period.NomFichLectPrec, &period.NomFichLect, &period.NomFichLectSuiv}) {
+      shared.expect(*path);
+    }
+  }
+}
+
 // Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
-// the month is computed, its checks running the tests whose findings `read` says are read.
+// the month is computed, its checks running the tests whose findings `read` says are read, its
+// exports taken from `shared`.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            const MonthThreads& threads, ChecksReadOf read, SystemCalls& calls) {
-  return [&folder, &config, &threads, read = std::move(read), &calls](YearMonth month) {
-    return computed_month(
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        threads, calls, read(month));
+                            const MonthThreads& threads, ChecksReadOf read,
+                            SharedExports& shared, SystemCalls& calls) {
+  return [&folder, &config, &threads, read = std::move(read), &shared, &calls](YearMonth month) {
+    const ReferencePeriod period = whole_month_in(folder, month);
+    // The month's exports are let go of however its computation ends.
+    struct LetGo {
+      SharedExports& shared;
+      const ReferencePeriod& period;
+      ~LetGo() {
+        shared.done(period.NomFichLectPrec);
+        shared.done(period.NomFichLect);
+        shared.done(period.NomFichLectSuiv);
+      }
+    } let_go{shared, period};
+    return computed_month(period, config, threads, calls, read(month), &shared);
   };
 }
 
@@ -129,8 +142,7 @@ ChecksReadOf checks_read(bool keeps_store, std::function<bool(YearMonth)> judged
 // The paths of the exports each month of `folder` is read from.
 ExportPaths export_paths_in(const std::string& folder) {
   return [&folder](YearMonth month) {
-    const ReferencePeriod period =
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
+    const ReferencePeriod period = whole_month_in(folder, month);
     return std::vector<std::string>{period.NomFichLectPrec, period.NomFichLect,
                                     period.NomFichLectSuiv};
   };
@@ -165,12 +177,10 @@ std::size_t stations_named(std::string_view station_line) {
 // The most that one of `months` takes while computed (month_bytes), from the station line of its
 // export. One that does not open or read counts for nothing here: its computation tells.
 std::size_t largest_month_bytes(const std::string& folder, std::span<const YearMonth> months,
-                                SystemCalls& calls) {
+                                SharedExports& shared) {
   std::size_t largest = 0;
   for (const YearMonth month : months) {
-    const ReferencePeriod period =
-        make_reference_period_in(whole_month_clock(month.year, month.month), folder);
-    ExportFile file(period.NomFichLect, calls);
+    ExportFile file = shared.open(whole_month_in(folder, month).NomFichLect);
     // Running out of memory here ends the run as it would in the month's own reading.
     naming_out_of_memory(file.path(), [&] {
       try {
@@ -187,11 +197,11 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
 // How `months` share the processors: as many at once as the memory of the largest of those to be
 // walked leaves room for; a month the store gives as it is costs no walk.
 MonthThreads threads_for(std::span<const YearMonth> months, std::optional<StoredMonths>& stored,
-                         const std::string& folder, SystemCalls& calls) {
+                         const std::string& folder, SharedExports& shared) {
   const std::vector<YearMonth> walked =
       stored ? stored->to_walk(months) : std::vector<YearMonth>(months.begin(), months.end());
   return month_threads(usable_processors(), months.size(),
-                       largest_month_bytes(folder, walked, calls));
+                       largest_month_bytes(folder, walked, shared));
 }
 
 int no_export(const std::string& folder, const std::string& what, Console& console) {
@@ -208,8 +218,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const MonthSet exports = months_with_exports(folder, calls);
   std::vector<YearMonth> months;
   int last_month = 0;
-  // The months over by the clock: for --year the year's, and every earlier one for the
-  // station's averages.
+  // The months over by the clock: for --year the year's, and for the station's averages the same
+  // calendar months of the earlier years, those the year's page shows.
   for (const YearMonth month : exports) {
     if ((options.year && month.year > *options.year) || !is_over(month, inputs.clock)) continue;
     months.push_back(month);
@@ -218,6 +228,10 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   if (options.year && last_month == 0) {
     return no_export(*options.dir, "of " + std::to_string(*options.year), console);
   }
+  const bool in_progress = options.year && !is_over({*options.year, 12}, inputs.clock);
+  if (in_progress) {
+    std::erase_if(months, [&](YearMonth month) { return month.month > last_month; });
+  }
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   MonthThreads threads;  // set before the first month is computed
@@ -225,17 +239,18 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const std::optional<int> year = options.year;
   const ChecksReadOf read = checks_read(
       store.has_value(), [year](YearMonth month) { return year && month.year == *year; });
-  const MonthSource walk = whole_months_in(folder, config, threads, read, calls);
+  SharedExports shared(calls);
+  expect_exports(shared, folder, months);
+  const MonthSource walk = whole_months_in(folder, config, threads, read, shared, calls);
   std::optional<StoredMonths> stored =
       through_store(store ? &*store : nullptr, folder, walk, calls);
-  threads = threads_for(months, stored, folder, calls);
+  threads = threads_for(months, stored, folder, shared);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{folder,        months,   source, threads.months_at_once,
                               console.err(), progress, calls};
   HistoryOutcome outcome;
   if (options.year) {
-    const bool in_progress = !is_over({*options.year, 12}, inputs.clock);
     outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);
   } else {
     outcome = write_records(history);
@@ -266,11 +281,14 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     MonthThreads threads;  // set before the first month is computed
+    SharedExports shared(calls);
+    expect_exports(shared, folder, months);
     const MonthSource walk =
         whole_months_in(folder, config, threads,
-                        checks_read(store != nullptr, [](YearMonth) { return false; }), calls);
+                        checks_read(store != nullptr, [](YearMonth) { return false; }), shared,
+                        calls);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
-    threads = threads_for(months, stored, folder, calls);
+    threads = threads_for(months, stored, folder, shared);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {

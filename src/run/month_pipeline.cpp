@@ -20,6 +20,11 @@ namespace tavrolin {
 
 namespace {
 
+// The export at `path`, opened through `calls` or taken from `shared`.
+ExportFile opened(const std::string& path, SystemCalls& calls, SharedExports* shared) {
+  return shared != nullptr ? shared->open(path) : ExportFile(path, calls);
+}
+
 // As many workers as pay for the export, up to `most`.
 ReadAheadSettings ahead(const ExportFile& file, unsigned most) {
   ReadAheadSettings settings = file.read_ahead_settings();
@@ -50,13 +55,14 @@ void left_out(ComputedMonth& month, const RunError& error, std::ostream& err) {
 
 }  // namespace
 
-MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls)
-    : previous(period.NomFichLectPrec, calls),
-      reference(period.NomFichLect, calls),
-      next(period.NomFichLectSuiv, calls) {}
+MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls, SharedExports* shared)
+    : previous(opened(period.NomFichLectPrec, calls, shared)),
+      reference(opened(period.NomFichLect, calls, shared)),
+      next(opened(period.NomFichLectSuiv, calls, shared)) {}
 
-MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls)
-    : period_(period), calls_(calls), exports_(period, calls) {}
+MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls,
+                             SharedExports* shared)
+    : period_(period), calls_(calls), shared_(shared), exports_(period, calls, shared) {}
 
 MonthVerdict MonthPipeline::opening(bool previous_optional) const {
   const OpenResult& previous = exports_.previous.open_result();
@@ -78,7 +84,7 @@ StationTable MonthPipeline::stations() {
   no_previous_.emplace(exports_.previous.path(), ByteSource(std::string()));
   // A second reading of the reference export's first line: the walk reads that export from its
   // start.
-  ExportFile own_line(exports_.reference.path(), calls_);
+  ExportFile own_line = opened(exports_.reference.path(), calls_, shared_);
   if (!own_line.is_open()) {
     throw RunError(std::generic_category().message(own_line.open_result().error), own_line.path());
   }
@@ -170,9 +176,9 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead) {
+                  SystemCalls& calls, unsigned most_read_ahead, SharedExports* shared) {
   settle_checks(report, [&](std::span<const LeftOutCell> left_out, const CheckedDaySink& take) {
-    MonthPipeline again(period, calls);
+    MonthPipeline again(period, calls, shared);
     const StationTable stations = again.stations();
     const MonthVerdict verdict =
         again.walk(stations,
@@ -192,12 +198,13 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
 }
 
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read) {
+                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read,
+                             SharedExports* shared) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
   try {
-    MonthPipeline pipeline(period, calls);
+    MonthPipeline pipeline(period, calls, shared);
     month.verdict = pipeline.opening(true);
     if (month.verdict.end == MonthEnd::NotOpened) {
       tell_open_failure(month.verdict.file, month.verdict.opened, err);
@@ -219,7 +226,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
     }
-    settle_month(report, period, month.verdict, calls, threads.most_read_ahead);
+    settle_month(report, period, month.verdict, calls, threads.most_read_ahead, shared);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);
   } catch (const RunError& error) {

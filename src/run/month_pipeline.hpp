@@ -12,6 +12,7 @@
 #include "base/system_calls.hpp"
 #include "config/run_config.hpp"
 #include "export/export_file.hpp"
+#include "export/shared_exports.hpp"
 #include "export/station_table.hpp"
 #include "extremes/day_walk.hpp"
 #include "history/months.hpp"
@@ -20,9 +21,10 @@
 
 namespace tavrolin {
 
-// The month's three exports, opened by their names in `period`.
+// The month's three exports, opened by their names in `period`: through `calls`, or from
+// `shared` when the run reads them for other months too.
 struct MonthExports {
-  MonthExports(const ReferencePeriod& period, SystemCalls& calls);
+  MonthExports(const ReferencePeriod& period, SystemCalls& calls, SharedExports* shared = nullptr);
   ExportFile previous;
   ExportFile reference;
   ExportFile next;
@@ -43,8 +45,8 @@ struct WalkAsks {
 
 class MonthPipeline {
  public:
-  // Opens the period's three exports.
-  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls);
+  // Opens the period's three exports (see MonthExports).
+  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls, SharedExports* shared = nullptr);
 
   // The verdict of the opening: NotOpened naming the previous or the reference month's export,
   // the first that did not open, a missing one included (a run of the month stops there). With
@@ -68,6 +70,7 @@ class MonthPipeline {
  private:
   const ReferencePeriod& period_;
   SystemCalls& calls_;
+  SharedExports* shared_;
   MonthExports exports_;
   // Stands for a previous export that did not open: no line, so that day 1 starts without a
   // minimum temperature.
@@ -100,14 +103,17 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
 // `walked` is the verdict of the month's walk. Throws RunError when the walk again ends otherwise,
 // as when an export does not open again: its days would not be the same.
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead = kAsManyAsPay);
+                  SystemCalls& calls, unsigned most_read_ahead = kAsManyAsPay,
+                  SharedExports* shared = nullptr);
 
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // the verdict tells how it went, the diagnostics hold its lines (an export that does not open,
 // ends early or is bad). A previous export that is not there leaves day 1 without its minimum
 // temperature only. The month's checks and readers ahead take the threads `threads` gives it;
-// its checks run the tests whose findings the caller reads (`read`).
+// its checks run the tests whose findings the caller reads (`read`). Its exports are read from
+// `shared` when the run reads them for other months too.
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read);
+                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read,
+                             SharedExports* shared = nullptr);
 
 }  // namespace tavrolin

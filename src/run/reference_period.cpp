@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/calendar.hpp"
-#include "base/integer.hpp"
 #include "base/path.hpp"
+#include "run/file_names.hpp"
 
 namespace tavrolin {
 
@@ -12,17 +12,6 @@ namespace {
 
 // The morning of day J+1 up to 09:00 local time must be in the exports before day J is complete.
 constexpr int kFirstHourDayComplete = 9;
-
-std::string file_name(const std::string& base_path, std::string_view prefix, YearMonth ym,
-                      std::string_view extension) {
-  std::string name = base_path;
-  name += prefix;
-  name += std::to_string(ym.year);
-  name += '-';
-  append_two_digits(name, ym.month);
-  name += extension;
-  return name;
-}
 
 }  // namespace
 
@@ -57,10 +46,10 @@ ReferencePeriod make_reference_period_in(const LocalClock& clock, std::string fo
   period.MoisSuiv = next.month;
 
   period.BasePath = std::move(folder);
-  period.NomFichLectPrec = file_name(period.BasePath, "Quarn_", previous, ".txt");
-  period.NomFichLect = file_name(period.BasePath, "Quarn_", reference, ".txt");
-  period.NomFichLectSuiv = file_name(period.BasePath, "Quarn_", next, ".txt");
-  period.NomFichEcrit = file_name(period.BasePath, "Tavrolin_", reference, ".csv");
+  period.NomFichLectPrec = export_file_name(period.BasePath, previous);
+  period.NomFichLect = export_file_name(period.BasePath, reference);
+  period.NomFichLectSuiv = export_file_name(period.BasePath, next);
+  period.NomFichEcrit = summary_file_name(period.BasePath, reference);
   return period;
 }
 

@@ -23,7 +23,6 @@
 
 #include "base/calendar.hpp"
 #include "e2e/run_in_process.hpp"
-#include "export/chunk_pipeline.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -332,7 +331,9 @@ Table operator+(Table first, const Table& second) {
 
 // A run opens the previous-, the reference- and the next-month export first, in that order, then
 // checks each that opened (one fstat) and makes it blocking (two fcntl). Its first read is the
-// previous export's first line, and every read of an export is needed.
+// previous export's first line, and every read of an export is needed, but the first pread: it
+// reads the previous export back from its end for the evening, and when it fails the run reads
+// that export forwards instead. The two after it read the evening, and are needed.
 Table reading(const std::string& previous, const std::string& reference) {
   return {
       {Call::Open, 1, Outcome::OpenReport, previous},
@@ -345,6 +346,8 @@ Table reading(const std::string& previous, const std::string& reference) {
       {Call::Fcntl, 4, Outcome::OpenReport, reference},
       {Call::Read, 1, Outcome::ReadError, previous + ":1"},
       {Call::Read, 0, Outcome::ReadError, ""},
+      {Call::Pread, 2, Outcome::ReadError, ""},
+      {Call::Pread, 3, Outcome::ReadError, ""},
   };
 }
 // At the month's end the next export closes the last day: it opens third.
@@ -561,7 +564,6 @@ TEST(EveryInterruptedCall, ChangesNothing) {
   read_ahead.interval_seconds = 60;
 
   std::set<Call> interrupted;
-  bool pread_expected = false;
   for (const Scenario& scenario : {with_report, named, month_end, read_ahead}) {
     SCOPED_TRACE(scenario.name);
     const bool with_averages = std::ranges::count(scenario.options, "--report") != 0;
@@ -573,10 +575,8 @@ TEST(EveryInterruptedCall, ChangesNothing) {
                                       std::to_string(scenario.days) + ", 4 stations\n"))
         << clean.out;
     const auto clean_outputs = folder.outputs();
-    if (scenario.interval_seconds != 600) {
-      pread_expected = read_ahead_workers(fs::file_size(folder.exports()[1])) > 0;
-      EXPECT_EQ(counting.count(Call::Pread) > 0, pread_expected);
-    }
+    // The previous export's evening is read back from its end, and forwards from there.
+    EXPECT_GT(counting.count(Call::Pread), 0);
 
     for (std::size_t k = 0; k < test::kCallKinds; ++k) {
       const auto kind = static_cast<Call>(k);
@@ -604,10 +604,9 @@ TEST(EveryInterruptedCall, ChangesNothing) {
       }
     }
   }
-  // Every kind but the console's, which a captured console does not make (see console_test):
-  // pread where the machine reads ahead.
-  EXPECT_EQ(interrupted.size(), test::kCallKinds - 3 - (pread_expected ? 0 : 1));
-  EXPECT_EQ(interrupted.count(Call::Pread), pread_expected ? 1U : 0U);
+  // Every kind but the console's, which a captured console does not make (see console_test).
+  EXPECT_EQ(interrupted.size(), test::kCallKinds - 3);
+  EXPECT_EQ(interrupted.count(Call::Pread), 1U);
 }
 
 // A write that hands over part of its bytes is no failure: the rest follows.
@@ -717,6 +716,7 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
     std::optional<Scenario> month;            // else a history run of `arguments`
     std::vector<std::string> arguments = {};  // of the history run
     std::vector<std::string> written = {};    // besides the summary, or the history's files
+    std::vector<std::string> unread = {};     // of the history's exports
   } runs[] = {
       {"month run", kMidMonth},
       {"month run with --report",
@@ -727,7 +727,10 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       {"--year",
        std::nullopt,
        {history_dir, "--year", "2024"},
-       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"}},
+       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"},
+       // A month of an earlier year that the page of a year shown to February averages nothing
+       // of.
+       {"Quarn_2023-11.txt"}},
       {"--records",
        std::nullopt,
        {history_dir, "--records"},
@@ -748,7 +751,9 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
         expected_written.insert(month_folder->folder() + "/" + name);
       }
     } else {
-      for (const std::string& name : history.exports()) read.insert(history_path + name);
+      for (const std::string& name : history.exports()) {
+        if (std::ranges::count(run.unread, name) == 0) read.insert(history_path + name);
+      }
       for (const std::string& name : run.written) expected_written.insert(history_path + name);
     }
     const auto run_with = [&](test::FaultyCalls& calls) {
@@ -796,7 +801,7 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       } else {
         EXPECT_TRUE(rest.empty() || std::regex_match(rest, kKept)) << rest;
       }
-      if (kind == Call::Read) {
+      if (kind == Call::Read || kind == Call::Pread) {
         EXPECT_EQ(named, path);
       } else {
         EXPECT_EQ(expected_written.count(named), 1U) << named;
@@ -808,11 +813,14 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
       expect_same_files(outputs(), after_summary ? summary_only : before);
       return true;
     };
+    // A history run reads each export, opened once for the months that read it, each at its own
+    // place: by pread.
+    const Call reads = month_folder ? Call::Read : Call::Pread;
     for (const std::string& path : read) {
       int nth = 1;
       while (true) {
         SCOPED_TRACE(path + ", read #" + std::to_string(nth));
-        if (!runs_out(Call::Read, nth, path)) break;
+        if (!runs_out(reads, nth, path)) break;
         ++nth;
       }
       EXPECT_GT(nth, 1);

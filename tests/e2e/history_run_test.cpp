@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -121,6 +123,58 @@ TEST_F(HistoryRun, EachMonthOfTheYearTableIsThatMonthsReportByteForByte) {
   EXPECT_EQ(mean[9], "true");
   EXPECT_NE(read("Tavrolin_2023.html").find("Complete year, January to December"),
             std::string::npos);
+}
+
+// The calls of a run, with how many times each file was opened by its name.
+class OpenCounting : public test::FaultyCalls {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    {
+      const std::lock_guard lock(mutex_);
+      ++opened_[std::filesystem::path(path).filename().string()];
+    }
+    return test::FaultyCalls::open(path, flags, mode);
+  }
+  std::map<std::string, int> opened() const {
+    const std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, int> opened_;
+};
+
+// Over many months each export is opened once, for the month before it (its evening), its own
+// month and the month after it (its first night), and one that is not there is looked for once;
+// --year of a year in progress opens none of the earlier years' months that its page shows no
+// average of.
+TEST_F(HistoryRun, EachExportIsOpenedOnce) {
+  write_months({2021, 12}, {2023, 3});
+  const auto exports_opened = [&](std::vector<std::string> arguments, const LocalClock& clock,
+                                  int status) {
+    OpenCounting calls;
+    arguments.insert(arguments.begin(), "--dir=" + folder_.folder());
+    const test::InProcessResult result = folder_.run_with(std::move(arguments), clock, calls);
+    EXPECT_EQ(result.status, status) << result.err;
+    std::map<std::string, int> exports;
+    for (const auto& [name, times] : calls.opened()) {
+      if (name.starts_with("Quarn_")) exports[name] = times;
+    }
+    return exports;
+  };
+  // Those of November 2021 and April 2023 are not there.
+  std::map<std::string, int> every_export;
+  for (YearMonth m{2021, 11}; m.year < 2023 || m.month <= 4; m = month_after(m)) {
+    every_export[test::RunFolder::export_name(m.year, m.month)] = 1;
+  }
+  EXPECT_EQ(exports_opened({"--records"}, kLater, kExitIncomplete), every_export);
+  // 2023 to February at 1 April: January and February of 2022 and 2023, with their neighbours.
+  const std::map<std::string, int> year_in_progress = {
+      {"Quarn_2021-12.txt", 1}, {"Quarn_2022-01.txt", 1}, {"Quarn_2022-02.txt", 1},
+      {"Quarn_2022-03.txt", 1}, {"Quarn_2022-12.txt", 1}, {"Quarn_2023-01.txt", 1},
+      {"Quarn_2023-02.txt", 1}, {"Quarn_2023-03.txt", 1}};
+  EXPECT_EQ(exports_opened({"--year", "2023"}, {2023, 3, 15, 10}, kExitSuccess), year_in_progress);
 }
 
 TEST_F(HistoryRun, AMonthNotValidMakesTheMeanNotValidAndTheExtremeABound) {

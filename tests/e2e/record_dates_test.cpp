@@ -35,10 +35,10 @@ TEST(RecordDates, ANoCalendarDateOrTimeEndsTheRunInEveryExport) {
     int month;
     std::string_view stamp;  // a record the walk reads
   };
-  // The previous month's before its 18 UTC limit, the reference month's, and the next month's
-  // before its 06 UTC limit.
+  // The previous month's in its evening, after its 18 UTC limit (the records before it are not
+  // read), the reference month's, and the next month's before its 06 UTC limit.
   const Export exports[] = {
-      {2, "15/02/2024 10:00"}, {3, "10/03/2024 10:00"}, {4, "01/04/2024 03:00"}};
+      {2, "29/02/2024 21:00"}, {3, "10/03/2024 10:00"}, {4, "01/04/2024 03:00"}};
   struct Bad {
     std::string_view stamp;
     std::string_view message;

@@ -657,9 +657,11 @@ TEST(DayWalk, ConversionErrorsNameTheFileAndLine) {
   }
 }
 
-// Every previous-month record up to its limit record is dated, and a date-time that does not
-// convert ends the run at its line; the records after the limit are not dated, but every record's
-// date and time, where they are digits, must be a calendar date and a time of day.
+// Searched through the whole export, every previous-month record up to its limit record is dated,
+// and a date-time that does not convert ends the run at its line; the records after the limit
+// are not dated, but every record's date and time, where they are digits, must be a calendar
+// date and a time of day. (Found from the end of the export, the records before the evening are
+// not read: see PreviousEveningFromTheEnd.)
 TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
   struct Case {
     std::string name;
@@ -688,7 +690,7 @@ TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
     try {
       const auto outcome =
           walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300),
-               std::nullopt, 1, {2024, 2});
+               std::nullopt, 1, {2024, 2}, false, PreviousSearch::WholeFile);
       EXPECT_EQ(c.message, "");
       EXPECT_EQ(outcome.days.size(), 1u);
     } catch (const RunError& error) {
@@ -698,7 +700,8 @@ TEST(DayWalk, PreviousMonthRecordsAreDatedUpToTheLimit) {
 }
 
 // The previous month's limit test compares the day of the month and the minutes alone: a record
-// stamped on day 31 of another month, early in the file, is the limit record.
+// stamped on day 31 of another month, early in the file, is the limit record of a search through
+// the whole export. (From the end, the search stops at the last record before the evening.)
 TEST(DayWalk, ThePreviousMonthsLimitTestIgnoresTheMonth) {
   const std::string previous =
       kHeader + records("30/01/2024 00:00", "01/02/2024 00:00", 300,
@@ -707,7 +710,7 @@ TEST(DayWalk, ThePreviousMonthsLimitTestIgnoresTheMonth) {
                         });
   const auto outcome =
       walk(previous, kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300), std::nullopt,
-           1, {2024, 2});
+           1, {2024, 2}, false, PreviousSearch::WholeFile);
   ASSERT_EQ(outcome.days.size(), 1u);
   EXPECT_EQ(outcome.days[0].up().TempMinJ, (TimedExtreme{reading_at("30/01/2024 05:00"), "23:00"}));
 }

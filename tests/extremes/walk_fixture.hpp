@@ -82,13 +82,14 @@ struct FinishedDay {
 struct WalkOutcome {
   WalkResult result;
   std::vector<FinishedDay> days;
+  long previous_cut_short = 0;  // the previous export's last line left out as cut short
 };
 
 inline WalkOutcome walk_once(const std::string& previous, const std::string& reference,
                              const std::optional<std::string>& next, int NbJourLect,
                              YearMonth month, bool count_coverage,
                              const ReadAheadSettings& reference_ahead,
-                             const ReadAheadSettings& previous_ahead) {
+                             const ReadAheadSettings& previous_ahead, bool previous_from_end) {
   ExportFile previous_file("previous.txt", ByteSource(previous));
   ExportFile reference_file("reference.txt", ByteSource(reference));
   ExportFile next_file =
@@ -98,51 +99,69 @@ inline WalkOutcome walk_once(const std::string& previous, const std::string& ref
   outcome.result = walk_days(
       stations,
       {previous_file, reference_file, next_file.is_open() ? &next_file : nullptr, reference_ahead,
-       previous_ahead},
+       previous_ahead, previous_from_end},
       month, NbJourLect,
       [&](std::string_view date, std::span<const DayJSet> day) {
         outcome.days.push_back({std::string(date), {day.begin(), day.end()}});
       },
       count_coverage);
+  outcome.previous_cut_short = previous_file.cut_short_line();
   return outcome;
 }
+
+// How the walk finds the previous month's evening: from the end of its export, and through the
+// whole of it, which must agree; or through the whole of it alone, for what only that search
+// sees (a record before the evening).
+enum class PreviousSearch { FromEndAsWhole, WholeFile };
 
 // Walks the exports' text as the run walks its files, for days 1 to NbJourLect of `month`; no
 // next-month text is a next-month export that did not open. With `count_coverage` the walk counts
 // the hours each daily value covers. Every walk runs twice: on the walk's own thread, and with the
 // reference export read ahead by two workers in chunks of a few lines and the previous-month
 // export searched by three in chunks of a few records, which must finish the same days, or end
-// with the same error at the same line.
+// with the same error at the same line; and, the previous month's evening found from the end of
+// its export, a third time through the whole of it, which must do the same.
 inline WalkOutcome walk(const std::string& previous, const std::string& reference,
                         const std::optional<std::string>& next, int NbJourLect, YearMonth month,
-                        bool count_coverage = false) {
+                        bool count_coverage = false,
+                        PreviousSearch search = PreviousSearch::FromEndAsWhole) {
+  const bool from_end = search == PreviousSearch::FromEndAsWhole;
   const auto outcome_of = [&](const ReadAheadSettings& reference_ahead,
-                              const ReadAheadSettings& previous_ahead, std::string& error) {
+                              const ReadAheadSettings& previous_ahead, bool previous_from_end,
+                              std::string& error) {
     try {
       return walk_once(previous, reference, next, NbJourLect, month, count_coverage,
-                       reference_ahead, previous_ahead);
+                       reference_ahead, previous_ahead, previous_from_end);
     } catch (const RunError& e) {
       error = e.diagnostic();
       return WalkOutcome{};
     }
   };
   std::string error;
+  const WalkOutcome outcome = outcome_of({}, {}, from_end, error);
+  const auto expect_same = [&](const WalkOutcome& other, const std::string& other_error,
+                               const char* how) {
+    EXPECT_EQ(other_error, error) << how;
+    EXPECT_EQ(other.result.days_closed, outcome.result.days_closed) << how;
+    EXPECT_EQ(other.result.complete, outcome.result.complete) << how;
+    EXPECT_EQ(other.result.ended_early, outcome.result.ended_early) << how;
+    EXPECT_EQ(other.result.lacked_next, outcome.result.lacked_next) << how;
+    EXPECT_EQ(other.days.size(), outcome.days.size()) << how;
+    EXPECT_EQ(other.previous_cut_short, outcome.previous_cut_short) << how;
+    for (std::size_t d = 0; d < std::min(other.days.size(), outcome.days.size()); ++d) {
+      EXPECT_EQ(other.days[d].date, outcome.days[d].date) << how;
+      EXPECT_TRUE(other.days[d].stations == outcome.days[d].stations) << how << ", day " << d;
+    }
+  };
   std::string error_ahead;
-  const WalkOutcome outcome = outcome_of({}, {}, error);
-  const WalkOutcome ahead = outcome_of({2, 700}, {3, 1000}, error_ahead);
-  EXPECT_EQ(error_ahead, error) << "read ahead";
-  EXPECT_EQ(ahead.result.days_closed, outcome.result.days_closed) << "read ahead";
-  EXPECT_EQ(ahead.result.complete, outcome.result.complete) << "read ahead";
-  EXPECT_EQ(ahead.result.ended_early, outcome.result.ended_early) << "read ahead";
-  EXPECT_EQ(ahead.result.lacked_next, outcome.result.lacked_next) << "read ahead";
-  EXPECT_EQ(ahead.days.size(), outcome.days.size()) << "read ahead";
-  for (std::size_t d = 0; d < std::min(ahead.days.size(), outcome.days.size()); ++d) {
-    EXPECT_EQ(ahead.days[d].date, outcome.days[d].date) << "read ahead";
-    EXPECT_TRUE(ahead.days[d].stations == outcome.days[d].stations) << "read ahead, day " << d;
+  expect_same(outcome_of({2, 700}, {3, 1000}, from_end, error_ahead), error_ahead, "read ahead");
+  if (from_end) {
+    std::string error_whole;
+    expect_same(outcome_of({}, {}, false, error_whole), error_whole, "whole previous export");
   }
   if (!error.empty()) {
     // The walk's own error again, for the test to look at.
-    walk_once(previous, reference, next, NbJourLect, month, count_coverage, {}, {});
+    walk_once(previous, reference, next, NbJourLect, month, count_coverage, {}, {}, from_end);
   }
   return outcome;
 }

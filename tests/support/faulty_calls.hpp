@@ -75,11 +75,12 @@ class FaultyCalls : public SystemCalls {
     fail_error_ = error;
     fail_times_ = times;
   }
-  // The `nth` read or write (counted from 1, `kind` being Call::Read or Call::Write) throws
-  // std::bad_alloc instead, as though the run ran out of memory while it read or wrote that file.
-  // Only those two: the others are made in destructors too, and the preads on the readers' own
-  // threads. With `path`, only the calls on the descriptors that open() gave for it count, over
-  // all of them, whichever threads make them. Set before the calls are made.
+  // The `nth` read or write (counted from 1, `kind` being Call::Read, Call::Pread or Call::Write)
+  // throws std::bad_alloc instead, as though the run ran out of memory while it read or wrote that
+  // file. Only those: the others are made in destructors too; and preads only where no reader
+  // reads ahead on threads of its own, whose preads are not the walk's. With `path`, only the calls
+  // on the descriptors that open() gave for it count, over all of them, whichever threads make
+  // them. Set before the calls are made.
   void run_out_of_memory(Call kind, int nth, std::string path = {}) {
     out_of_memory_kind_ = kind;
     out_of_memory_nth_ = nth;
@@ -117,7 +118,10 @@ class FaultyCalls : public SystemCalls {
     return real_.read(fd, bytes, count);
   }
   ssize_t pread(int fd, void* bytes, std::size_t count, off_t offset) override {
-    return fails(Call::Pread) ? -1 : real_.pread(fd, bytes, count, offset);
+    const int nth = counted(Call::Pread);
+    if (fails_at(Call::Pread, nth)) return -1;
+    runs_out_of_memory_at(Call::Pread, fd, nth);
+    return real_.pread(fd, bytes, count, offset);
   }
   int fstat(int fd, struct stat* status) override {
     return fails(Call::Fstat) ? -1 : real_.fstat(fd, status);
