@@ -23,6 +23,15 @@ constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
 // Degree days are counted from this base, in tenths of a degree.
 constexpr long long kDegreeDayBaseWholeNumber = 180;
 
+// A day's heating and cooling degrees given its Tn + Tx in tenths, which is (Tn + Tx) / 2 in
+// twentieths of a degree: in twentieths, at least zero.
+WholeNumber heating_twentieths(const WholeNumber& sum) {
+  return std::max(WholeNumber(), WholeNumber(2 * kDegreeDayBaseWholeNumber) - sum);
+}
+WholeNumber cooling_twentieths(const WholeNumber& sum) {
+  return std::max(WholeNumber(), sum - WholeNumber(2 * kDegreeDayBaseWholeNumber));
+}
+
 // One station's daily values of one quantity, day by day, with the days' dates.
 struct Series {
   Quantity quantity = Quantity::TempMin;
@@ -173,9 +182,8 @@ Figure count(FigureId id, const Series& series,
   return figure;
 }
 
-// Degree days over the days having both extremes: the sum of max(0, gap) where `gap` is given
-// the day's (Tn + Tx) in tenths and answers in twentieths of a degree, which hold every half
-// tenth exactly.
+// Degree days over the days having both extremes: the sum of `gap` given the day's (Tn + Tx) in
+// tenths, in twentieths of a degree, which hold every half tenth exactly.
 Figure degree_days(FigureId id, const Series& tn, const Series& tx,
                    const std::function<WholeNumber(const WholeNumber&)>& gap) {
   Figure figure = judged(id, FigureRule::TotalOrCount, missing_either(tn, tx));
@@ -184,7 +192,7 @@ Figure degree_days(FigureId id, const Series& tn, const Series& tx,
   for (std::size_t d = 0; d < tn.size(); ++d) {
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
-    twentieths += std::max(WholeNumber(), gap(*tn[d].tenths + *tx[d].tenths));
+    twentieths += gap(*tn[d].tenths + *tx[d].tenths);
     uses(figure, tn, d);
     uses(figure, tx, d);
   }
@@ -214,8 +222,6 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
   const Series rain = series_of(days, n, Quantity::Rain);
   const Series hum = series_of(days, n, Quantity::HumMin);
   const Series gust = series_of(days, n, Quantity::GustMax);
-  // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
-  const WholeNumber base(2 * kDegreeDayBaseWholeNumber);
   return {
       mean(FigureId::TempMinMean, tn),
       mean(FigureId::TempMaxMean, tx),
@@ -233,10 +239,8 @@ std::vector<Figure> iss_figures(std::span<const ReportDay> days, std::size_t n) 
       count(FigureId::DaysTnGe20, tn, at_least(200)),
       count(FigureId::DaysTnLt0, tn, below(0)),
       count(FigureId::DaysTxLt0, tx, below(0)),
-      degree_days(FigureId::HeatingDegreeDays, tn, tx,
-                  [&](const WholeNumber& sum) { return base - sum; }),
-      degree_days(FigureId::CoolingDegreeDays, tn, tx,
-                  [&](const WholeNumber& sum) { return sum - base; }),
+      degree_days(FigureId::HeatingDegreeDays, tn, tx, heating_twentieths),
+      degree_days(FigureId::CoolingDegreeDays, tn, tx, cooling_twentieths),
       extreme(FigureId::HumMinLowest, hum, days, lower),
       extreme(FigureId::GustMaxHighest, gust, days, higher),
   };
@@ -253,6 +257,14 @@ std::vector<Figure> bar_figures(std::span<const ReportDay> days, std::size_t n) 
 }
 
 }  // namespace
+
+DayTemperatures day_temperatures(const DailyValue& tn, const DailyValue& tx) {
+  if (!tn.tenths || !tx.tenths) return {};
+  const WholeNumber sum = *tn.tenths + *tx.tenths;
+  return {sum.divided_rounded(2).tenths_text(),
+          heating_twentieths(sum).divided_rounded(2).tenths_text(),
+          cooling_twentieths(sum).divided_rounded(2).tenths_text()};
+}
 
 long long divide_rounded(long long numerator, long long denominator) {
   const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);

@@ -369,22 +369,34 @@ class ReportFiles(unittest.TestCase):
             self.assertIn("Day of the month", texts)
             self.assertIn("hPa" if kind == "BAR" else "\u00b0C", texts)
 
-    def test_the_completeness_table_shows_every_hour_count_and_marks_partial_days(self):
+    def test_the_day_by_day_table_shows_every_value_and_hour_count_and_marks_partial_days(self):
         page = self.page()
-        tidy = self.tidy_rows()
+        tidy = {(r["station"], r["quantity"], int(r["date"][-2:])): r for r in self.tidy_rows()}
         for section in (s for s in page.iter(NS + "section") if s.get("class") == "station"):
             station = section.find(NS + "h2").text.strip()
-            table = next(t for t in section.iter(NS + "table") if t.get("class") == "completeness")
+            table = next(t for t in section.iter(NS + "table") if t.get("class") == "days")
+            quantities = [th.get("data-quantity") for th in table.iter(NS + "th")
+                          if th.get("data-quantity")]
+            kind = "BAR" if "BAR" in text_of(section.find(NS + "h2")) else "ISS"
+            self.assertEqual(set(quantities), set(CHART_QUANTITIES[kind]) | (
+                {"hum_min", "hum_max", "gust_max"} if kind == "ISS" else set()))
             body = [tr for tr in table.iter(NS + "tr") if tr.find(NS + "td") is not None]
             self.assertEqual(len(body), 29)
-            quantity = "pressure_min" if "BAR" in text_of(section.find(NS + "h2")) else "temp_min"
             for day, tr in enumerate(body, start=1):
-                row = next(r for r in tidy if r["station"] == station
-                           and r["quantity"] == quantity and int(r["date"][-2:]) == day)
-                cell = tr.findall(NS + "td")[0]
-                self.assertEqual(text_of(cell), row["hours_covered"])
-                partial = row["value"] != "" and int(row["hours_covered"]) < 20
-                self.assertEqual("partial" in cell.get("class", ""), partial, (station, day))
+                self.assertEqual(tr.get("data-date"), "%s-%02d" % (MONTH, day))
+                cells = [td for td in tr.findall(NS + "td") if td.get("data-hours") is not None]
+                self.assertEqual(len(cells), len(quantities))
+                for quantity, cell in zip(quantities, cells):
+                    row = tidy[(station, quantity, day)]
+                    where = (station, quantity, day)
+                    self.assertEqual(cell.get("data-hours"), row["hours_covered"], where)
+                    self.assertEqual(text_of(cell).split(" ")[0], row["value"] or "\u2014", where)
+                    partial = row["value"] != "" and int(row["hours_covered"]) < 20
+                    self.assertEqual("partial" in cell.get("class", ""), partial, where)
+                    # A value short of hours, or none from some hours, shows the hours beside it.
+                    hours = int(row["hours_covered"])
+                    short = hours < 20 and (row["value"] != "" or hours > 0)
+                    self.assertEqual(text_of(cell).endswith("\u202fh"), short, where)
 
     def test_the_page_is_self_contained(self):
         page = self.page()
