@@ -76,7 +76,7 @@ void write_day_axis(HtmlWriter& svg, int days_in_month) {
   write_line(svg, "axis", F::kLeft, F::kTop, F::kLeft, bottom);
   for (int day = 1; day <= days_in_month; ++day) {
     if (day != 1 && day % 5 != 0) continue;
-    svg.raw("<text x=\"").number(day_x(day, days_in_month)).raw("\" y=\"").number(bottom + 16);
+    svg.raw("<text x=\"").number(day_x(day, days_in_month)).raw("\" y=\"").number(bottom + 18);
     svg.raw("\" text-anchor=\"middle\">").number(day).raw("</text>\n");
   }
   svg.raw("<text class=\"axis-title\" x=\"").number((F::kLeft + F::kWidth - F::kRight) / 2);

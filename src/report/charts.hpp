@@ -26,13 +26,13 @@ double value_of(const DailyValue& v);
 // no tick number meets them however large a narrow screen or the paper draws the text.
 struct ChartFrame {
   static constexpr double kWidth = 720;
-  static constexpr double kHeight = 350;
+  static constexpr double kHeight = 360;
   static constexpr double kLeft = 56;
   static constexpr double kRight = 56;
-  static constexpr double kTop = 40;
+  static constexpr double kTop = 44;
   // The baseline of the axes' titles.
   static constexpr double kTitleBaseline = 22;
-  static constexpr double kBottom = 46;
+  static constexpr double kBottom = 54;
 };
 
 // A linear scale from values to the plot's height, from `low` at its bottom to `high` at its top,
