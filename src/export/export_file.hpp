@@ -38,6 +38,9 @@ class ExportFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = tavrolin::kMaxLineLength;
+  // The lines before the first data record: the station line, then the lines the walk passes
+  // unread, one of which may name the site.
+  static constexpr int kHeaderBlockLines = 7;
 
   // The most a reader holds while it reads a line of `line_bytes` into its buffer: the buffer
   // grown to hold it and the one it grew from, both alive while the bytes move, with their bits.

@@ -154,11 +154,14 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
                        [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the year's page");
+  const SiteHeading heading{inputs.site,
+                            links_of_year(pages_in(inputs.folder, inputs.calls), year)};
   page.write_text(naming_out_of_memory(
-      page_path, [&] { return year_page(figures, year_figures, state, averages); }));
+      page_path, [&] { return year_page(figures, year_figures, state, averages, heading); }));
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
+  write_pages_index(inputs.folder, inputs.site, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;
 }
@@ -178,10 +181,12 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
     for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the records page");
-  page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records); }));
+  const SiteHeading heading{inputs.site, links_of_records(pages_in(inputs.folder, inputs.calls))};
+  page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records, heading); }));
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
+  write_pages_index(inputs.folder, inputs.site, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;
 }

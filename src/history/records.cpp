@@ -271,10 +271,13 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
 
 }  // namespace
 
-std::string records_page(const Records& records) {
+std::string records_page(const Records& records, const SiteHeading& heading) {
   HtmlWriter html;
-  write_page_start(html, "Tavrolin: the station's records", {kNotThereStyle});
-  html.raw("<header>\n<h1>").text("The station's records").raw("</h1>\n</header>\n<main>\n");
+  write_page_start(html, titled_with_site(heading, "Tavrolin: the station's records"),
+                   {kNotThereStyle});
+  html.raw("<header>\n");
+  write_site_heading(html, heading);
+  html.raw("<h1>").text("The station's records").raw("</h1>\n</header>\n<main>\n");
   for (std::size_t n = 0; n < records.stations().size(); ++n) {
     write_station_records(html, records.stations()[n], n);
   }

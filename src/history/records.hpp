@@ -18,6 +18,7 @@
 
 #include "history/months.hpp"
 #include "report/daily_values.hpp"
+#include "report/site_pages.hpp"
 #include "report/tables.hpp"
 #include "report/whole_number.hpp"
 
@@ -97,7 +98,8 @@ class Records {
 void for_each_records_line(const Records& records,
                            const std::function<void(const std::string&)>& line);
 
-// The records page, self-contained like the month's.
-std::string records_page(const Records& records);
+// The records page, self-contained like the month's, titled with the site of `heading` and
+// linked to its pages.
+std::string records_page(const Records& records, const SiteHeading& heading = {});
 
 }  // namespace tavrolin

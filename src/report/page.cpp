@@ -79,6 +79,35 @@ FigureLabel figure_label(FigureId id) {
   return {};
 }
 
+std::string station_info_text(const StationInfo& info) {
+  // The numbers as the page writes any.
+  const auto number = [](double value) { return HtmlWriter().number(value).take(); };
+  std::string text;
+  std::string_view separator;
+  const auto part = [&] { text += std::exchange(separator, " · "); };
+  if (!info.name.empty()) {
+    part();
+    text += info.name;
+  }
+  if (info.latitude) {
+    part();
+    text += number(std::abs(*info.latitude)) + (*info.latitude < 0 ? "° S" : "° N");
+  }
+  if (info.longitude) {
+    text += info.latitude ? ", " : std::exchange(separator, " · ");
+    text += number(std::abs(*info.longitude)) + (*info.longitude < 0 ? "° W" : "° E");
+  }
+  if (info.elevation) {
+    part();
+    text += number(*info.elevation) + " m";
+  }
+  if (!info.wmo_index.empty()) {
+    part();
+    text += "WMO " + info.wmo_index;
+  }
+  return text;
+}
+
 namespace {
 
 std::string day_range(int days) {
@@ -86,34 +115,10 @@ std::string day_range(int days) {
   return "days 1–" + std::to_string(days);
 }
 
-// What the configuration file says of a station, under its name: "Roof · 48.11° N, 1.68° W ·
-// 35 m · WMO 07130", each part where given.
+// What the configuration file says of a station, under its name.
 void write_station_info(HtmlWriter& html, const StationInfo& info) {
   if (info.empty()) return;
-  html.raw("<br><small>");
-  std::string_view separator;
-  const auto part = [&] { html.text(std::exchange(separator, " · ")); };
-  if (!info.name.empty()) {
-    part();
-    html.text(info.name);
-  }
-  if (info.latitude) {
-    part();
-    html.number(std::abs(*info.latitude)).text(*info.latitude < 0 ? "° S" : "° N");
-  }
-  if (info.longitude) {
-    html.text(info.latitude ? ", " : std::exchange(separator, " · "));
-    html.number(std::abs(*info.longitude)).text(*info.longitude < 0 ? "° W" : "° E");
-  }
-  if (info.elevation) {
-    part();
-    html.number(*info.elevation).text(" m");
-  }
-  if (!info.wmo_index.empty()) {
-    part();
-    html.text("WMO ").text(info.wmo_index);
-  }
-  html.raw("</small>");
+  html.raw("<br><small>").text(station_info_text(info)).raw("</small>");
 }
 
 void write_stations_table(HtmlWriter& html, const MonthReport& report) {
@@ -617,10 +622,13 @@ void write_page_start(HtmlWriter& html, std::string_view title,
 }
 
 void write_report_page(HtmlWriter& html, const MonthReport& report,
-                       const std::vector<StationFigures>& figures) {
+                       const std::vector<StationFigures>& figures, const SiteHeading& heading) {
   write_page_start(html,
-                   "Tavrolin " + month_text(report.year, report.month) + ": the month at a glance");
-  html.raw("<header>\n<h1>");
+                   titled_with_site(heading, "Tavrolin " + month_text(report.year, report.month) +
+                                                 ": the month at a glance"));
+  html.raw("<header>\n");
+  write_site_heading(html, heading);
+  html.raw("<h1>");
   html.text(month_name(report.month)).text(" ");
   html.number(report.year).raw("</h1>\n");
   const RunState state = run_state(report);
@@ -634,13 +642,14 @@ void write_report_page(HtmlWriter& html, const MonthReport& report,
   html.flush();
 }
 
-std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
+std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures,
+                        const SiteHeading& heading) {
   HtmlWriter html;
   // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
   // growing it step by step would copy it over and over into fresh memory.
   constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
   html.reserve((figures.size() + 1) * kBytesPerStation);
-  write_report_page(html, report, figures);
+  write_report_page(html, report, figures, heading);
   return html.take();
 }
 

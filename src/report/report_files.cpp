@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/path.hpp"
 #include "base/run_error.hpp"
 #include "base/thread_budget.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
+#include "report/site_pages.hpp"
 #include "report/tables.hpp"
 #include "report/workbook.hpp"
 
@@ -48,6 +50,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
                          const ReportPaths& paths, SystemCalls& calls)
     : calls_(calls),
       page_path_(paths.page),
+      site_(report.site),
       page_(paths.page, calls, std::string(kWhat)),
       month_table_(paths.month_table, calls, std::string(kWhat)),
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
@@ -63,7 +66,9 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
-    write_report_page(page, report, texts.figures);
+    const SiteHeading heading{report.site, links_of_month(pages_in(folder_of(paths.page), calls),
+                                                          report.year, report.month)};
+    write_report_page(page, report, texts.figures, heading);
   });
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
@@ -95,6 +100,7 @@ void ReportFiles::commit() {
     throw;
   }
   sync_folder_of(page_path_, calls_);
+  write_pages_index(folder_of(page_path_), site_, calls_);
 }
 
 }  // namespace tavrolin

@@ -1,7 +1,7 @@
 #pragma once
 
-// Writing the report's five files beside the summary, each as the summary is written: through
-// a temporary file, synced, then renamed into place.
+// Writing the report's five files beside the summary, and the folder's index of pages after them,
+// each as the summary is written: through a temporary file, synced, then renamed into place.
 
 #include <string>
 #include <vector>
@@ -49,13 +49,15 @@ class ReportFiles {
               SystemCalls& calls = operating_system());
 
   // Syncs each file and renames it into place, the page first and the workbook last, then syncs
-  // their folder once: also after a failure, since the files renamed before it stay. Throws
-  // RunError naming the file that could not be put in place.
+  // their folder once: also after a failure, since the files renamed before it stay. Then makes
+  // the folder's index of pages again, the page among them. Throws RunError naming the file that
+  // could not be put in place.
   void commit();
 
  private:
   SystemCalls& calls_;
   std::string page_path_;
+  std::string site_;
   SummaryWriter page_;
   SummaryWriter month_table_;
   SummaryWriter tidy_table_;

@@ -214,8 +214,11 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   threads = threads_for(months, stored, folder, calls);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
-                              console.err(), progress, calls};
+  const HistoryInputs history{
+      folder,        months,
+      source,        threads.months_at_once,
+      console.err(), progress,
+      calls,         site_of(export_paths_in(folder)(months.back())[1], config, calls)};
   HistoryOutcome outcome;
   if (options.year) {
     const bool in_progress = !is_over({*options.year, 12}, inputs.clock);

@@ -12,9 +12,11 @@
 #include "base/calendar.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
+#include "export/site_line.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 #include "report/quality.hpp"
+#include "report/site_pages.hpp"
 
 namespace tavrolin {
 
@@ -165,6 +167,12 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
   month.checks->heed(config.word);
   return month;
+}
+
+std::string site_of(const std::string& export_path, const RunConfig& config, SystemCalls& calls) {
+  std::vector<StationInfo> described;
+  for (const StationSettings& station : config.stations) described.push_back(station.info);
+  return site_name(read_site_name(export_path, calls), described);
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,

@@ -93,6 +93,10 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
                                const RunConfig& config,
                                CheckThreads check_threads = check_threads_that_pay());
 
+// The site the pages of a run are titled with: the one the export at `export_path` names, or what
+// `config` says of the first station it describes (report/site_pages.hpp).
+std::string site_of(const std::string& export_path, const RunConfig& config, SystemCalls& calls);
+
 // Ends the checks of the report's month and settles its days (report/quality.hpp): when the checks
 // flagged readings as errors, the month's exports are walked again with those readings left out.
 // `walked` is the verdict of the month's walk. Throws RunError when the walk again ends otherwise,

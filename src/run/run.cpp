@@ -184,6 +184,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
   if (with_report || store != nullptr) month = month_report_frame(period, stations, config);
+  if (with_report) month->site = site_of(period.NomFichLect, config, calls);
   std::vector<ExportIdentity> exports;
   if (store != nullptr) {
     const std::array paths = {period.NomFichLectPrec, period.NomFichLect, period.NomFichLectSuiv};
