@@ -65,8 +65,11 @@ class ExportFile {
   // Throws RunError (with this file's path and line) on a read error or a line longer than
   // kMaxLineLength.
   std::optional<std::string_view> read_line();
-  // Reads past up to `count` lines, empty or not.
+  // Reads past up to `count` lines, empty or not, keeping the site that one of the header block
+  // names (export/site_line.hpp).
   void skip_lines(int count);
+  // The site a line of the header block read past named; empty when none did.
+  const std::string& site() const { return site_; }
   // The next data record: empty lines are no record and are read past. False at the end of file,
   // and at a last line cut short (see export/last_line.hpp), which is no record.
   bool read_record(Record& record);
@@ -136,6 +139,7 @@ class ExportFile {
   HeldLine held_;
   LastRecordCells last_record_;
   long cut_line_ = 0;
+  std::string site_;
   // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<ChunkPipeline> search_;
 };

@@ -1,18 +1,20 @@
 #pragma once
 
 // The site an export names: a line "Site;<name>" of its header block, among the lines the walk
-// passes unread, which the pages are titled with.
+// reads past, which the pages are titled with.
 
+#include <cstddef>
+#include <optional>
 #include <string>
-
-#include "base/system_calls.hpp"
+#include <string_view>
 
 namespace tavrolin {
 
-// The second cell of the first line of the header block of the export at `path` whose first cell
-// is "Site", its spaces around it left out; empty when the export does not open or read, or names
-// no site. Reads the header block alone, through its own reading of the file, and never throws
-// for what the file holds: a page without a site is still a page.
-std::string read_site_name(const std::string& path, SystemCalls& calls = operating_system());
+// The most of a site's name kept: the pages show at most a name's kMostNameBytes of it.
+inline constexpr std::size_t kMostSiteBytes = 4096;
+
+// The site a header line names: its second cell, spaces around it left out, when its first cell
+// is "Site"; nullopt for any other line. At most kMostSiteBytes of it.
+std::optional<std::string> site_of_header_line(std::string_view line);
 
 }  // namespace tavrolin

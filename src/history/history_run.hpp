@@ -28,7 +28,8 @@ struct HistoryInputs {
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;
-  std::string site = {};  // the pages' site (report/site_pages.hpp)
+  // The pages' site when no month computed names one (report/site_pages.hpp).
+  std::string site = {};
 };
 
 // How the run went: the worst end of its months, and the files written.

@@ -90,6 +90,7 @@ void ReportFiles::commit() {
     for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
+    write_pages_index(folder_of(page_path_), site_, calls_, SummaryWriter::FolderSync::Later);
   } catch (const RunError&) {
     // The files renamed before the failure stay, and their folder is synced; the failure told is
     // the file's, which ends the run all the same.
@@ -100,7 +101,6 @@ void ReportFiles::commit() {
     throw;
   }
   sync_folder_of(page_path_, calls_);
-  write_pages_index(folder_of(page_path_), site_, calls_);
 }
 
 }  // namespace tavrolin

@@ -48,9 +48,9 @@ class ReportFiles {
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
               SystemCalls& calls = operating_system());
 
-  // Syncs each file and renames it into place, the page first and the workbook last, then syncs
-  // their folder once: also after a failure, since the files renamed before it stay. Then makes
-  // the folder's index of pages again, the page among them. Throws RunError naming the file that
+  // Syncs each file and renames it into place, the page first and the workbook last, then makes
+  // the folder's index of pages again, the page among them, and syncs their folder once: also
+  // after a failure, since the files renamed before it stay. Throws RunError naming the file that
   // could not be put in place.
   void commit();
 

@@ -179,7 +179,8 @@ void write_site_heading(HtmlWriter& html, const SiteHeading& heading) {
   html.raw("</nav>\n");
 }
 
-void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls) {
+void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls,
+                       SummaryWriter::FolderSync sync) {
   const std::string path = folder + std::string(kIndexFile);
   const std::vector<FolderPage> pages = pages_in(folder, calls);
   SummaryWriter file(path, calls, "the pages' index");
@@ -203,7 +204,7 @@ void write_pages_index(const std::string& folder, std::string_view site, SystemC
     html.raw("</main>\n</body>\n</html>\n");
     html.flush();
   });
-  file.commit();
+  file.commit(sync);
 }
 
 }  // namespace tavrolin

@@ -13,6 +13,7 @@
 #include "base/system_calls.hpp"
 #include "config/station_info.hpp"
 #include "report/html_writer.hpp"
+#include "summary/summary_writer.hpp"
 
 namespace tavrolin {
 
@@ -68,8 +69,9 @@ std::string titled_with_site(const SiteHeading& heading, std::string_view title)
 void write_site_heading(HtmlWriter& html, const SiteHeading& heading);
 
 // index.html in `folder` (ending with '/'), listing the pages in it, written as the summary is,
-// through a temporary file synced and renamed into place, a block at a time. Throws RunError
-// naming it when it cannot be written.
-void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls);
+// through a temporary file synced and renamed into place, a block at a time; the folder synced
+// after it or by the caller, as `sync` says. Throws RunError naming it when it cannot be written.
+void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls,
+                       SummaryWriter::FolderSync sync = SummaryWriter::FolderSync::Now);
 
 }  // namespace tavrolin

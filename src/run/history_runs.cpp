@@ -19,6 +19,7 @@
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
+#include "report/site_pages.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
 #include "run/store_runs.hpp"
@@ -215,10 +216,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
   const HistoryInputs history{
-      folder,        months,
-      source,        threads.months_at_once,
-      console.err(), progress,
-      calls,         site_of(export_paths_in(folder)(months.back())[1], config, calls)};
+      folder,        months,   source, threads.months_at_once,
+      console.err(), progress, calls,  site_name({}, described_stations(config))};
   HistoryOutcome outcome;
   if (options.year) {
     const bool in_progress = !is_over({*options.year, 12}, inputs.clock);

@@ -12,7 +12,6 @@
 #include "base/calendar.hpp"
 #include "base/record_time.hpp"
 #include "base/run_error.hpp"
-#include "export/site_line.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 #include "report/quality.hpp"
@@ -130,6 +129,11 @@ void MonthPipeline::tell_cut_short(std::ostream& err) const {
   }
 }
 
+const std::string& MonthPipeline::site() const {
+  if (!exports_.reference.site().empty()) return exports_.reference.site();
+  return no_previous_ ? no_previous_->site() : exports_.previous.site();
+}
+
 void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err) {
   err << "tavrolin: " << path << ": " << std::generic_category().message(opened.error) << '\n';
 }
@@ -169,10 +173,14 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   return month;
 }
 
-std::string site_of(const std::string& export_path, const RunConfig& config, SystemCalls& calls) {
+std::vector<StationInfo> described_stations(const RunConfig& config) {
   std::vector<StationInfo> described;
   for (const StationSettings& station : config.stations) described.push_back(station.info);
-  return site_name(read_site_name(export_path, calls), described);
+  return described;
+}
+
+std::string site_of(const MonthPipeline& pipeline, const RunConfig& config) {
+  return site_name(pipeline.site(), described_stations(config));
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
@@ -225,6 +233,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
     }
+    report.site = site_of(pipeline, config);
     settle_month(report, period, month.verdict, calls, threads.most_read_ahead);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);

@@ -184,7 +184,6 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
   if (with_report || store != nullptr) month = month_report_frame(period, stations, config);
-  if (with_report) month->site = site_of(period.NomFichLect, config, calls);
   std::vector<ExportIdentity> exports;
   if (store != nullptr) {
     const std::array paths = {period.NomFichLectPrec, period.NomFichLect, period.NomFichLectSuiv};
@@ -197,6 +196,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
                       if (month) month->days.push_back(report_day_of(DateCour, day));
                     },
                     {month.has_value(), kAsManyAsPay, month ? &*month->checks : nullptr});
+  if (month) month->site = site_of(pipeline, config);
   if (const std::optional<long> kept = fuller_summary_in_place(period, verdict, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());
