@@ -119,11 +119,6 @@ bool keeps_table_in_place(const HistoryInputs& inputs, const std::string& path,
   return true;
 }
 
-// The pages' site: the one the latest month computed names, months coming in month order.
-void keep_site(std::string& site, const ComputedMonth& month) {
-  if (month.report && !month.report->site.empty()) site = month.report->site;
-}
-
 }  // namespace
 
 HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month, bool in_progress) {
@@ -141,9 +136,7 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
   const auto of_the_year = [&](YearMonth month) {
     return month.year == year && month.month <= last_month;
   };
-  std::string site = inputs.site;
   outcome.worst = run_months(inputs, of_the_year, unread, [&](ComputedMonth& month) {
-    keep_site(site, month);
     averages.add(month);
     if (!of_the_year(month.month)) return;
     const auto m = static_cast<std::size_t>(month.month.month - 1);
@@ -161,14 +154,15 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
                        [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the year's page");
-  const SiteHeading heading{inputs.site,
-                            links_of_year(pages_in(inputs.folder, inputs.calls), year)};
+  const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
+  const SiteHeading heading{inputs.site, links_of_year(pages, year)};
   page.write_text(naming_out_of_memory(
       page_path, [&] { return year_page(figures, year_figures, state, averages, heading); }));
+  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
+  index.file().commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
-  write_pages_index(inputs.folder, site, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;
 }
@@ -177,13 +171,9 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
   Records records;
   HistoryOutcome outcome;
   Unread unread;
-  std::string site = inputs.site;
   outcome.worst = run_months(
       inputs, [](YearMonth) { return true; }, unread,
-      [&](ComputedMonth& month) {
-        keep_site(site, month);
-        records.add(month);
-      });
+      [&](ComputedMonth& month) { records.add(month); });
   const std::string table_path = inputs.folder + "Tavrolin_records.csv";
   const std::string page_path = inputs.folder + "Tavrolin_records.html";
   if (keeps_table_in_place(inputs, table_path, "date", unread)) return outcome;
@@ -192,12 +182,14 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
     for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the records page");
-  const SiteHeading heading{site, links_of_records(pages_in(inputs.folder, inputs.calls))};
+  const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
+  const SiteHeading heading{inputs.site, links_of_records(pages)};
   page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records, heading); }));
+  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
+  index.file().commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
-  write_pages_index(inputs.folder, site, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;
 }

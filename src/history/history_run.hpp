@@ -28,7 +28,8 @@ struct HistoryInputs {
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;
-  // The pages' site when no month computed names one (report/site_pages.hpp).
+  // The pages' site (report/site_pages.hpp): the configuration's, the same whether the months
+  // are read from their exports or from a store, which keeps no export's header.
   std::string site = {};
 };
 

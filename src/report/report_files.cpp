@@ -50,7 +50,6 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
                          const ReportPaths& paths, SystemCalls& calls)
     : calls_(calls),
       page_path_(paths.page),
-      site_(report.site),
       page_(paths.page, calls, std::string(kWhat)),
       month_table_(paths.month_table, calls, std::string(kWhat)),
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
@@ -63,6 +62,9 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   std::future<void> workbook =
       std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
                  [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
+  // The folder's pages, the page among them, as they will be once the files are in place.
+  const std::vector<FolderPage> pages =
+      with_page(pages_in(folder_of(paths.page), calls), paths.page);
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
@@ -83,14 +85,15 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
   naming_out_of_memory(paths.workbook, [&] { workbook.get(); });
   workbook_.start_writeback();
+  index_.emplace(folder_of(paths.page), pages, report.site, calls);
 }
 
 void ReportFiles::commit() {
   try {
-    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_}) {
+    for (SummaryWriter* file :
+         {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_, &index_->file()}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
-    write_pages_index(folder_of(page_path_), site_, calls_, SummaryWriter::FolderSync::Later);
   } catch (const RunError&) {
     // The files renamed before the failure stay, and their folder is synced; the failure told is
     // the file's, which ends the run all the same.

@@ -3,11 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+#include <system_error>
 #include <tuple>
 
 #include "base/calendar.hpp"
 #include "base/integer.hpp"
+#include "base/path.hpp"
 #include "base/run_error.hpp"
 #include "base/system_calls.hpp"
 #include "report/page.hpp"
@@ -104,15 +107,23 @@ std::optional<FolderPage> page_of_file(std::string_view name) {
 }
 
 std::vector<FolderPage> pages_in(const std::string& folder, SystemCalls& calls) {
-  std::vector<FolderPage> pages;
+  const auto cannot_list = [&](int error) {
+    return RunError(
+        "cannot list the folder of the report pages: " + std::generic_category().message(error),
+        index_path_in(folder));
+  };
   DIR* const entries = retry_interrupted([&] { return calls.opendir(folder.c_str()); });
-  if (entries == nullptr) return pages;
+  if (entries == nullptr) throw cannot_list(errno);
+  std::vector<FolderPage> pages;
+  errno = 0;
   while (const dirent* entry = retry_interrupted([&] { return calls.readdir(entries); })) {
     if (std::optional<FolderPage> page = page_of_file(entry->d_name)) {
       pages.push_back(std::move(*page));
     }
   }
+  const int error = errno;
   calls.closedir(entries);
+  if (error != 0) throw cannot_list(error);
   std::ranges::sort(pages, before);
   return pages;
 }
@@ -179,13 +190,22 @@ void write_site_heading(HtmlWriter& html, const SiteHeading& heading) {
   html.raw("</nav>\n");
 }
 
-void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls,
-                       SummaryWriter::FolderSync sync) {
-  const std::string path = folder + std::string(kIndexFile);
-  const std::vector<FolderPage> pages = pages_in(folder, calls);
-  SummaryWriter file(path, calls, "the pages' index");
-  naming_out_of_memory(path, [&] {
-    HtmlWriter html([&](std::string_view block) { file.write_text(block); });
+std::vector<FolderPage> with_page(std::vector<FolderPage> pages, std::string_view file) {
+  const std::optional<FolderPage> page = page_of_file(base_name_of(file));
+  if (!page || std::ranges::count(pages, *page) != 0) return pages;
+  pages.insert(std::ranges::upper_bound(pages, *page, before), *page);
+  return pages;
+}
+
+std::string index_path_in(const std::string& folder) {
+  return folder + std::string(kIndexFile);
+}
+
+PagesIndex::PagesIndex(const std::string& folder, std::span<const FolderPage> pages,
+                       std::string_view site, SystemCalls& calls)
+    : path_(index_path_in(folder)), file_(path_, calls, "the index of the report pages") {
+  naming_out_of_memory(path_, [&] {
+    HtmlWriter html([&](std::string_view block) { file_.write_text(block); });
     const SiteHeading heading{std::string(site), {}};
     write_page_start(html, titled_with_site(heading, "Tavrolin: every page"));
     html.raw("<header>\n");
@@ -204,7 +224,7 @@ void write_pages_index(const std::string& folder, std::string_view site, SystemC
     html.raw("</main>\n</body>\n</html>\n");
     html.flush();
   });
-  file.commit(sync);
+  file_.start_writeback();
 }
 
 }  // namespace tavrolin

@@ -49,7 +49,8 @@ struct FolderPage {
 std::optional<FolderPage> page_of_file(std::string_view name);
 
 // The pages in `folder` (ending with '/'): the records', then the years' and the months' from the
-// latest on. Empty when the folder cannot be read.
+// latest on. Throws RunError naming the index when the folder cannot be listed: links and an
+// index made from part of it would be wrong.
 std::vector<FolderPage> pages_in(const std::string& folder, SystemCalls& calls);
 
 // A page's links to those of `pages` that are there, then to the index. A month's: the month
@@ -68,10 +69,25 @@ std::string titled_with_site(const SiteHeading& heading, std::string_view title)
 // The site's name and the links, at the top of the page's body; nothing when it has neither.
 void write_site_heading(HtmlWriter& html, const SiteHeading& heading);
 
-// index.html in `folder` (ending with '/'), listing the pages in it, written as the summary is,
-// through a temporary file synced and renamed into place, a block at a time; the folder synced
-// after it or by the caller, as `sync` says. Throws RunError naming it when it cannot be written.
-void write_pages_index(const std::string& folder, std::string_view site, SystemCalls& calls,
-                       SummaryWriter::FolderSync sync = SummaryWriter::FolderSync::Now);
+// The pages of `pages` with the one of `file` (a page about to be put in place) among them, in the
+// same order.
+std::vector<FolderPage> with_page(std::vector<FolderPage> pages, std::string_view file);
+
+// The index of a folder of pages.
+std::string index_path_in(const std::string& folder);
+
+// The folder's index.html, listing `pages`, written to a temporary file as the summary is, a block
+// at a time, and put in place by the commit() of its file() with the files of the run.
+class PagesIndex {
+ public:
+  // Throws RunError naming the index when it cannot be written.
+  PagesIndex(const std::string& folder, std::span<const FolderPage> pages, std::string_view site,
+             SystemCalls& calls);
+  SummaryWriter& file() { return file_; }
+
+ private:
+  std::string path_;
+  SummaryWriter file_;
+};
 
 }  // namespace tavrolin
