@@ -450,10 +450,12 @@ class ReportFiles(unittest.TestCase):
         for element in page.iter():
             tag = element.tag.split("}")[-1]
             self.assertNotIn(tag, ("script", "img", "link", "iframe", "object", "embed"))
-            for attribute in ("src", "href"):
-                value = element.get(attribute)
-                if value is not None:
-                    self.assertTrue(value.startswith("#"), value)
+            self.assertIsNone(element.get("src"))
+            # A link goes to a part of the page or to another page of its folder that is there.
+            value = element.get("href")
+            if value is not None and not value.startswith("#"):
+                self.assertRegex(value, r"^[A-Za-z0-9_.-]+\.html$")
+                self.assertTrue(os.path.isfile(os.path.join(self.folder, value)), value)
         style = text_of(next(page.iter(NS + "style")))
         self.assertNotIn("url(", style)
         self.assertNotIn("@import", style)
