@@ -164,7 +164,8 @@ PROBE = """
     for (const svg of document.querySelectorAll("svg.chart")) {
       const texts = [...svg.querySelectorAll("text")];
       for (const t of texts.filter(t => t.classList.contains("axis-title"))) {
-        out.titles.push(parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a);
+        const m = t.getScreenCTM();  // turned or not
+        out.titles.push(parseFloat(getComputedStyle(t).fontSize) * Math.hypot(m.a, m.b));
         const a = t.getBoundingClientRect();
         for (const o of texts) {
           const b = o.getBoundingClientRect();
@@ -969,6 +970,11 @@ class PageInChromium(unittest.TestCase):
         for size in measured["titles"]:
             self.assertGreaterEqual(size, 11)
         self.assertEqual(measured["overlaps"], [])
+        # And so on a desktop's screen.
+        desktop = self.measured_at(1280)
+        self.assertEqual(desktop["wide"], [])
+        self.assertTrue(all(size >= 11 for size in desktop["titles"]), desktop["titles"])
+        self.assertEqual(desktop["overlaps"], [])
 
 
 if __name__ == "__main__":
