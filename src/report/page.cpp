@@ -419,9 +419,11 @@ void write_day_table(HtmlWriter& html, const MonthReport& report, std::size_t n)
   html.raw("\">\n<caption>Day by day, ").text(report.stations.TabNomStations[n]);
   html.raw(
       "<span class=\"note\">Each value over its window (UTC hours under its heading); a value "
-      "whose window had fewer than 20 hours holding a reading is partial, shows its hours covered "
-      "and is left out of the monthly figures; ! marks an error, ? a suspect value.</span>"
-      "</caption>\n");
+      "whose window had fewer than ");
+  html.number(kMinimumHoursCovered);
+  html.raw(
+      " hours holding a reading is partial, shows its hours covered and is left out of the "
+      "monthly figures; ! marks an error, ? a suspect value.</span></caption>\n");
   write_day_head(html, columns, temperatures);
   for (const ReportDay& day : report.days)
     write_day_row(html, report, day, n, columns, temperatures);
