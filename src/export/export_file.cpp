@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/run_error.hpp"
+#include "export/site_line.hpp"
 #include "export/structural_scan.hpp"
 
 namespace tavrolin {
@@ -231,7 +232,11 @@ std::optional<std::string_view> ExportFile::read_buffered_line() {
 }
 
 void ExportFile::skip_lines(int count) {
-  for (int i = 0; i < count && read_line(); ++i) {
+  for (int i = 0; i < count; ++i) {
+    const std::optional<std::string_view> line = read_line();
+    if (!line) break;
+    if (line_number() > kHeaderBlockLines || !site_.empty()) continue;
+    if (std::optional<std::string> site = site_of_header_line(*line)) site_ = std::move(*site);
   }
   // No line read here is handed out: an export skipped up to where it is read later (the next
   // month's) holds no long line's room meanwhile.

@@ -51,6 +51,9 @@ class ExportFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = tavrolin::kMaxLineLength;
+  // The lines before the first data record: the station line, then the lines the walk passes
+  // unread, one of which may name the site.
+  static constexpr int kHeaderBlockLines = 7;
 
   // The most a reader holds while it reads a line of `line_bytes` into its buffer: the buffer
   // grown to hold it and the one it grew from, both alive while the bytes move, with their bits.
@@ -80,8 +83,11 @@ class ExportFile {
   // Throws RunError (with this file's path and line) on a read error or a line longer than
   // kMaxLineLength.
   std::optional<std::string_view> read_line();
-  // Reads past up to `count` lines, empty or not.
+  // Reads past up to `count` lines, empty or not, keeping the site that one of the header block
+  // names (export/site_line.hpp).
   void skip_lines(int count);
+  // The site a line of the header block read past named; empty when none did.
+  const std::string& site() const { return site_; }
   // The next data record: empty lines are no record and are read past. False at the end of file,
   // and at a last line cut short (see export/last_line.hpp), which is no record.
   bool read_record(Record& record);
@@ -171,6 +177,7 @@ class ExportFile {
     mutable std::optional<long> counted;
   };
   std::optional<PassedLines> passed_;
+  std::string site_;
   // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<ChunkPipeline> search_;
 };

@@ -111,7 +111,7 @@ class DayWalk {
   WalkResult walk() {
     previous_month_tail();
     current_ = &files_.reference;
-    current_->skip_lines(7);
+    current_->skip_lines(ExportFile::kHeaderBlockLines);
     // Every cell that some phase reads is read ahead.
     current_->read_ahead(all_columns_,
                          files_.reference_ahead.value_or(current_->read_ahead_settings()));
@@ -156,7 +156,8 @@ class DayWalk {
   }
 
   void previous_month_tail() {
-    current_->skip_lines(6);
+    // The station line was read already.
+    current_->skip_lines(ExportFile::kHeaderBlockLines - 1);
     // Each thread that tests records keeps its own offsets.
     const auto make_test = [NbJourMois = NbJourMois_] {
       return RecordTest([NbJourMois, offsets = LegalTimeOffsets(),
@@ -250,7 +251,7 @@ class DayWalk {
   bool hand_over() {
     files_.reference.close();
     current_ = files_.next;
-    current_->skip_lines(7);
+    current_->skip_lines(ExportFile::kHeaderBlockLines);
     return read_record();
   }
 

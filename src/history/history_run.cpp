@@ -134,10 +134,14 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
                        [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the year's page");
+  const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
+  const SiteHeading heading{inputs.site, links_of_year(pages, year)};
   page.write_text(naming_out_of_memory(
-      page_path, [&] { return year_page(figures, year_figures, state, averages); }));
+      page_path, [&] { return year_page(figures, year_figures, state, averages, heading); }));
+  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
+  index.file().commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;
@@ -158,9 +162,13 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
     for_each_records_line(records, [&](const std::string& line) { table.write_line(line); });
   });
   SummaryWriter page(page_path, inputs.calls, "the records page");
-  page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records); }));
+  const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
+  const SiteHeading heading{inputs.site, links_of_records(pages)};
+  page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records, heading); }));
+  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
+  index.file().commit(SummaryWriter::FolderSync::Later);
   sync_folder_of(page_path, inputs.calls);
   outcome.written = {table_path, page_path};
   return outcome;

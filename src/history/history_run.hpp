@@ -28,6 +28,9 @@ struct HistoryInputs {
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;
+  // The pages' site (report/site_pages.hpp): the configuration's, the same whether the months
+  // are read from their exports or from a store, which keeps no export's header.
+  std::string site = {};
 };
 
 // How the run went: the worst end of its months, and the files written.
@@ -37,12 +40,12 @@ struct HistoryOutcome {
 };
 
 // The year `year`, judged on January to `last_month` (12 unless the year is in progress):
-// Tavrolin_<year>.year.csv and Tavrolin_<year>.html. The months of earlier years among the
-// inputs' months give the station's averages.
+// Tavrolin_<year>.year.csv and Tavrolin_<year>.html, then the folder's index of pages again. The
+// months of earlier years among the inputs' months give the station's averages.
 HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month, bool in_progress);
 
 // The station's records over every month of the inputs: Tavrolin_records.csv and
-// Tavrolin_records.html.
+// Tavrolin_records.html, then the folder's index of pages again.
 HistoryOutcome write_records(const HistoryInputs& inputs);
 
 }  // namespace tavrolin

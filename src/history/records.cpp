@@ -486,9 +486,11 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
 
 // "The records of ISS Nord" for one station; for several, "The stations’ records" and their
 // names, each a link to its records.
-void write_heading(HtmlWriter& html, const Records& records) {
+void write_heading(HtmlWriter& html, const Records& records, const SiteHeading& heading) {
   const std::vector<StationRecords>& stations = records.stations();
-  html.raw("<header>\n<h1>");
+  html.raw("<header>\n");
+  write_site_heading(html, heading);
+  html.raw("<h1>");
   if (stations.size() == 1) {
     html.text("The records of ").text(stations[0].name).raw("</h1>\n</header>\n");
     return;
@@ -512,10 +514,11 @@ std::string page_title(const Records& records) {
 
 }  // namespace
 
-std::string records_page(const Records& records) {
+std::string records_page(const Records& records, const SiteHeading& heading) {
   HtmlWriter html;
-  write_page_start(html, page_title(records), {kNotThereStyle, kRecordsStyle});
-  write_heading(html, records);
+  write_page_start(html, titled_with_site(heading, page_title(records)),
+                   {kNotThereStyle, kRecordsStyle});
+  write_heading(html, records, heading);
   html.raw("<main>\n");
   for (std::size_t n = 0; n < records.stations().size(); ++n) {
     write_station_records(html, records.stations()[n], n);

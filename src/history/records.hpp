@@ -23,6 +23,7 @@
 #include "history/months.hpp"
 #include "report/daily_values.hpp"
 #include "report/figure_table.hpp"
+#include "report/site_pages.hpp"
 #include "report/tables.hpp"
 #include "report/whole_number.hpp"
 
@@ -139,8 +140,9 @@ class Records {
 void for_each_records_line(const Records& records,
                            const std::function<void(const std::string&)>& line);
 
-// The records page, self-contained like the month's.
-std::string records_page(const Records& records);
+// The records page, self-contained like the month's, titled with the site of `heading` and
+// linked to its pages.
+std::string records_page(const Records& records, const SiteHeading& heading = {});
 
 // The record book's table and page in their folder.
 inline constexpr std::string_view kRecordsTable = "Tavrolin_records.csv";

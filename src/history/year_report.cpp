@@ -304,12 +304,15 @@ std::string year_verdict_text(const Figure& figure) {
 }
 
 std::string year_page(const YearFigures& year, const std::vector<StationFigures>& figures,
-                      const YearState& state, const StationAverages& averages) {
+                      const YearState& state, const StationAverages& averages,
+                      const SiteHeading& heading) {
   HtmlWriter html;
   const std::string title = std::to_string(year.year());
-  write_page_start(html, "Tavrolin " + title + ": the year at a glance",
+  write_page_start(html, titled_with_site(heading, "Tavrolin " + title + ": the year at a glance"),
                    {kMeanLineStyle, kNotThereStyle, kMonthBadStyle});
-  html.raw("<header>\n<h1>").text(title).raw("</h1>\n<p class=\"state ");
+  html.raw("<header>\n");
+  write_site_heading(html, heading);
+  html.raw("<h1>").text(title).raw("</h1>\n<p class=\"state ");
   html.raw(state.in_progress ? "in-progress" : "complete").raw("\">");
   html.text(state_sentence(year, state)).raw("</p>\n</header>\n<main>\n");
   const StationTable& stations = year.stations();

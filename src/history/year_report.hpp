@@ -13,6 +13,7 @@
 #include "history/months.hpp"
 #include "history/station_averages.hpp"
 #include "history/year_figures.hpp"
+#include "report/site_pages.hpp"
 #include "report/tables.hpp"
 
 namespace tavrolin {
@@ -51,8 +52,10 @@ struct YearState {
 std::string year_verdict_text(const Figure& figure);
 
 // The page of the year, self-contained like the month's. `averages` gives each station's
-// averages of the calendar months over the earlier years, when it has them.
+// averages of the calendar months over the earlier years, when it has them. Titled with the site
+// of `heading` and linked to its pages.
 std::string year_page(const YearFigures& year, const std::vector<StationFigures>& figures,
-                      const YearState& state, const StationAverages& averages);
+                      const YearState& state, const StationAverages& averages,
+                      const SiteHeading& heading = {});
 
 }  // namespace tavrolin

@@ -40,10 +40,6 @@ void write_line(HtmlWriter& svg, std::string_view css_class, double x1, double y
   svg.raw("\" x2=\"").number(x2).raw("\" y2=\"").number(y2).raw("\"/>\n");
 }
 
-namespace {
-constexpr double kPlotMiddle = (F::kTop + F::kHeight - F::kBottom) / 2;
-}  // namespace
-
 void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
                      std::string_view unit) {
   for (std::size_t tick = 0; tick < scale.tick_count(); ++tick) {
@@ -53,9 +49,9 @@ void write_left_axis(HtmlWriter& svg, const Scale& scale, std::string_view title
     svg.raw("<text x=\"").number(F::kLeft - 6).raw("\" y=\"").number(y + 4);
     svg.raw("\" text-anchor=\"end\">").number(v).raw("</text>\n");
   }
-  svg.raw("<text class=\"axis-title\" x=\"14\" y=\"").number(kPlotMiddle);
-  svg.raw("\" text-anchor=\"middle\" transform=\"rotate(-90 14 ").number(kPlotMiddle);
-  svg.raw(")\">").text(title).text(" (").text(unit).text(")").raw("</text>\n");
+  svg.raw("<text class=\"axis-title\" x=\"0\" y=\"").number(F::kTitleBaseline);
+  svg.raw("\" text-anchor=\"start\">").text(title).text(" (").text(unit).text(")");
+  svg.raw("</text>\n");
 }
 
 void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view title,
@@ -67,11 +63,9 @@ void write_right_axis(HtmlWriter& svg, const Scale& scale, std::string_view titl
     svg.raw("<text x=\"").number(x + 6).raw("\" y=\"").number(scale.y(v) + 4).raw("\">");
     svg.number(v).raw("</text>\n");
   }
-  const double at = F::kWidth - 12;
-  svg.raw("<text class=\"axis-title\" x=\"").number(at).raw("\" y=\"").number(kPlotMiddle);
-  svg.raw("\" text-anchor=\"middle\" transform=\"rotate(90 ").number(at).raw(" ");
-  svg.number(kPlotMiddle).raw(")\">").text(title).text(" (").text(unit).text(")");
-  svg.raw("</text>\n");
+  svg.raw("<text class=\"axis-title\" x=\"").number(F::kWidth).raw("\" y=\"");
+  svg.number(F::kTitleBaseline).raw("\" text-anchor=\"end\">").text(title).text(" (").text(unit);
+  svg.text(")").raw("</text>\n");
 }
 
 namespace {
@@ -82,7 +76,7 @@ void write_day_axis(HtmlWriter& svg, int days_in_month) {
   write_line(svg, "axis", F::kLeft, F::kTop, F::kLeft, bottom);
   for (int day = 1; day <= days_in_month; ++day) {
     if (day != 1 && day % 5 != 0) continue;
-    svg.raw("<text x=\"").number(day_x(day, days_in_month)).raw("\" y=\"").number(bottom + 16);
+    svg.raw("<text x=\"").number(day_x(day, days_in_month)).raw("\" y=\"").number(bottom + 18);
     svg.raw("\" text-anchor=\"middle\">").number(day).raw("</text>\n");
   }
   svg.raw("<text class=\"axis-title\" x=\"").number((F::kLeft + F::kWidth - F::kRight) / 2);

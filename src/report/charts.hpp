@@ -21,14 +21,18 @@ namespace tavrolin {
 // value may be too large for a machine integer of tenths.
 double value_of(const DailyValue& v);
 
-// The drawing's size in SVG units and its margins around the plot.
+// The drawing's size in SVG units and its margins around the plot. The axes' titles stand level
+// above the plot, the left one from its left edge and the right one up to its right edge, so that
+// no tick number meets them however large a narrow screen or the paper draws the text.
 struct ChartFrame {
   static constexpr double kWidth = 720;
-  static constexpr double kHeight = 330;
+  static constexpr double kHeight = 360;
   static constexpr double kLeft = 56;
   static constexpr double kRight = 56;
-  static constexpr double kTop = 16;
-  static constexpr double kBottom = 46;
+  static constexpr double kTop = 44;
+  // The baseline of the axes' titles.
+  static constexpr double kTitleBaseline = 22;
+  static constexpr double kBottom = 54;
 };
 
 // A linear scale from values to the plot's height, from `low` at its bottom to `high` at its top,

@@ -10,6 +10,15 @@ namespace tavrolin {
 
 namespace {
 
+// A day's degrees below and above a degree days' base given its Tn + Tx in tenths, which is
+// (Tn + Tx) / 2 in twentieths of a degree: in twentieths, at least zero.
+WholeNumber twentieths_below(const WholeNumber& sum, long long base_tenths) {
+  return std::max(WholeNumber(), WholeNumber(2 * base_tenths) - sum);
+}
+WholeNumber twentieths_above(const WholeNumber& sum, long long base_tenths) {
+  return std::max(WholeNumber(), sum - WholeNumber(2 * base_tenths));
+}
+
 // One station's daily values of one quantity, day by day, with the days' dates.
 struct Series {
   Quantity quantity = Quantity::TempMin;
@@ -161,9 +170,8 @@ Figure count(FigureId id, const Series& series,
   return figure;
 }
 
-// Degree days over the days having both extremes: the sum of max(0, gap) where `gap` is given
-// the day's (Tn + Tx) in tenths and answers in twentieths of a degree, which hold every half
-// tenth exactly.
+// Degree days over the days having both extremes: the sum of `gap` given the day's (Tn + Tx) in
+// tenths, in twentieths of a degree, which hold every half tenth exactly.
 Figure degree_days(FigureId id, const Series& tn, const Series& tx,
                    const std::function<WholeNumber(const WholeNumber&)>& gap) {
   Figure figure = judged(id, missing_either(tn, tx));
@@ -172,7 +180,7 @@ Figure degree_days(FigureId id, const Series& tn, const Series& tx,
   for (std::size_t d = 0; d < tn.size(); ++d) {
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
-    twentieths += std::max(WholeNumber(), gap(*tn[d].tenths + *tx[d].tenths));
+    twentieths += gap(*tn[d].tenths + *tx[d].tenths);
     uses(figure, tn, d);
     uses(figure, tx, d);
   }
@@ -214,8 +222,7 @@ Figure made_figure(const FigureDefinition& definition, StationSeries& series,
   const Series& others = series[definition.and_of];
   const bool timed = quantity_description(definition.of).timed;
   const WholeNumber edge(definition.threshold_tenths);
-  // (Tn + Tx) / 2 in twentieths is Tn + Tx in tenths.
-  const WholeNumber base(2 * definition.threshold_tenths);
+  const long long base = definition.threshold_tenths;
   switch (definition.making) {
     case FigureMaking::Mean:
       return mean(id, values);
@@ -232,9 +239,11 @@ Figure made_figure(const FigureDefinition& definition, StationSeries& series,
     case FigureMaking::DaysBelow:
       return count(id, values, [&](const WholeNumber& t) { return t < edge; });
     case FigureMaking::DegreeDaysBelow:
-      return degree_days(id, values, others, [&](const WholeNumber& sum) { return base - sum; });
+      return degree_days(id, values, others,
+                         [&](const WholeNumber& sum) { return twentieths_below(sum, base); });
     case FigureMaking::DegreeDaysAbove:
-      return degree_days(id, values, others, [&](const WholeNumber& sum) { return sum - base; });
+      return degree_days(id, values, others,
+                         [&](const WholeNumber& sum) { return twentieths_above(sum, base); });
   }
   return {};
 }
@@ -251,6 +260,18 @@ std::vector<Figure> station_figures(StationKind kind, std::span<const ReportDay>
 }
 
 }  // namespace
+
+DayTemperatures day_temperatures(const DailyValue& tn, const DailyValue& tx) {
+  if (!tn.tenths || !tx.tenths) return {};
+  const WholeNumber sum = *tn.tenths + *tx.tenths;
+  return {sum.divided_rounded(2).tenths_text(),
+          twentieths_below(sum, figure_definition(FigureId::HeatingDegreeDays).threshold_tenths)
+              .divided_rounded(2)
+              .tenths_text(),
+          twentieths_above(sum, figure_definition(FigureId::CoolingDegreeDays).threshold_tenths)
+              .divided_rounded(2)
+              .tenths_text()};
+}
 
 long long divide_rounded(long long numerator, long long denominator) {
   const long long magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);

@@ -60,6 +60,16 @@ struct StationFigures {
 std::vector<StationFigures> month_figures(const StationTable& stations,
                                           std::span<const ReportDay> days);
 
+// A day's (Tn + Tx) / 2 and its heating and cooling degree days from the base the month's figures
+// count them from, one decimal, halves away from zero: each empty unless both extremes are there.
+// The month's figures take only the days that count; the day-by-day table shows every day.
+struct DayTemperatures {
+  std::string mean;
+  std::string heating;
+  std::string cooling;
+};
+DayTemperatures day_temperatures(const DailyValue& tn, const DailyValue& tx);
+
 // A figure's value in tenths: "-2.1" gives -21, a count "12" gives 120. Nullopt when empty or
 // not of the tables' own form.
 std::optional<WholeNumber> figure_tenths(const std::string& value);

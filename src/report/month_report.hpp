@@ -39,6 +39,8 @@ struct MonthReport {
   std::string ended_early;      // the export that ran out, when not complete
   // The checks of the readings the walk read, and their findings once settled (report/quality).
   std::optional<ReadingChecks> checks;
+  // The site the pages are titled with (site_name()); empty when nothing names it.
+  std::string site;
   // By station of the table, what the configuration file says of it; empty without a file.
   std::vector<StationInfo> station_info;
   // By station of the table, its own averages of this calendar month over earlier years, as the

@@ -7,11 +7,16 @@
 #include <string_view>
 #include <utility>
 
+#include "base/calendar.hpp"
+#include "base/day_windows.hpp"
+#include "base/integer.hpp"
 #include "report/charts.hpp"
 #include "report/html_writer.hpp"
 #include "report/page_style.hpp"
 #include "report/quality.hpp"
 #include "report/tables.hpp"
+#include "export/units.hpp"
+#include "report/figure_table.hpp"
 
 namespace tavrolin {
 
@@ -21,52 +26,48 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-// The completeness table's columns, those of the quantities a station's kind gives: humidity
-// minimum and maximum share one window and one count, as the pressure's do. Each heading is
-// followed by its window's UTC hours.
-struct CoverageColumn {
-  Quantity quantity;
-  std::string_view heading;
-};
-constexpr std::array kCoverageColumns = {
-    CoverageColumn{Quantity::TempMin, "Tn"},   CoverageColumn{Quantity::TempMax, "Tx"},
-    CoverageColumn{Quantity::Rain, "Rain"},    CoverageColumn{Quantity::HumMin, "Humidity"},
-    CoverageColumn{Quantity::GustMax, "Gust"}, CoverageColumn{Quantity::PressureMin, "Pressure"},
-};
+}  // namespace
+
+std::string station_info_text(const StationInfo& info) {
+  // The numbers as the page writes any.
+  const auto number = [](double value) { return HtmlWriter().number(value).take(); };
+  std::string text;
+  std::string_view separator;
+  const auto part = [&] { text += std::exchange(separator, " · "); };
+  if (!info.name.empty()) {
+    part();
+    text += info.name;
+  }
+  if (info.latitude) {
+    part();
+    text += number(std::abs(*info.latitude)) + (*info.latitude < 0 ? "° S" : "° N");
+  }
+  if (info.longitude) {
+    text += info.latitude ? ", " : std::exchange(separator, " · ");
+    text += number(std::abs(*info.longitude)) + (*info.longitude < 0 ? "° W" : "° E");
+  }
+  if (info.elevation) {
+    part();
+    text += number(*info.elevation) + " m";
+  }
+  if (!info.wmo_index.empty()) {
+    part();
+    text += "WMO " + info.wmo_index;
+  }
+  return text;
+}
+
+namespace {
 
 std::string day_range(int days) {
   if (days == 1) return "day 1";
   return "days 1–" + std::to_string(days);
 }
 
-// What the configuration file says of a station, under its name: "Roof · 48.11° N, 1.68° W ·
-// 35 m · WMO 07130", each part where given.
+// What the configuration file says of a station, under its name.
 void write_station_info(HtmlWriter& html, const StationInfo& info) {
   if (info.empty()) return;
-  html.raw("<br><small>");
-  std::string_view separator;
-  const auto part = [&] { html.text(std::exchange(separator, " · ")); };
-  if (!info.name.empty()) {
-    part();
-    html.text(info.name);
-  }
-  if (info.latitude) {
-    part();
-    html.number(std::abs(*info.latitude)).text(*info.latitude < 0 ? "° S" : "° N");
-  }
-  if (info.longitude) {
-    html.text(info.latitude ? ", " : std::exchange(separator, " · "));
-    html.number(std::abs(*info.longitude)).text(*info.longitude < 0 ? "° W" : "° E");
-  }
-  if (info.elevation) {
-    part();
-    html.number(*info.elevation).text(" m");
-  }
-  if (!info.wmo_index.empty()) {
-    part();
-    html.text("WMO ").text(info.wmo_index);
-  }
-  html.raw("</small>");
+  html.raw("<br><small>").text(station_info_text(info)).raw("</small>");
 }
 
 void write_stations_table(HtmlWriter& html, const MonthReport& report) {
@@ -244,45 +245,132 @@ void write_figure_checks(HtmlWriter& html, const StationFigures& station) {
   html.raw("</ul>\n");
 }
 
-void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
-  if (!v.tenths) {
-    html.raw("<td class=\"number missing\" title=\"no value\">");
-    html.number(v.hours_covered).raw("</td>");
-    return;
-  }
-  std::string title = v.partial() ? "partial" : "";
-  const std::string reason = flag_reason(v);
-  if (!reason.empty()) title += (title.empty() ? "" : "; ") + reason;
-  html.raw("<td class=\"number").raw(v.partial() ? " partial" : "");
-  if (v.qc != Flag::None) html.raw(" qc-").raw(flag_name(v.qc));
-  if (!title.empty()) html.raw("\" title=\"").text(title);
-  html.raw("\">").number(v.hours_covered).raw("</td>");
+// The day-by-day table's columns of daily values, in their order; the day's mean and degree days
+// follow Tx. Each heading is followed by its unit and its window's UTC hours.
+struct DayColumn {
+  Quantity quantity;
+  std::string_view heading;
+  std::string_view unit;
+  bool with_time;
+};
+constexpr std::array kIssDayColumns = {
+    DayColumn{Quantity::TempMin, "Tn", kCelsius, true},
+    DayColumn{Quantity::TempMax, "Tx", kCelsius, true},
+    DayColumn{Quantity::HumMin, "RH min", kPercent, false},
+    DayColumn{Quantity::HumMax, "RH max", kPercent, false},
+    DayColumn{Quantity::GustMax, "Gust", kKilometresPerHour, true},
+    DayColumn{Quantity::Rain, "Rain", kMillimetres, false},
+};
+constexpr std::array kBarDayColumns = {
+    DayColumn{Quantity::PressureMin, "Pn", kHectopascals, true},
+    DayColumn{Quantity::PressureMax, "Px", kHectopascals, true},
+};
+// The columns the day's Tn and Tx give, after Tx's.
+constexpr std::array<std::string_view, 3> kDayTemperatureHeadings = {"Mean", "HDD", "CDD"};
+constexpr std::array<std::string_view, 3> kDayTemperatureTitles = {
+    "(Tn + Tx) / 2", "heating degree days, base 18", "cooling degree days, base 18"};
+
+// "Thu 1": the weekday and the day of the month of a "dd/mm/yyyy" date of the page's month.
+std::string day_label(const MonthReport& report, std::string_view date) {
+  constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
+                                                         "Thu", "Fri", "Sat"};
+  const int day = parse_integer(date.substr(0, 2));
+  const auto weekday = static_cast<std::size_t>(weekday_of(report.year, report.month, day));
+  return std::string(kWeekdays.at(weekday)) + " " + std::to_string(day);
 }
 
-void write_coverage_table(HtmlWriter& html, const MonthReport& report, std::size_t n) {
-  std::vector<CoverageColumn> columns;
-  for (const CoverageColumn& c : kCoverageColumns) {
-    if (gives(report.stations.kinds[n], c.quantity) && has_any_value(report.days, n, c.quantity)) {
-      columns.push_back(c);
+// A daily value's cell: the value (a dash when missing), marked partial or flagged, with its
+// window's hours covered as its data and, when fewer than make a whole value, in view.
+void write_value_cell(HtmlWriter& html, const DailyValue& v) {
+  const bool short_of_hours = v.hours_covered < kMinimumHoursCovered;
+  std::string title = std::to_string(v.hours_covered) + " of 24 hours covered";
+  if (!v.tenths) title = "no value; " + title;
+  if (v.partial()) title = "partial: " + title;
+  const std::string reason = flag_reason(v);
+  if (!reason.empty()) title += "; " + reason;
+  html.raw("<td class=\"number").raw(v.partial() ? " partial" : "").raw(v.tenths ? "" : " missing");
+  if (v.qc != Flag::None) html.raw(" qc-").raw(flag_name(v.qc));
+  html.raw("\" data-hours=\"").number(v.hours_covered).raw("\" title=\"").text(title).raw("\">");
+  html.text(v.tenths ? std::string_view(v.text) : "—");
+  if (short_of_hours && (v.tenths || v.hours_covered > 0)) {
+    html.raw(" <small class=\"hours\">").number(v.hours_covered).raw("&#8239;h</small>");
+  }
+  html.raw("</td>");
+}
+
+// The day's mean or degree days, from its Tn and Tx: marked as the worse of the two.
+void write_derived_cell(HtmlWriter& html, std::string_view text, const DailyValue& tn,
+                        const DailyValue& tx) {
+  const bool partial = !text.empty() && (tn.partial() || tx.partial());
+  const Flag qc = text.empty() ? Flag::None : std::max(tn.qc, tx.qc);
+  html.raw("<td class=\"number").raw(partial ? " partial" : "").raw(text.empty() ? " missing" : "");
+  if (qc != Flag::None) html.raw(" qc-").raw(flag_name(qc));
+  if (partial) html.raw("\" title=\"from a partial value");
+  html.raw("\">").text(text.empty() ? "—" : text).raw("</td>");
+}
+
+void write_day_head(HtmlWriter& html, std::span<const DayColumn> columns, bool temperatures) {
+  html.raw("<thead><tr><th scope=\"col\">Day</th>");
+  for (const DayColumn& c : columns) {
+    html.raw("<th scope=\"col\" class=\"number\" data-quantity=\"").text(quantity_name(c.quantity));
+    html.raw("\">").text(c.heading).raw(" <small>").text(c.unit).raw("<br>");
+    html.text(window_hours(day_window_of(c.quantity))).raw("</small></th>");
+    if (c.with_time) html.raw("<th scope=\"col\" class=\"time\">at</th>");
+    if (!temperatures || c.quantity != Quantity::TempMax) continue;
+    for (std::size_t i = 0; i < kDayTemperatureHeadings.size(); ++i) {
+      html.raw("<th scope=\"col\" class=\"number\" title=\"").text(kDayTemperatureTitles[i]);
+      html.raw("\">").text(kDayTemperatureHeadings[i]).raw(" <small>");
+      html.text(i == 0 ? kCelsius : kDegreeDays).raw("</small></th>");
     }
   }
-  html.raw("<div class=\"scroll\"><table class=\"completeness\" data-station=\"");
-  html.number(static_cast<double>(n + 1));
-  html.raw(
-      "\">\n<caption>Hours covered<span class=\"note\">UTC hours of each daily value's window "
-      "in which a record carried a reading; fewer than 20 makes the value partial, and partial "
-      "or missing values are left out of the monthly figures.</span></caption>\n<thead><tr><th "
-      "scope=\"col\">Day</th>");
-  for (const CoverageColumn& c : columns) {
-    html.raw("<th scope=\"col\" class=\"number\">").text(c.heading).raw("<br>");
-    html.text(window_hours(day_window_of(c.quantity))).raw("</th>");
-  }
   html.raw("</tr></thead>\n<tbody>\n");
-  for (const ReportDay& day : report.days) {
-    html.raw("<tr><th scope=\"row\" class=\"day\">").text(day.date).raw("</th>");
-    for (const CoverageColumn& c : columns) write_coverage_cell(html, day.value(n, c.quantity));
-    html.raw("</tr>\n");
+}
+
+void write_day_row(HtmlWriter& html, const MonthReport& report, const ReportDay& day, std::size_t n,
+                   std::span<const DayColumn> columns, bool temperatures) {
+  html.raw("<tr data-date=\"").text(iso_date(day.date)).raw("\"><th scope=\"row\" class=\"day\">");
+  html.text(day_label(report, day.date)).raw("</th>");
+  for (const DayColumn& c : columns) {
+    const DailyValue& v = day.value(n, c.quantity);
+    write_value_cell(html, v);
+    if (c.with_time)
+      html.raw("<td class=\"time\">").text(v.tenths ? v.time.view() : "").raw("</td>");
+    if (!temperatures || c.quantity != Quantity::TempMax) continue;
+    const DailyValue& tn = day.value(n, Quantity::TempMin);
+    const DayTemperatures t = day_temperatures(tn, v);
+    for (const std::string* text : {&t.mean, &t.heating, &t.cooling}) {
+      write_derived_cell(html, *text, tn, v);
+    }
   }
+  html.raw("</tr>\n");
+}
+
+// The station's daily values day by day, with the hours each covered: the quantities the summary
+// shows a value of on some day.
+void write_day_table(HtmlWriter& html, const MonthReport& report, std::size_t n) {
+  const bool iss = report.stations.kinds[n] == StationKind::ISS;
+  std::vector<DayColumn> columns;
+  for (const DayColumn& c : iss ? std::span<const DayColumn>(kIssDayColumns)
+                                : std::span<const DayColumn>(kBarDayColumns)) {
+    if (has_any_value(report.days, n, c.quantity)) columns.push_back(c);
+  }
+  const auto shown = [&](Quantity q) {
+    return std::ranges::any_of(columns, [&](const DayColumn& c) { return c.quantity == q; });
+  };
+  const bool temperatures = shown(Quantity::TempMin) && shown(Quantity::TempMax);
+  html.raw("<div class=\"scroll\"><table class=\"days\" data-station=\"");
+  html.number(static_cast<double>(n + 1));
+  html.raw("\">\n<caption>Day by day, ").text(report.stations.TabNomStations[n]);
+  html.raw(
+      "<span class=\"note\">Each value over its window (UTC hours under its heading); a value "
+      "whose window had fewer than ");
+  html.number(kMinimumHoursCovered);
+  html.raw(
+      " hours holding a reading is partial, shows its hours covered and is left out of the "
+      "monthly figures; ! marks an error, ? a suspect value.</span></caption>\n");
+  write_day_head(html, columns, temperatures);
+  for (const ReportDay& day : report.days)
+    write_day_row(html, report, day, n, columns, temperatures);
   html.raw("</tbody>\n</table></div>\n");
 }
 
@@ -317,7 +405,7 @@ void write_station_section(HtmlWriter& html, const MonthReport& report,
   write_figures_table(html, station, "Monthly figures", verdict_text);
   write_figure_checks(html, station);
   write_month_averages(html, report, station);
-  write_coverage_table(html, report, n);
+  write_day_table(html, report, n);
   html.raw("</section>\n");
 }
 
@@ -500,10 +588,13 @@ void write_month_records(HtmlWriter& html, const MonthReport& report) {
 }  // namespace
 
 void write_report_page(HtmlWriter& html, const MonthReport& report,
-                       const std::vector<StationFigures>& figures) {
+                       const std::vector<StationFigures>& figures, const SiteHeading& heading) {
   write_page_start(html,
-                   "Tavrolin " + month_text(report.year, report.month) + ": the month at a glance");
-  html.raw("<header>\n<h1>");
+                   titled_with_site(heading, "Tavrolin " + month_text(report.year, report.month) +
+                                                 ": the month at a glance"));
+  html.raw("<header>\n");
+  write_site_heading(html, heading);
+  html.raw("<h1>");
   html.text(month_name(report.month)).text(" ");
   html.number(report.year).raw("</h1>\n");
   const RunState state = run_state(report);
@@ -518,13 +609,14 @@ void write_report_page(HtmlWriter& html, const MonthReport& report,
   html.flush();
 }
 
-std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures) {
+std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures,
+                        const SiteHeading& heading) {
   HtmlWriter html;
   // Room for the sections at once: a page of twenty stations is some hundreds of kilobytes, and
   // growing it step by step would copy it over and over into fresh memory.
   constexpr std::size_t kBytesPerStation = std::size_t{24} * 1024;
   html.reserve((figures.size() + 1) * kBytesPerStation);
-  write_report_page(html, report, figures);
+  write_report_page(html, report, figures, heading);
   return html.take();
 }
 

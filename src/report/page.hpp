@@ -17,15 +17,18 @@
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
+#include "report/site_pages.hpp"
 
 namespace tavrolin {
 
-// The page written to `html`, which may hand it on as it grows; flushed at its end.
+// The page written to `html`, which may hand it on as it grows; flushed at its end. Titled with
+// the site of `heading` and linked to its pages.
 void write_report_page(HtmlWriter& html, const MonthReport& report,
-                       const std::vector<StationFigures>& figures);
+                       const std::vector<StationFigures>& figures, const SiteHeading& heading = {});
 
 // The page as one text.
-std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures);
+std::string report_page(const MonthReport& report, const std::vector<StationFigures>& figures,
+                        const SiteHeading& heading = {});
 
 // The most episodes the page's readings to check show: the qc table holds every reading.
 inline constexpr std::size_t kMostEpisodesShown = 200;
@@ -50,6 +53,10 @@ struct RunState {
 RunState run_state(const MonthReport& report);
 
 // The pieces of the page that the history's pages share.
+
+// What the configuration file says of a station: "Roof · 48.11° N, 1.68° W · 35 m · WMO 07130",
+// each part where given.
+std::string station_info_text(const StationInfo& info);
 
 // "January" to "December".
 std::string_view month_name(int month);

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/path.hpp"
 #include "base/run_error.hpp"
 #include "base/thread_budget.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
+#include "report/site_pages.hpp"
 #include "report/tables.hpp"
 #include "report/workbook.hpp"
 
@@ -60,10 +62,15 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   std::future<void> workbook =
       std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
                  [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
+  // The folder's pages, the page among them, as they will be once the files are in place.
+  const std::vector<FolderPage> pages =
+      with_page(pages_in(folder_of(paths.page), calls), paths.page);
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
-    write_report_page(page, report, texts.figures);
+    const SiteHeading heading{report.site, links_of_month(pages_in(folder_of(paths.page), calls),
+                                                          report.year, report.month)};
+    write_report_page(page, report, texts.figures, heading);
   });
   page_.start_writeback();
   write_lines(month_table_, texts.month_table);
@@ -78,11 +85,13 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
   naming_out_of_memory(paths.workbook, [&] { workbook.get(); });
   workbook_.start_writeback();
+  index_.emplace(folder_of(paths.page), pages, report.site, calls);
 }
 
 void ReportFiles::commit() {
   try {
-    for (SummaryWriter* file : {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_}) {
+    for (SummaryWriter* file :
+         {&page_, &month_table_, &tidy_table_, &qc_table_, &workbook_, &index_->file()}) {
       file->commit(SummaryWriter::FolderSync::Later);
     }
   } catch (const RunError&) {

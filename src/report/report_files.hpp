@@ -1,13 +1,15 @@
 #pragma once
 
-// Writing the report's five files beside the summary, each as the summary is written: through
-// a temporary file, synced, then renamed into place.
+// Writing the report's five files beside the summary, and the folder's index of pages after them,
+// each as the summary is written: through a temporary file, synced, then renamed into place.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/system_calls.hpp"
 #include "report/month_report.hpp"
+#include "report/site_pages.hpp"
 #include "summary/summary_writer.hpp"
 
 namespace tavrolin {
@@ -43,14 +45,15 @@ ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths);
 class ReportFiles {
  public:
   // Writes the page, the month table, the tidy table and the qc table (made row by row
-  // meanwhile) and the workbook of `report` to their temporary files. Throws RunError naming the
+  // meanwhile), the workbook of `report` and the folder's index of pages, the page among them, to
+  // their temporary files. Throws RunError naming the
   // file that could not be written or made, out of memory too; no file of the report then appears.
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
               SystemCalls& calls = operating_system());
 
-  // Syncs each file and renames it into place, the page first and the workbook last, then syncs
-  // their folder once: also after a failure, since the files renamed before it stay. Throws
-  // RunError naming the file that could not be put in place.
+  // Syncs each file and renames it into place, the page first, the workbook and then the folder's
+  // index of pages last, then syncs their folder once: also after a failure, since the files
+  // renamed before it stay. Throws RunError naming the file that could not be put in place.
   void commit();
 
  private:
@@ -61,6 +64,7 @@ class ReportFiles {
   SummaryWriter tidy_table_;
   SummaryWriter qc_table_;
   SummaryWriter workbook_;
+  std::optional<PagesIndex> index_;  // made once the page is
 };
 
 }  // namespace tavrolin

@@ -20,6 +20,7 @@
 #include "history/history_run.hpp"
 #include "history/station_averages.hpp"
 #include "history/stored_months.hpp"
+#include "report/site_pages.hpp"
 #include "run/file_names.hpp"
 #include "run/month_pipeline.hpp"
 #include "run/reference_period.hpp"
@@ -247,8 +248,9 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   threads = threads_for(months, stored, folder, shared);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
-                              console.err(), progress, calls};
+  const HistoryInputs history{
+      folder,        months,   source, threads.months_at_once,
+      console.err(), progress, calls,  site_name({}, described_stations(config))};
   HistoryOutcome outcome;
   if (options.year) {
     outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);

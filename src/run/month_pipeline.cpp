@@ -15,6 +15,7 @@
 #include "report/month_figures.hpp"
 #include "report/month_report.hpp"
 #include "report/quality.hpp"
+#include "report/site_pages.hpp"
 
 namespace tavrolin {
 
@@ -134,6 +135,11 @@ void MonthPipeline::tell_cut_short(std::ostream& err) const {
   }
 }
 
+const std::string& MonthPipeline::site() const {
+  if (!exports_.reference.site().empty()) return exports_.reference.site();
+  return no_previous_ ? no_previous_->site() : exports_.previous.site();
+}
+
 void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err) {
   err << "tavrolin: " << path << ": " << std::generic_category().message(opened.error) << '\n';
 }
@@ -173,6 +179,16 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
                        check_threads);
   month.checks->heed(config.word);
   return month;
+}
+
+std::vector<StationInfo> described_stations(const RunConfig& config) {
+  std::vector<StationInfo> described;
+  for (const StationSettings& station : config.stations) described.push_back(station.info);
+  return described;
+}
+
+std::string site_of(const MonthPipeline& pipeline, const RunConfig& config) {
+  return site_name(pipeline.site(), described_stations(config));
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
@@ -226,6 +242,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
     }
+    report.site = site_of(pipeline, config);
     settle_month(report, period, month.verdict, calls, threads.most_read_ahead, shared);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);

@@ -64,6 +64,9 @@ class MonthPipeline {
 
   // The last line of an export that was left out as a record cut short, one line each.
   void tell_cut_short(std::ostream& err) const;
+  // The site the header block of the reference export names, or else the previous export's, as
+  // the walk read past them; empty before the walk.
+  const std::string& site() const;
 
   const ReferencePeriod& period() const { return period_; }
 
@@ -97,6 +100,14 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
                                const RunConfig& config,
                                CheckThreads check_threads = check_threads_that_pay(),
                                ChecksRead read = ChecksRead::Findings);
+
+// What the configuration file says of each station it describes, in its order.
+std::vector<StationInfo> described_stations(const RunConfig& config);
+
+// The site the pages of a run are titled with: the one the walked exports name (the reference
+// month's, or else the previous month's), or what `config` says of the first station it describes
+// (report/site_pages.hpp).
+std::string site_of(const MonthPipeline& pipeline, const RunConfig& config);
 
 // Ends the checks of the report's month and settles its days (report/quality.hpp): when the checks
 // flagged readings as errors, the month's exports are walked again with those readings left out.

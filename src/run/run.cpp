@@ -201,6 +201,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
                       if (month) month->days.push_back(report_day_of(DateCour, day));
                     },
                     {month.has_value(), kAsManyAsPay, month ? &*month->checks : nullptr});
+  if (month) month->site = site_of(pipeline, config);
   if (const std::optional<long> kept = fuller_summary_in_place(period, verdict, calls)) {
     // Its report, if any, stays too: the page and tables of a run of fewer days would not match it.
     pipeline.tell_cut_short(console.err());

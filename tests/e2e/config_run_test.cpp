@@ -101,6 +101,54 @@ TEST_F(ConfigRun, TheStationsDetailsAreOnThePageEscaped) {
   EXPECT_EQ(read_file(path("Tavrolin_2024-03.html")).find("<br><small>"), std::string::npos);
 }
 
+// Every page is titled with the site that the reference export's header names, or else with what
+// the file says of the first station it describes; the month's page links to the records' once
+// they are there, and the folder's index lists every page.
+TEST_F(ConfigRun, ThePagesAreTitledWithTheSiteAndLinkedThroughTheIndex) {
+  const auto title_of = [&](const std::string& name) {
+    const std::string page = read_file(path(name));
+    const std::size_t at = page.find("<title>") + 7;
+    return page.substr(at, page.find("</title>") - at);
+  };
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
+  EXPECT_EQ(title_of("Tavrolin_2024-03.html"), "Quarn · Tavrolin 2024-03: the month at a glance");
+
+  // Without a site line in March's export, February's names it; without one in either, the
+  // configuration's details do.
+  for (const char* name : {"Quarn_2024-03.txt", "Quarn_2024-02.txt"}) {
+    std::string text = read_file(path(name));
+    const std::string line = "\nSite;Quarn\r\n";
+    const std::size_t site = text.find(line);
+    ASSERT_NE(site, std::string::npos);
+    text.replace(site, line.size(), "\nLieu;Quarn\r\n");
+    write_file(path(name), text);
+    if (std::string(name) != "Quarn_2024-03.txt") continue;
+    ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
+    EXPECT_EQ(title_of("Tavrolin_2024-03.html"), "Quarn · Tavrolin 2024-03: the month at a glance");
+  }
+  const std::string file = config("[stations.1002]\nname = \"Roof\"\nelevation = 35\n");
+  ASSERT_EQ(folder_.run_with({"--report", "--config", file}, kMidMarch).status, kExitSuccess);
+  EXPECT_EQ(title_of("Tavrolin_2024-03.html"),
+            "Roof · 35 m · Tavrolin 2024-03: the month at a glance");
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
+  EXPECT_EQ(title_of("Tavrolin_2024-03.html"), "Tavrolin 2024-03: the month at a glance");
+
+  const auto records =
+      folder_.run_with({"--records", "--dir", folder_.folder(), "--config", file}, kMidMarch);
+  ASSERT_EQ(records.status, kExitSuccess) << records.err;
+  EXPECT_EQ(title_of("Tavrolin_records.html"), "Roof · 35 m · Tavrolin: the stations’ records");
+  EXPECT_EQ(read_file(path("Tavrolin_2024-03.html")).find("Tavrolin_records.html"),
+            std::string::npos);
+  ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
+  EXPECT_NE(read_file(path("Tavrolin_2024-03.html"))
+                .find("<li><a href=\"Tavrolin_records.html\">Records</a></li><li><a "
+                      "href=\"index.html\">All pages</a></li>"),
+            std::string::npos);
+  const std::string index = read_file(path("index.html"));
+  EXPECT_NE(index.find("<a href=\"Tavrolin_records.html\">"), std::string::npos) << index;
+  EXPECT_NE(index.find("<a href=\"Tavrolin_2024-03.html\">March 2024</a>"), std::string::npos);
+}
+
 // The records leave out readings the checks call errors: a lowered maximum caps them.
 TEST_F(ConfigRun, TheRecordsAreCheckedByTheFile) {
   const std::string file = config("[qc.temperature]\nmaximum = 5\n");

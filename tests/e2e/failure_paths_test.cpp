@@ -723,18 +723,18 @@ TEST(EveryCallOutOfMemory, EndsTheRunNamingTheFileBeingReadOrWritten) {
        with_report,
        {},
        {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
-        "Tavrolin_2024-03.qc.csv"}},
+        "Tavrolin_2024-03.qc.csv", "index.html"}},
       {"--year",
        std::nullopt,
        {history_dir, "--year", "2024"},
-       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html"},
+       {"Tavrolin_2024.year.csv", "Tavrolin_2024.html", "index.html"},
        // A month of an earlier year that the page of a year shown to February averages nothing
        // of.
        {"Quarn_2023-11.txt"}},
       {"--records",
        std::nullopt,
        {history_dir, "--records"},
-       {"Tavrolin_records.csv", "Tavrolin_records.html"}},
+       {"Tavrolin_records.csv", "Tavrolin_records.html", "index.html"}},
   };
   static const std::regex kOutOfMemory("(.*?)(:[1-9][0-9]*)?: out of memory\n([\\s\\S]*)");
   static const std::regex kKept(".*: kept, it holds .*, which this run could not read\n");

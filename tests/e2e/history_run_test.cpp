@@ -95,8 +95,8 @@ TEST_F(HistoryRun, EachMonthOfTheYearTableIsThatMonthsReportByteForByte) {
   std::vector<std::string> expected_entries;
   for (int m = 1; m <= 12; ++m) expected_entries.push_back("Quarn_2023-" + two_digits(m) + ".txt");
   expected_entries.insert(expected_entries.begin(), "Quarn_2022-12.txt");
-  expected_entries.insert(expected_entries.end(),
-                          {"Quarn_2024-01.txt", "Tavrolin_2023.html", "Tavrolin_2023.year.csv"});
+  expected_entries.insert(expected_entries.end(), {"Quarn_2024-01.txt", "Tavrolin_2023.html",
+                                                   "Tavrolin_2023.year.csv", "index.html"});
   EXPECT_EQ(folder_.entries(), expected_entries);  // no month's file
 
   const std::string table = read("Tavrolin_2023.year.csv");
@@ -402,6 +402,7 @@ TEST_F(HistoryRun, AFolderThatCannotBeListedEndsTheRun) {
     SCOPED_TRACE(c.message);
     std::filesystem::remove(folder_.path_of("Tavrolin_records.csv"));
     std::filesystem::remove(folder_.path_of("Tavrolin_records.html"));
+    std::filesystem::remove(folder_.path_of("index.html"));
     test::FaultyCalls calls;
     calls.fail(c.call, 1, c.error);
     const auto result =

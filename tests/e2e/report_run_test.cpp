@@ -26,9 +26,10 @@ using test::Call;
 using test::read_file;
 
 const LocalClock kMidMarch{2024, 3, 15, 10};
+// The report's files in the order they are put in place; the folder's index of pages last.
 const std::vector<std::string> kReportFiles = {
-    "Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
-    "Tavrolin_2024-03.qc.csv", "Tavrolin_2024-03.xlsx"};
+    "Tavrolin_2024-03.html",   "Tavrolin_2024-03.month.csv", "Tavrolin_2024-03.tidy.csv",
+    "Tavrolin_2024-03.qc.csv", "Tavrolin_2024-03.xlsx",      "index.html"};
 
 class ReportRun : public ::testing::Test {
  protected:
@@ -120,14 +121,17 @@ TEST_F(ReportRun, TheQcTableListsTheReadingsToCheck) {
   }
 }
 
-// Each file is synced before its rename, and the folder once after the five.
+// Each file is synced before its rename, the index of the folder's pages made again after the
+// five with the page among them, and the folder synced once after the six.
 TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {
   test::FaultyCalls summary_only;
   ASSERT_EQ(folder_.run_at(kMidMarch, summary_only).status, kExitSuccess);
   test::FaultyCalls with_report;
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch, with_report).status, kExitSuccess);
-  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 5 + 1);
-  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 5);
+  EXPECT_EQ(with_report.count(Call::Fsync) - summary_only.count(Call::Fsync), 6 + 1);
+  EXPECT_EQ(with_report.count(Call::Rename) - summary_only.count(Call::Rename), 6);
+  EXPECT_NE(read_file(path("index.html")).find("<a href=\"Tavrolin_2024-03.html\">March 2024</a>"),
+            std::string::npos);
 }
 
 // Exports that end on the 10th: the summary holds days 1-9, exit 3, and the page says so.

@@ -253,18 +253,22 @@ TEST(ChartDrawing, AValueOffTheScaleIsAMarkAtItsEdge) {
   EXPECT_TRUE(top.starts_with("<path class=\"point temp_max qc-error off-scale\"")) << top;
   EXPECT_NE(top.find(" d=\"M" + std::to_string(static_cast<int>(day_x(2, 29)))), std::string::npos)
       << top;
-  EXPECT_NE(top.find(" 16 L"), std::string::npos) << top;  // its tip on the plot's top
+  const auto at = [](double y) { return " " + std::to_string(static_cast<int>(y)) + " L"; };
+  constexpr double kPlotBottom = ChartFrame::kHeight - ChartFrame::kBottom;
+  EXPECT_NE(top.find(at(ChartFrame::kTop)), std::string::npos) << top;  // its tip on the plot's top
   EXPECT_NE(
       top.find("<title>Day 2: " + std::string(report.days[1].value(0, Quantity::TempMax).text) +
                " °C, error: failed the range test, off the scale</title>"),
       std::string::npos)
       << top;
   const std::string bottom = mark_of("temp_min", 3);
-  EXPECT_NE(bottom.find(" 284 L"), std::string::npos) << bottom;  // the plot's bottom
-  EXPECT_NE(bottom.find(" 275 L"), std::string::npos) << bottom;  // pointing down
+  EXPECT_NE(bottom.find(at(kPlotBottom)), std::string::npos) << bottom;      // the plot's bottom
+  EXPECT_NE(bottom.find(at(kPlotBottom - 9)), std::string::npos) << bottom;  // pointing down
   const std::string bar = mark_of("rain", 2);
   EXPECT_TRUE(bar.starts_with("<rect class=\"bar rain qc-error off-scale\"")) << bar;
-  EXPECT_NE(bar.find("\" y=\"16\""), std::string::npos) << bar;
+  EXPECT_NE(bar.find("\" y=\"" + std::to_string(static_cast<int>(ChartFrame::kTop)) + "\""),
+            std::string::npos)
+      << bar;
   // Tx's line joins days 3 and 4 only, Tn's days 1 and 2; on-scale days keep their circles.
   const Series tn = series_of(report, 0, Quantity::TempMin);
   const Series tx = series_of(report, 0, Quantity::TempMax);

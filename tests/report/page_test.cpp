@@ -88,8 +88,81 @@ TEST(ReportPage, MissingReadingsAreShownAsSuch) {
   const DayText with{"1.0", "5.0", "0.2", "60", "-", "1010.0", "1015.0"};
   const DayText without{};
   const std::string page = page_of(february({with, without, with}, true));
-  EXPECT_NE(page.find("title=\"no value\""), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"number missing\" data-hours=\"24\" title=\"no value; 24 of 24 "
+                      "hours covered\">—</td>"),
+            std::string::npos);
   EXPECT_NE(page.find("no day to compute it from"), std::string::npos);
+}
+
+// The cells of the row of `date` in the day-by-day table of station `n` (from 1): each cell's
+// markup inside it, the row's heading first.
+std::vector<std::string> day_row(const std::string& page, int n, std::string_view date) {
+  const std::size_t table =
+      page.find("<table class=\"days\" data-station=\"" + std::to_string(n) + "\">");
+  const std::size_t row = page.find("<tr data-date=\"" + std::string(date) + "\">", table);
+  if (table == std::string::npos || row == std::string::npos) return {};
+  const std::string tr = page.substr(row, page.find("</tr>", row) - row);
+  std::vector<std::string> cells;
+  const std::regex cell("<t[hd][^>]*>(.*?)</t[hd]>");
+  for (auto it = std::sregex_iterator(tr.begin(), tr.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    cells.push_back((*it)[1]);
+  }
+  return cells;
+}
+
+// Each day a row of its values and their times, with the day's mean and degree days from its Tn
+// and Tx (halves away from zero); a partial value marked and showing its hours; a quantity with
+// no value on any day left out, and nothing from a day missing Tn or Tx.
+TEST(ReportPage, TheDayByDayTableHoldsEachDaysValuesAndHours) {
+  const std::vector<DayText> days = {
+      {"-1.0 05:00", "6.0 14:00", "0.2", "60", "-", "1010.0 03:00", "1015.0 16:00"},
+      {"-1.0 05:00", "20.0 p", "0.0", "61", "-", "1011.0 04:00", "1016.5 17:00"},
+      {"17.0 06:00", "20.1 13:00", "1.4", "55", "-", "-", "-"},
+      {"2.0 04:00", "-", "0.0", "70", "-", "1012.0 01:00", "1013.0 23:00"},
+  };
+  const std::string page = page_of(february(days, true));
+  const std::string whole = " data-hours=\"24\" title=\"24 of 24 hours covered\">";
+  struct Case {
+    std::string_view date;
+    int station;
+    std::vector<std::string> cells;
+  };
+  for (const Case& c : {
+           Case{"2024-02-01",
+                1,
+                {"Thu 1", "-1.0", "05:00", "6.0", "14:00", "2.5", "15.5", "0.0", "60.0", "60.0",
+                 "0.2"}},
+           Case{"2024-02-02",
+                1,
+                {"Fri 2", "-1.0", "05:00", "20.0 <small class=\"hours\">19&#8239;h</small>",
+                 "12:00", "9.5", "8.5", "0.0", "61.0", "61.0", "0.0"}},
+           Case{"2024-02-03",
+                1,
+                {"Sat 3", "17.0", "06:00", "20.1", "13:00", "18.6", "0.0", "0.6", "55.0", "55.0",
+                 "1.4"}},
+           Case{"2024-02-04",
+                1,
+                {"Sun 4", "2.0", "04:00", "—", "", "—", "—", "—", "70.0", "70.0", "0.0"}},
+           Case{"2024-02-02", 3, {"Fri 2", "1011.0", "04:00", "1016.5", "17:00"}},
+           Case{"2024-02-03", 3, {"Sat 3", "—", "", "—", ""}},
+       }) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(day_row(page, c.station, c.date), c.cells);
+  }
+  const std::size_t iss = page.find("<table class=\"days\" data-station=\"1\">");
+  const std::string head = page.substr(iss, page.find("</thead>", iss) - iss);
+  EXPECT_EQ(head.find("gust_max"), std::string::npos) << head;
+  EXPECT_NE(head.find("data-quantity=\"temp_min\">Tn <small>°C<br>18–18</small>"),
+            std::string::npos)
+      << head;
+  EXPECT_NE(page.find("<td class=\"number partial\" data-hours=\"19\" title=\"partial: 19 of 24 "
+                      "hours covered\">20.0"),
+            std::string::npos);
+  // The day's mean and degree days from a partial Tx are partial too.
+  EXPECT_NE(page.find("<td class=\"number partial\" title=\"from a partial value\">9.5</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"number\"" + whole + "6.0</td>"), std::string::npos);
 }
 
 // For a screen reader: each table says what it holds, each header cell what it heads.
@@ -124,7 +197,7 @@ TEST(ReportPage, AStationsAveragesStandUnderItsFigures) {
   const std::size_t table = page.find("<table class=\"averages\">");
   ASSERT_NE(bar, std::string::npos);
   EXPECT_LT(page.find("<table class=\"figures\" data-station=\"1\">", iss), table);
-  EXPECT_LT(table, page.find("<table class=\"completeness\" data-station=\"1\">", iss));
+  EXPECT_LT(table, page.find("<table class=\"days\" data-station=\"1\">", iss));
   EXPECT_EQ(page.find("<table class=\"averages\">", table + 1), std::string::npos);
   const std::string averages = page.substr(table, page.find("</table>", table) - table);
   const std::string over = "<td>station average, 3 years (2021\u20132023)</td>";
@@ -307,12 +380,16 @@ TEST(ReportPage, FlaggedDaysAreMarkedOnTheChartsAndInTheTables) {
   EXPECT_EQ(figure_of(figures, 0, FigureId::GustMaxHighest).qc(), Flag::Suspect);
   EXPECT_EQ(figure_of(figures, 0, FigureId::TempMaxLowest).qc(), Flag::None);
 
-  // The hours table: the flagged cells, with why.
-  EXPECT_EQ(count("<td class=\"number qc-error\" title=\"error: failed the range test\">24</td>"),
+  // The day-by-day table: the flagged cells, with why, and the day's mean and degree days that
+  // the Tx gives.
+  EXPECT_EQ(count("<td class=\"number qc-error\" data-hours=\"24\" title=\"24 of 24 hours "
+                  "covered; error: failed the range test\">48.0</td>"),
             1u);
-  EXPECT_EQ(count("<td class=\"number qc-suspect\" title=\"suspect: failed the persistence "
-                  "test\">24</td>"),
+  EXPECT_EQ(count("<td class=\"number qc-suspect\" data-hours=\"24\" title=\"24 of 24 hours "
+                  "covered; suspect: failed the persistence test\">20.0</td>"),
             1u);
+  EXPECT_EQ(count("<td class=\"number qc-error\">"), 3u);
+  EXPECT_EQ(count("<td class=\"number qc-suspect\">"), 0u);
 }
 
 // A month of `count` records, a minute apart from 1 February 00:00, whose temperature the range

@@ -22,6 +22,7 @@ import csv
 import datetime
 import html
 import io
+import json
 import os
 import re
 import shutil
@@ -137,6 +138,52 @@ def pixels(png):
         rows.append(bytes(line))
         previous = line
     return width, height, step, rows
+
+
+# Run in a copy of the page at the width its address ends with (#390): the elements wider than
+# the screen that no box scrolling within the screen holds; of each box that scrolls, whether its
+# table is wider than it and how the first cell of each row stands; the axis titles' size as drawn
+# and the titles that meet another text of their chart. Logged on the console.
+PROBE = """
+(function () {
+  const target = Number(location.hash.slice(1));
+  function measure() {
+    const vw = document.documentElement.clientWidth;
+    const out = {width: innerWidth, wide: [], boxes: [], titles: [], overlaps: []};
+    for (const e of document.body.querySelectorAll("*")) {
+      const r = e.getBoundingClientRect();
+      if (r.width === 0 || r.right <= vw + 0.5) continue;
+      const box = e.closest(".scroll");
+      const held = box && box !== e && getComputedStyle(box).overflowX === "auto" &&
+        box.getBoundingClientRect().right <= vw + 0.5;
+      if (!held) out.wide.push(e.tagName + "." + e.getAttribute("class") + " " + r.right);
+    }
+    for (const box of document.querySelectorAll(".scroll")) {
+      out.boxes.push({scrolls: box.scrollWidth > box.clientWidth + 1,
+        first_column: [...box.querySelectorAll("tr")].map(
+          tr => getComputedStyle(tr.cells[0]).position)});
+    }
+    for (const svg of document.querySelectorAll("svg.chart")) {
+      const texts = [...svg.querySelectorAll("text")];
+      for (const t of texts.filter(t => t.classList.contains("axis-title"))) {
+        const m = t.getScreenCTM();  // turned or not
+        out.titles.push(parseFloat(getComputedStyle(t).fontSize) * Math.hypot(m.a, m.b));
+        const a = t.getBoundingClientRect();
+        for (const o of texts) {
+          const b = o.getBoundingClientRect();
+          if (o !== t && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+              b.top < a.bottom) {
+            out.overlaps.push(t.textContent + " over " + o.textContent);
+          }
+        }
+      }
+    }
+    console.log("measured " + JSON.stringify(out));
+  }
+  if (innerWidth === target) addEventListener("load", measure);
+  else addEventListener("resize", () => { if (innerWidth === target) measure(); });
+})();
+"""
 
 
 def text_of(element):
@@ -371,22 +418,34 @@ class ReportFiles(unittest.TestCase):
             self.assertIn("Day of the month", texts)
             self.assertIn("hPa" if kind == "BAR" else "\u00b0C", texts)
 
-    def test_the_completeness_table_shows_every_hour_count_and_marks_partial_days(self):
+    def test_the_day_by_day_table_shows_every_value_and_hour_count_and_marks_partial_days(self):
         page = self.page()
-        tidy = self.tidy_rows()
+        tidy = {(r["station"], r["quantity"], int(r["date"][-2:])): r for r in self.tidy_rows()}
         for section in (s for s in page.iter(NS + "section") if s.get("class") == "station"):
             station = section.find(NS + "h2").text.strip()
-            table = next(t for t in section.iter(NS + "table") if t.get("class") == "completeness")
+            table = next(t for t in section.iter(NS + "table") if t.get("class") == "days")
+            quantities = [th.get("data-quantity") for th in table.iter(NS + "th")
+                          if th.get("data-quantity")]
+            kind = "BAR" if "BAR" in text_of(section.find(NS + "h2")) else "ISS"
+            self.assertEqual(set(quantities), set(CHART_QUANTITIES[kind]) | (
+                {"hum_min", "hum_max", "gust_max"} if kind == "ISS" else set()))
             body = [tr for tr in table.iter(NS + "tr") if tr.find(NS + "td") is not None]
             self.assertEqual(len(body), 29)
-            quantity = "pressure_min" if "BAR" in text_of(section.find(NS + "h2")) else "temp_min"
             for day, tr in enumerate(body, start=1):
-                row = next(r for r in tidy if r["station"] == station
-                           and r["quantity"] == quantity and int(r["date"][-2:]) == day)
-                cell = tr.findall(NS + "td")[0]
-                self.assertEqual(text_of(cell), row["hours_covered"])
-                partial = row["value"] != "" and int(row["hours_covered"]) < 20
-                self.assertEqual("partial" in cell.get("class", ""), partial, (station, day))
+                self.assertEqual(tr.get("data-date"), "%s-%02d" % (MONTH, day))
+                cells = [td for td in tr.findall(NS + "td") if td.get("data-hours") is not None]
+                self.assertEqual(len(cells), len(quantities))
+                for quantity, cell in zip(quantities, cells):
+                    row = tidy[(station, quantity, day)]
+                    where = (station, quantity, day)
+                    self.assertEqual(cell.get("data-hours"), row["hours_covered"], where)
+                    self.assertEqual(text_of(cell).split(" ")[0], row["value"] or "\u2014", where)
+                    partial = row["value"] != "" and int(row["hours_covered"]) < 20
+                    self.assertEqual("partial" in cell.get("class", ""), partial, where)
+                    # A value short of hours, or none from some hours, shows the hours beside it.
+                    hours = int(row["hours_covered"])
+                    short = hours < 20 and (row["value"] != "" or hours > 0)
+                    self.assertEqual(text_of(cell).endswith("\u202fh"), short, where)
 
     def test_the_page_is_self_contained(self):
         page = self.page()
@@ -394,10 +453,12 @@ class ReportFiles(unittest.TestCase):
         for element in page.iter():
             tag = element.tag.split("}")[-1]
             self.assertNotIn(tag, ("script", "img", "link", "iframe", "object", "embed"))
-            for attribute in ("src", "href"):
-                value = element.get(attribute)
-                if value is not None:
-                    self.assertTrue(value.startswith("#"), value)
+            self.assertIsNone(element.get("src"))
+            # A link goes to a part of the page or to another page of its folder that is there.
+            value = element.get("href")
+            if value is not None and not value.startswith("#"):
+                self.assertRegex(value, r"^[A-Za-z0-9_.-]+\.html$")
+                self.assertTrue(os.path.isfile(os.path.join(self.folder, value)), value)
         style = text_of(next(page.iter(NS + "style")))
         self.assertNotIn("url(", style)
         self.assertNotIn("@import", style)
@@ -857,7 +918,7 @@ class PageInChromium(unittest.TestCase):
     def tearDownClass(cls):
         cls.temp.cleanup()
 
-    def chromium(self, *arguments):
+    def run_chromium(self, page, *arguments):
         # As root Chromium needs --no-sandbox; its own profile keeps runs apart. Every host name
         # resolves to nothing, so that its background requests leave no trace on the network,
         # and --v=1 logs every file the page loads.
@@ -867,15 +928,34 @@ class PageInChromium(unittest.TestCase):
                    "--host-resolver-rules=MAP * ~NOTFOUND", "--hide-scrollbars",
                    "--enable-logging=stderr", "--v=1",
                    "--user-data-dir=" + os.path.join(self.folder, "profile"), *arguments,
-                   "file://" + self.page]
+                   "file://" + page]
         result = subprocess.run(command, capture_output=True, text=True, timeout=180)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        return result
+
+    def chromium(self, *arguments):
+        result = self.run_chromium(self.page, *arguments)
         loads = re.findall(r"FileURLLoader::Start: (\S+)", result.stderr)
         self.assertEqual(loads, ["file://" + self.page], "the page loads nothing but itself")
         failures = [line for line in result.stderr.splitlines()
                     if "CONSOLE" in line or "Failed to load resource" in line]
         self.assertEqual(failures, [])
         return result
+
+    def measured_at(self, width):
+        """What PROBE finds in a copy of the page laid out `width` pixels wide."""
+        with open(self.page, encoding="utf-8") as f:
+            page = f.read()
+        copy = os.path.join(self.folder, "probe-%d.html" % width)
+        with open(copy, "w", encoding="utf-8") as f:
+            f.write(page.replace("</body>", "<script>" + PROBE + "</script></body>"))
+        # Headless Chromium lays a page out at least 500 pixels wide, then takes the screenshot
+        # at the width asked: the probe measures once the page is that wide.
+        result = self.run_chromium(copy + "#%d" % width, "--window-size=%d,1200" % width,
+                                   "--screenshot=" + os.path.join(self.folder, "probe.png"))
+        found = re.findall(r'"measured (\{.*\})", source', result.stderr)
+        self.assertEqual(len(found), 1, result.stderr[-2000:])
+        return json.loads(found[0])
 
     def test_screenshots_at_phone_and_desktop_width_are_not_blank(self):
         for width, height in ((412, 1400), (1280, 1400)):
@@ -914,6 +994,48 @@ class PageInChromium(unittest.TestCase):
             # A4 is 210 x 297 mm, 595.3 x 841.9 points.
             self.assertAlmostEqual(float(width), 595.3, delta=1.5)
             self.assertAlmostEqual(float(height), 841.9, delta=1.5)
+
+    def test_the_page_of_three_stations_prints_on_three_pages_its_tables_whole(self):
+        pdf = os.path.join(self.folder, "page.pdf")
+        self.chromium("--print-to-pdf=" + pdf, "--no-pdf-header-footer")
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True)
+        pages = int(re.search(r"^Pages:\s+(\d+)$", info.stdout, re.M).group(1))
+        self.assertLessEqual(pages, 3)
+        stations = set()
+        for n in range(1, pages + 1):
+            text = subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"],
+                                  capture_output=True, text=True, check=True).stdout
+            # No page holds a lone row: each holds the whole of every day-by-day table it
+            # begins, and no row of one it does not begin.
+            captions = re.findall(r"^Day by day, (.+)$", text, re.M)
+            rows = re.findall(r"^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) (\d{1,2})\b", text, re.M)
+            self.assertEqual(sorted(map(int, rows)), sorted(list(range(1, 30)) * len(captions)),
+                             "page %d" % n)
+            self.assertGreater(len(text.split()), 100, "page %d holds almost nothing" % n)
+            stations.update(captions)
+        self.assertEqual(stations, {"ISS 01", "ISS 02", "BAR 01"})
+
+    def test_at_a_phones_width_nothing_is_wider_than_the_screen_and_the_charts_read(self):
+        measured = self.measured_at(390)
+        self.assertEqual(measured["width"], 390)
+        # Whatever is wider than the screen stands in a box that scrolls, within the screen.
+        self.assertEqual(measured["wide"], [])
+        # A table wider than its box keeps its first column in view.
+        self.assertTrue(any(box["scrolls"] for box in measured["boxes"]))
+        for box in measured["boxes"]:
+            if box["scrolls"]:
+                self.assertEqual(set(box["first_column"]), {"sticky"}, box)
+        # Four charts of two or three axis titles, each drawn at 11 pixels or more, none over
+        # another text of its chart.
+        self.assertEqual(len(measured["titles"]), 3 + 3 + 2)
+        for size in measured["titles"]:
+            self.assertGreaterEqual(size, 11)
+        self.assertEqual(measured["overlaps"], [])
+        # And so on a desktop's screen.
+        desktop = self.measured_at(1280)
+        self.assertEqual(desktop["wide"], [])
+        self.assertTrue(all(size >= 11 for size in desktop["titles"]), desktop["titles"])
+        self.assertEqual(desktop["overlaps"], [])
 
 
 if __name__ == "__main__":
