@@ -10,12 +10,12 @@
 #include "base/integer.hpp"
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
+#include "export/units.hpp"
 #include "history/history_style.hpp"
 #include "history/year_figures.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_report.hpp"
 #include "report/page.hpp"
-#include "export/units.hpp"
 
 namespace tavrolin {
 

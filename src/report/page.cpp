@@ -10,13 +10,13 @@
 #include "base/calendar.hpp"
 #include "base/day_windows.hpp"
 #include "base/integer.hpp"
+#include "export/units.hpp"
 #include "report/charts.hpp"
+#include "report/figure_table.hpp"
 #include "report/html_writer.hpp"
 #include "report/page_style.hpp"
 #include "report/quality.hpp"
 #include "report/tables.hpp"
-#include "export/units.hpp"
-#include "report/figure_table.hpp"
 
 namespace tavrolin {
 

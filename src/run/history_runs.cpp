@@ -113,8 +113,8 @@ void expect_exports(SharedExports& shared, const std::string& folder,
 // the month is computed, its checks running the tests whose findings `read` says are read, its
 // exports taken from `shared`.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            const MonthThreads& threads, ChecksReadOf read,
-                            SharedExports& shared, SystemCalls& calls) {
+                            const MonthThreads& threads, ChecksReadOf read, SharedExports& shared,
+                            SystemCalls& calls) {
   return [&folder, &config, &threads, read = std::move(read), &shared, &calls](YearMonth month) {
     const ReferencePeriod period = whole_month_in(folder, month);
     // The month's exports are let go of however its computation ends.
@@ -285,10 +285,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     MonthThreads threads;  // set before the first month is computed
     SharedExports shared(calls);
     expect_exports(shared, folder, months);
-    const MonthSource walk =
-        whole_months_in(folder, config, threads,
-                        checks_read(store != nullptr, [](YearMonth) { return false; }), shared,
-                        calls);
+    const MonthSource walk = whole_months_in(
+        folder, config, threads, checks_read(store != nullptr, [](YearMonth) { return false; }),
+        shared, calls);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
     threads = threads_for(months, stored, folder, shared);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
