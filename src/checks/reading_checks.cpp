@@ -85,11 +85,11 @@ std::string iso_date_time(const RecordPlace& place) {
   return text;
 }
 
-CheckThreads check_threads_that_pay() {
+CheckThreads check_threads_that_pay(ThreadBudget& budget, unsigned most) {
   // The walk keeps a processor, the reading ahead shares the rest; two testers keep up with the
   // walk, where one alone held it back by half on a month of one-minute records of 20 stations.
-  const unsigned processors = usable_processors();
-  return {processors < 2 ? 0U : std::min(processors - 1, kMostTesters)};
+  const unsigned processors = budget.processors();
+  return CheckThreads(budget.take(std::min(processors - 1, std::min(kMostTesters, most))));
 }
 
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
@@ -97,7 +97,8 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
     : limits_(std::move(limits)),
       tests_(tests),
       series_(stations.nbstations() * kReadingCount),
-      own_threads_(threads.count > 0) {
+      own_threads_(threads.share.count() > 0),
+      threads_(std::move(threads.share)) {
   station_ids_ = stations.TabIdStations;
   for (std::size_t n = 0; n < stations.kinds.size(); ++n) {
     for_each_reading(stations.kinds[n], [&](Reading reading, std::size_t offset) {
@@ -116,7 +117,7 @@ ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits>
     });
   }
   link_beside_slots();
-  share_slots(threads.count);
+  share_slots(threads_.count());
   batch_records_ =
       std::max<std::size_t>(1, kBatchReadings / std::max<std::size_t>(1, slots_.size()));
 }
@@ -307,7 +308,7 @@ void ReadingChecks::hand_over() {
       handoff_ = std::make_unique<Handoff>();
       handoff_->tested.assign(testers_.size(), 0);
       for (std::size_t t = 0; t < testers_.size(); ++t) {
-        handoff_->threads.emplace_back([this, t] { run_tester(t); });
+        handoff_->threads.push_back(threads_.start([this, t] { run_tester(t); }));
       }
     }
     Handoff& handoff = *handoff_;

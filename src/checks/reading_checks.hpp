@@ -11,6 +11,7 @@
 // stations' readings, with the same findings either way.
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -24,10 +25,12 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/legal_time.hpp"
 #include "base/record_stamp.hpp"
+#include "base/thread_budget.hpp"
 #include "checks/episodes.hpp"
 #include "checks/limits.hpp"
 #include "checks/neighbours.hpp"
@@ -85,9 +88,13 @@ struct QcFinding {
 // none runs them on the caller's thread, as on one processor, where a second thread would only
 // take turns with the walk.
 struct CheckThreads {
-  unsigned count = 0;
+  // `count` threads outside any budget, as a test asks.
+  CheckThreads(unsigned count = 0) : share(ThreadShare::unbudgeted(count)) {}  // NOLINT
+  explicit CheckThreads(ThreadShare taken) : share(std::move(taken)) {}
+  ThreadShare share;
 };
-CheckThreads check_threads_that_pay();
+// As many as pay on the budget's processors, up to `most`, those it has free.
+CheckThreads check_threads_that_pay(ThreadBudget& budget, unsigned most = UINT_MAX);
 
 // A rain day on which the counter met a fault, as the checks followed it through. The day runs
 // from 06 UTC of day J to 06 UTC of day J+1, when the logger restarts its counter. A rise over
@@ -134,7 +141,7 @@ class ReadingChecks {
  public:
   // `limits` holds one entry per station of the table.
   ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests,
-                CheckThreads threads = check_threads_that_pay());
+                CheckThreads threads = {});
   // Moved only before the first check or after finish(): the tests' thread works on this one.
   ReadingChecks(ReadingChecks&&) = default;
   ReadingChecks& operator=(ReadingChecks&&) = default;
@@ -396,6 +403,7 @@ class ReadingChecks {
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;
   bool own_threads_ = false;
+  ThreadShare threads_;  // the testers', once they start
   std::size_t batch_records_ = 1;
   Batch taking_;
   // Whether the readings ahead, in the order of this list of cells, are in the order of the slots.

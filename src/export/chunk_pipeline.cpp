@@ -21,8 +21,11 @@ constexpr unsigned kMostWorkers = 3;
 
 }  // namespace
 
-unsigned read_ahead_workers(std::size_t bytes) {
-  const unsigned processors = usable_processors();
+ThreadShare ReadAheadSettings::take_workers() const {
+  return budget != nullptr ? budget->take(workers) : ThreadShare::unbudgeted(workers);
+}
+
+unsigned read_ahead_workers(std::size_t bytes, unsigned processors) {
   if (processors < 2 || bytes < kSmallExport) return 0;
   // On two processors the walk and the threads that read for it took turns and lost (see the
   // README).
@@ -30,24 +33,24 @@ unsigned read_ahead_workers(std::size_t bytes) {
   return std::min(processors - 1, kMostWorkers);
 }
 
-ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings)
+ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings, ThreadShare workers)
     : path_(start.path),
       ring_({std::move(start.buffer), start.begin, start.end, start.source, start.source_ended},
-            settings.chunk_bytes, settings.workers),
+            settings.chunk_bytes, std::move(workers)),
       joiner_(std::move(start.path), start.after_cr),
       line_number_(start.line_number),
       last_record_(start.last_record) {}
 
 ChunkPipeline::ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
-                             const ReadAheadSettings& settings)
-    : ChunkPipeline(std::move(start), settings) {
+                             const ReadAheadSettings& settings, ThreadShare workers)
+    : ChunkPipeline(std::move(start), settings, std::move(workers)) {
   use_ = std::make_unique<RecordSearch>(make_test, ring_.readers());
   ring_.start(*use_);
 }
 
 ChunkPipeline::ChunkPipeline(Start start, std::span<const std::size_t> columns,
-                             const ReadAheadSettings& settings)
-    : ChunkPipeline(std::move(start), settings) {
+                             const ReadAheadSettings& settings, ThreadShare workers)
+    : ChunkPipeline(std::move(start), settings, std::move(workers)) {
   use_ = std::make_unique<CellReading>(columns, ring_.readers());
   ring_.start(*use_);
 }

@@ -113,8 +113,7 @@ class DayWalk {
     current_ = &files_.reference;
     current_->skip_lines(7);
     // Every cell that some phase reads is read ahead.
-    current_->read_ahead(all_columns_,
-                         files_.reference_ahead.value_or(current_->read_ahead_settings()));
+    current_->read_ahead(all_columns_, files_.reference_ahead.value_or(ReadAheadSettings{}));
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
     accumulators_.start_day_J_humidity_gust_pressure(record_within(end_utc_day(day_1_)));
@@ -165,8 +164,7 @@ class DayWalk {
         return reached_previous_18UTC(record, NbJourMois, offsets);
       });
     };
-    current_->search_ahead(make_test,
-                           files_.previous_ahead.value_or(current_->read_ahead_settings()));
+    current_->search_ahead(make_test, files_.previous_ahead.value_or(ReadAheadSettings{}));
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
     if (found) {

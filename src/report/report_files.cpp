@@ -1,6 +1,5 @@
 #include "report/report_files.hpp"
 
-#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,7 +44,7 @@ ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths) {
 }
 
 ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
-                         const ReportPaths& paths, SystemCalls& calls)
+                         const ReportPaths& paths, ThreadBudget& budget, SystemCalls& calls)
     : calls_(calls),
       page_path_(paths.page),
       page_(paths.page, calls, std::string(kWhat)),
@@ -55,11 +54,10 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       workbook_(paths.workbook, calls, std::string(kWhat)) {
   // The workbook, the longest of the files to make, is made beside the others when there is a
   // processor for it: libxlsxwriter writes its file itself, so the system calls made through
-  // `calls` all stay on this thread. The future waits for it, whatever ends the others.
+  // `calls` all stay on this thread. Its thread is waited for, whatever ends the others.
   const std::string workbook_path = workbook_.path_to_reopen();
-  std::future<void> workbook =
-      std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
-                 [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
+  WorkAside<void> workbook(
+      budget, [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });

@@ -103,13 +103,13 @@ Progress progress_on(Console& console) {
 }
 
 // Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
-// the month is computed.
+// the month is computed, those `budget` has free.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
-                            const MonthThreads& threads, SystemCalls& calls) {
-  return [&folder, &config, &threads, &calls](YearMonth month) {
+                            const MonthThreads& threads, SystemCalls& calls, ThreadBudget& budget) {
+  return [&folder, &config, &threads, &calls, &budget](YearMonth month) {
     return computed_month(
         make_reference_period_in(whole_month_clock(month.year, month.month), folder), config,
-        threads, calls);
+        threads, calls, budget);
   };
 }
 
@@ -174,10 +174,11 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
 // How `months` share the processors: as many at once as the memory of the largest of those to be
 // walked leaves room for; a month the store gives as it is costs no walk.
 MonthThreads threads_for(std::span<const YearMonth> months, std::optional<StoredMonths>& stored,
-                         const std::string& folder, SystemCalls& calls) {
+                         const std::string& folder, SystemCalls& calls,
+                         const ThreadBudget& budget) {
   const std::vector<YearMonth> walked =
       stored ? stored->to_walk(months) : std::vector<YearMonth>(months.begin(), months.end());
-  return month_threads(usable_processors(), months.size(),
+  return month_threads(budget.processors(), months.size(),
                        largest_month_bytes(folder, walked, calls));
 }
 
@@ -189,7 +190,7 @@ int no_export(const std::string& folder, const std::string& what, Console& conso
 }  // namespace
 
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
-                Console& console, SystemCalls& calls) {
+                Console& console, SystemCalls& calls, ThreadBudget& budget) {
   std::string folder = *options.dir;
   if (folder.back() != '/') folder += '/';
   const MonthSet exports = months_with_exports(folder, calls);
@@ -208,14 +209,14 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   MonthThreads threads;  // set before the first month is computed
-  const MonthSource walk = whole_months_in(folder, config, threads, calls);
+  const MonthSource walk = whole_months_in(folder, config, threads, calls, budget);
   std::optional<StoredMonths> stored =
       through_store(store ? &*store : nullptr, folder, walk, calls);
-  threads = threads_for(months, stored, folder, calls);
+  threads = threads_for(months, stored, folder, calls, budget);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
-                              console.err(), progress, calls};
+  const HistoryInputs history{folder, months,        source,   threads.months_at_once,
+                              budget, console.err(), progress, calls};
   HistoryOutcome outcome;
   if (options.year) {
     const bool in_progress = !is_over({*options.year, 12}, inputs.clock);
@@ -235,11 +236,9 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   return keep_run(*store, status, console);
 }
 
-std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
-                                                               const std::string& folder,
-                                                               const RunConfig& config,
-                                                               const RunStore* store,
-                                                               SystemCalls& calls) {
+std::vector<std::vector<FigureAverage>> earlier_years_averages(
+    const MonthReport& report, const std::string& folder, const RunConfig& config,
+    const RunStore* store, SystemCalls& calls, ThreadBudget& budget) {
   // Whatever ends the listing or a month's computation ends only the averages or that month:
   // the month's own run goes on as without them.
   try {
@@ -249,9 +248,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     }
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     MonthThreads threads;  // set before the first month is computed
-    const MonthSource walk = whole_months_in(folder, config, threads, calls);
+    const MonthSource walk = whole_months_in(folder, config, threads, calls, budget);
     std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
-    threads = threads_for(months, stored, folder, calls);
+    threads = threads_for(months, stored, folder, calls, budget);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {
@@ -263,7 +262,7 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       }
     };
     StationAverages averages;
-    compute_months(months, threads.months_at_once, quiet,
+    compute_months(months, budget.take_in_place_of_caller(threads.months_at_once), quiet,
                    [&averages](const ComputedMonth& month) { averages.add(month); });
     return averages.of_month(report);
   } catch (const std::exception&) {

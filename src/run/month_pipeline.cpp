@@ -20,9 +20,9 @@ namespace tavrolin {
 
 namespace {
 
-// As many workers as pay for the export, up to `most`.
-ReadAheadSettings ahead(const ExportFile& file, unsigned most) {
-  ReadAheadSettings settings = file.read_ahead_settings();
+// As many workers as pay for the export, up to `most`, those the budget has free.
+ReadAheadSettings ahead(const ExportFile& file, unsigned most, ThreadBudget& budget) {
+  ReadAheadSettings settings = file.read_ahead_settings(budget);
   settings.workers = std::min(settings.workers, most);
   return settings;
 }
@@ -55,8 +55,9 @@ MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls)
       reference(period.NomFichLect, calls),
       next(period.NomFichLectSuiv, calls) {}
 
-MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls)
-    : period_(period), calls_(calls), exports_(period, calls) {}
+MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls,
+                             ThreadBudget& budget)
+    : period_(period), calls_(calls), budget_(budget), exports_(period, calls) {}
 
 MonthVerdict MonthPipeline::opening(bool previous_optional) const {
   const OpenResult& previous = exports_.previous.open_result();
@@ -103,7 +104,8 @@ MonthVerdict MonthPipeline::walk(const StationTable& stations, const DaySink& si
   const WalkResult result = walk_days(
       stations,
       {previous, exports_.reference, exports_.next.is_open() ? &exports_.next : nullptr,
-       ahead(exports_.reference, asks.most_read_ahead), ahead(previous, asks.most_read_ahead)},
+       ahead(exports_.reference, asks.most_read_ahead, budget_),
+       ahead(previous, asks.most_read_ahead, budget_)},
       {period_.AnRef, period_.MoisRef}, period_.NbJourLect,
       no_previous_ ? without_day_1_minimum : sink, asks.count_coverage, asks.checks, asks.left_out);
   MonthVerdict verdict{MonthEnd::Complete, result.days_closed, {}, {}, {}};
@@ -162,15 +164,16 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   month.days_in_month = period.NbJourMoisPrec;
   month.stations = shown_stations(stations);
   month.station_info = config.info_of(stations);
-  month.checks.emplace(stations, config.limits_of(stations), config.tests, check_threads);
+  month.checks.emplace(stations, config.limits_of(stations), config.tests,
+                       std::move(check_threads));
   month.checks->heed(config.word);
   return month;
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead) {
+                  SystemCalls& calls, ThreadBudget& budget, unsigned most_read_ahead) {
   settle_checks(report, [&](std::span<const LeftOutCell> left_out, const CheckedDaySink& take) {
-    MonthPipeline again(period, calls);
+    MonthPipeline again(period, calls, budget);
     const StationTable stations = again.stations();
     const MonthVerdict verdict =
         again.walk(stations,
@@ -190,12 +193,13 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
 }
 
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls) {
+                             const MonthThreads& threads, SystemCalls& calls,
+                             ThreadBudget& budget) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
   try {
-    MonthPipeline pipeline(period, calls);
+    MonthPipeline pipeline(period, calls, budget);
     month.verdict = pipeline.opening(true);
     if (month.verdict.end == MonthEnd::NotOpened) {
       tell_open_failure(month.verdict.file, month.verdict.opened, err);
@@ -206,7 +210,8 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     }
     const StationTable stations = pipeline.stations();
     // The checks decide which values count for the records: an error never becomes one.
-    MonthReport report = month_report_frame(period, stations, config, threads.checks);
+    MonthReport report = month_report_frame(period, stations, config,
+                                            check_threads_that_pay(budget, threads.most_testers));
     month.verdict = pipeline.walk(stations,
                                   [&](std::string_view date, std::span<const DayJSet> day) {
                                     report.days.push_back(report_day_of(date, day));
@@ -217,7 +222,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.complete = false;
       report.ended_early = month.verdict.ran_out;
     }
-    settle_month(report, period, month.verdict, calls, threads.most_read_ahead);
+    settle_month(report, period, month.verdict, calls, budget, threads.most_read_ahead);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);
   } catch (const RunError& error) {

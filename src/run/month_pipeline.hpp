@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/system_calls.hpp"
+#include "base/thread_budget.hpp"
 #include "config/run_config.hpp"
 #include "export/export_file.hpp"
 #include "export/station_table.hpp"
@@ -43,8 +44,8 @@ struct WalkAsks {
 
 class MonthPipeline {
  public:
-  // Opens the period's three exports.
-  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls);
+  // Opens the period's three exports; their readers ahead come from `budget`.
+  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls, ThreadBudget& budget);
 
   // The verdict of the opening: NotOpened naming the previous or the reference month's export,
   // the first that did not open, a missing one included (a run of the month stops there). With
@@ -68,6 +69,7 @@ class MonthPipeline {
  private:
   const ReferencePeriod& period_;
   SystemCalls& calls_;
+  ThreadBudget& budget_;
   MonthExports exports_;
   // Stands for a previous export that did not open: no line, so that day 1 starts without a
   // minimum temperature.
@@ -90,21 +92,22 @@ std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& ve
 // and what `config` says of them, and the checks of their readings with its limits and tests,
 // run on `check_threads`. The walk adds the days.
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
-                               const RunConfig& config,
-                               CheckThreads check_threads = check_threads_that_pay());
+                               const RunConfig& config, CheckThreads check_threads);
 
 // Ends the checks of the report's month and settles its days (report/quality.hpp): when the checks
 // flagged readings as errors, the month's exports are walked again with those readings left out.
 // `walked` is the verdict of the month's walk. Throws RunError when the walk again ends otherwise,
 // as when an export does not open again: its days would not be the same.
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead = kAsManyAsPay);
+                  SystemCalls& calls, ThreadBudget& budget,
+                  unsigned most_read_ahead = kAsManyAsPay);
 
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // the verdict tells how it went, the diagnostics hold its lines (an export that does not open,
 // ends early or is bad). A previous export that is not there leaves day 1 without its minimum
-// temperature only. The month's checks and readers ahead take the threads `threads` gives it.
+// temperature only. The month's checks and readers ahead take from `budget` at most the threads
+// `threads` gives each month.
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls);
+                             const MonthThreads& threads, SystemCalls& calls, ThreadBudget& budget);
 
 }  // namespace tavrolin

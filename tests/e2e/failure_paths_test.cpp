@@ -574,7 +574,8 @@ TEST(EveryInterruptedCall, ChangesNothing) {
         << clean.out;
     const auto clean_outputs = folder.outputs();
     if (scenario.interval_seconds != 600) {
-      pread_expected = read_ahead_workers(fs::file_size(folder.exports()[1])) > 0;
+      pread_expected =
+          read_ahead_workers(fs::file_size(folder.exports()[1]), usable_processors()) > 0;
       EXPECT_EQ(counting.count(Call::Pread) > 0, pread_expected);
     }
 
