@@ -18,18 +18,22 @@ constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
 // Three workers keep up with the walk; more only add threads to wake on a busy machine (measured
 // 5 to 10 per cent slower with six).
 constexpr unsigned kMostWorkers = 3;
+// One worker alone does not pay: on two processors the walk and the thread that read for it took
+// turns and lost (see the README), and on four, beside the checks' two testers, it read a month
+// of one-minute records of 20 stations in the same time for 5 per cent more processor time.
+constexpr unsigned kFewestWorkers = 2;
 
 }  // namespace
 
 ThreadShare ReadAheadSettings::take_workers() const {
-  return budget != nullptr ? budget->take(workers) : ThreadShare::unbudgeted(workers);
+  if (budget == nullptr) return ThreadShare::unbudgeted(workers);
+  ThreadShare taken = budget->take(workers);
+  if (taken.count() < kFewestWorkers) return {};
+  return taken;
 }
 
 unsigned read_ahead_workers(std::size_t bytes, unsigned processors) {
-  if (processors < 2 || bytes < kSmallExport) return 0;
-  // On two processors the walk and the threads that read for it took turns and lost (see the
-  // README).
-  if (processors < 3) return 0;
+  if (processors < 1 + kFewestWorkers || bytes < kSmallExport) return 0;
   return std::min(processors - 1, kMostWorkers);
 }
 

@@ -32,8 +32,8 @@ namespace tavrolin {
 struct ReadAheadSettings {
   unsigned workers = 0;  // 0: no reading ahead; the most, with a budget
   std::size_t chunk_bytes = std::size_t{64} * 1024;
-  // Whence the workers come: as many of `workers` as it has free when the reading ahead starts.
-  // None: `workers` threads of their own, as a test asks.
+  // Whence the workers come: as many of `workers` as it has free when the reading ahead starts,
+  // none when too few are free to pay. None: `workers` threads of their own, as a test asks.
   ThreadBudget* budget = nullptr;
 
   // The workers' threads, taken.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/run_error.hpp"
-#include "base/thread_budget.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
@@ -44,7 +43,7 @@ ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths) {
 }
 
 ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
-                         const ReportPaths& paths, ThreadBudget& budget, SystemCalls& calls)
+                         const ReportPaths& paths, SystemCalls& calls)
     : calls_(calls),
       page_path_(paths.page),
       page_(paths.page, calls, std::string(kWhat)),
@@ -52,12 +51,6 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
       qc_table_(paths.qc_table, calls, std::string(kWhat)),
       workbook_(paths.workbook, calls, std::string(kWhat)) {
-  // The workbook, the longest of the files to make, is made beside the others when there is a
-  // processor for it: libxlsxwriter writes its file itself, so the system calls made through
-  // `calls` all stay on this thread. Its thread is waited for, whatever ends the others.
-  const std::string workbook_path = workbook_.path_to_reopen();
-  WorkAside<void> workbook(
-      budget, [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
@@ -73,8 +66,13 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
     for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
   });
   qc_table_.start_writeback();
-  // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
-  naming_out_of_memory(paths.workbook, [&] { workbook.get(); });
+  // libxlsxwriter opens the temporary file again by a name of its own and writes it itself. On
+  // this thread: made beside the others on four processors, it gained nothing on a month of
+  // one-minute records of 20 stations.
+  const std::string workbook_path = workbook_.path_to_reopen();
+  naming_out_of_memory(paths.workbook, [&] {
+    write_workbook(report, texts.figures, workbook_path, paths.workbook);
+  });
   workbook_.start_writeback();
 }
 

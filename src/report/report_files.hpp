@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/system_calls.hpp"
-#include "base/thread_budget.hpp"
 #include "report/month_report.hpp"
 #include "summary/summary_writer.hpp"
 
@@ -44,11 +43,10 @@ ReportTexts report_texts(const MonthReport& report, const ReportPaths& paths);
 class ReportFiles {
  public:
   // Writes the page, the month table, the tidy table and the qc table (made row by row
-  // meanwhile) and the workbook of `report` to their temporary files, the workbook beside the
-  // others when `budget` has a thread free. Throws RunError naming the
+  // meanwhile) and the workbook of `report` to their temporary files. Throws RunError naming the
   // file that could not be written or made, out of memory too; no file of the report then appears.
   ReportFiles(const MonthReport& report, const ReportTexts& texts, const ReportPaths& paths,
-              ThreadBudget& budget, SystemCalls& calls);
+              SystemCalls& calls = operating_system());
 
   // Syncs each file and renames it into place, the page first and the workbook last, then syncs
   // their folder once: also after a failure, since the files renamed before it stay. Throws

@@ -133,11 +133,11 @@ void make_report_texts_aside(std::optional<WorkAside<ReportTexts>>& texts, Month
 // staying as written.
 int write_month_report(const MonthReport& month, WorkAside<ReportTexts>& texts,
                        const std::string& summary_path, const ReportPaths& paths, Console& console,
-                       SystemCalls& calls, ThreadBudget& budget) {
+                       SystemCalls& calls) {
   try {
     std::optional<ReportFiles> files;
     try {
-      files.emplace(month, texts.get(), paths, budget, calls);
+      files.emplace(month, texts.get(), paths, calls);
     } catch (...) {
       // The report's failure is the one that goes on; the sync's, if any, is told before it.
       try {
@@ -227,7 +227,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, false, 0, {}};
   }
   if (with_report) {
-    if (write_month_report(*month, *texts, period.NomFichEcrit, paths, console, calls, budget) !=
+    if (write_month_report(*month, *texts, period.NomFichEcrit, paths, console, calls) !=
         kExitSuccess) {
       written.status = kExitFailure;
     } else {
