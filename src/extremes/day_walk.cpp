@@ -189,6 +189,7 @@ class DayWalk {
   // The lead-in tests each record before it applies it.
   bool lead_in() {
     if (!read_record()) return false;
+    require_logger_record(record_.line());
     const Limit limit = start_utc_day(day_1_);
     while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
@@ -246,7 +247,9 @@ class DayWalk {
     files_.reference.close();
     current_ = files_.next;
     current_->skip_lines(7);
-    return read_record();
+    if (!read_record()) return false;
+    require_logger_record(record_.line());
+    return true;
   }
 
   // The walk's next record, its stamp read.

@@ -31,10 +31,12 @@ bool operator<(YearMonth a, YearMonth b) {
   return a.year != b.year ? a.year < b.year : a.month < b.month;
 }
 
-// The month of an export's name "Quarn_YYYY-MM.txt".
+// An export's name: "Quarn_YYYY-MM.txt".
+constexpr std::string_view kPrefix = "Quarn_";
+constexpr std::string_view kSuffix = ".txt";
+
+// The month of an export's name.
 std::optional<YearMonth> export_month(std::string_view name) {
-  constexpr std::string_view kPrefix = "Quarn_";
-  constexpr std::string_view kSuffix = ".txt";
   if (name.size() != kPrefix.size() + 7 + kSuffix.size() || !name.starts_with(kPrefix) ||
       !name.ends_with(kSuffix)) {
     return std::nullopt;
@@ -183,7 +185,8 @@ MonthThreads threads_for(std::span<const YearMonth> months, std::optional<Stored
 }
 
 int no_export(const std::string& folder, const std::string& what, Console& console) {
-  console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
+  console.err() << "tavrolin: " << folder << ": no export " << what << " (the logger's exports are "
+                << kPrefix << "YYYY-MM" << kSuffix << ")\n";
   return kExitFailure;
 }
 

@@ -130,8 +130,25 @@ void MonthPipeline::tell_cut_short(std::ostream& err) const {
   }
 }
 
-void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err) {
-  err << "tavrolin: " << path << ": " << std::generic_category().message(opened.error) << '\n';
+void tell_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                       std::ostream& err) {
+  const bool previous = opening.file == period.NomFichLectPrec;
+  const int year = previous ? period.AnPrec : period.AnRef;
+  const int month = previous ? period.MoisPrec : period.MoisRef;
+  err << "tavrolin: " << opening.file << ": "
+      << std::generic_category().message(opening.opened.error) << ": the summary of "
+      << month_text(period.AnRef, period.MoisRef) << " needs the export of "
+      << month_text(year, month);
+  if (previous) {
+    err << " for its station line and the evening of "
+        << date_text(days_in_month(year, month), month, year);
+  } else {
+    err << " for its own records";
+  }
+  if (opening.opened.status == OpenStatus::NotFound) {
+    err << "; copy it from the logger into " << period.BasePath;
+  }
+  err << '\n';
 }
 
 void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict& verdict,
@@ -202,7 +219,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     MonthPipeline pipeline(period, calls, budget);
     month.verdict = pipeline.opening(true);
     if (month.verdict.end == MonthEnd::NotOpened) {
-      tell_open_failure(month.verdict.file, month.verdict.opened, err);
+      tell_open_failure(period, month.verdict, err);
     }
     if (month.verdict.file == period.NomFichLect) {
       month.diagnostics = err.str();

@@ -76,8 +76,11 @@ class MonthPipeline {
   std::optional<ExportFile> no_previous_;
 };
 
-// The line of an export that did not open, GNU style with the system's message.
-void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err);
+// The line of the period's export that did not open (`opening`'s), GNU style with the system's
+// message, which says what the month's summary needs it for and, when it is not there, where to
+// put it.
+void tell_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                       std::ostream& err);
 
 // The line that tells where the input ran out, without its end: when the last day of the month
 // needed the next month's export and that file exists but did not open, it is the one to blame.

@@ -39,8 +39,9 @@ constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 // The French report of an export file that did not open, and the key wait. A line on stderr names
 // the file and the system's error too, for a run whose console nobody reads (under cron).
-int report_open_failure(const MonthVerdict& opening, Console& console) {
-  tell_open_failure(opening.file, opening.opened, console.err());
+int report_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                        Console& console) {
+  tell_open_failure(period, opening, console.err());
   std::ostream& out = console.out();
   out << '\n';
   if (opening.opened.status == OpenStatus::NotFound) {
@@ -275,15 +276,31 @@ void report_written(const std::string& path, const Written& written, Console& co
   }
 }
 
-// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written.
-void require_folder(const std::string& folder, SystemCalls& calls) {
+// 0 when `path` is a folder, else why it is not.
+int folder_error(const std::string& path, SystemCalls& calls) {
   struct stat status {};
-  if (retry_interrupted([&] { return calls.stat(folder.c_str(), &status); }) != 0) {
-    const int error = errno;
-    throw std::system_error(error, std::generic_category(), folder);
+  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) != 0) return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written;
+// the variable is named, since nothing on the command line shows where the folder came from.
+void require_folder(const FolderChoice& choice, SystemCalls& calls) {
+  if (const int error = folder_error(choice.folder, calls); error != 0) {
+    const bool from_variable = choice.source == FolderSource::DirVariable;
+    throw std::system_error(error, std::generic_category(),
+                            from_variable ? "TAVROLIN_DIR: " + choice.folder : choice.folder);
   }
-  if (!S_ISDIR(status.st_mode)) {
-    throw std::system_error(ENOTDIR, std::generic_category(), folder);
+}
+
+// The options of the command line; a word that is no option but names a folder was most likely
+// meant for --dir.
+Options options_of(const std::vector<std::string>& arguments, SystemCalls& calls) {
+  try {
+    return parse_options(arguments);
+  } catch (const ExtraOperand& extra) {
+    if (folder_error(extra.word(), calls) != 0) throw;
+    throw UsageError(std::string(extra.what()) + ": did you mean --dir " + extra.word() + "?");
   }
 }
 
@@ -303,7 +320,7 @@ int summarise_month(const ReferencePeriod& period, const Options& options, const
                     ThreadBudget& budget) {
   MonthPipeline pipeline(period, calls, budget);
   if (const MonthVerdict opening = pipeline.opening(false); opening.end == MonthEnd::NotOpened) {
-    return report_open_failure(opening, console);
+    return report_open_failure(period, opening, console);
   }
   const std::optional<RunStore> store = run_store(options, config, inputs, period.BasePath);
   const Written written = summarise(pipeline, options.report, store ? &*store : nullptr, config,
@@ -361,7 +378,7 @@ int status_of(Console& console, const Step& step) {
 
 int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls,
                ThreadBudget& budget) {
-  const Options options = parse_options(inputs.arguments);
+  const Options options = options_of(inputs.arguments, calls);
   if (options.help || options.version) {
     console.out() << (options.help ? help_text() : version_text());
     return output_reached(console) ? kExitSuccess : kExitFailure;
@@ -369,7 +386,7 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls,
   // Read once, before anything is written, for every month the run walks.
   const RunConfig config = options.config ? read_config(*options.config, calls) : RunConfig{};
   const FolderChoice folder = folder_of_run(options, inputs);
-  if (folder.named()) require_folder(folder.folder, calls);
+  if (folder.named()) require_folder(folder, calls);
   if (options.year || options.records) {
     return run_history(options, config, inputs, console, calls, budget);
   }
