@@ -88,8 +88,8 @@ struct QcFinding {
 // none runs them on the caller's thread, as on one processor, where a second thread would only
 // take turns with the walk.
 struct CheckThreads {
-  // `count` threads outside any budget, as a test asks.
-  CheckThreads(unsigned count = 0) : share(ThreadShare::unbudgeted(count)) {}  // NOLINT
+  // `count` threads outside any budget, as a test asks; implicit, so that a count stands for them.
+  CheckThreads(unsigned count = 0) : share(ThreadShare::unbudgeted(count)) {}
   explicit CheckThreads(ThreadShare taken) : share(std::move(taken)) {}
   ThreadShare share;
 };
