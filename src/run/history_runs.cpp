@@ -127,11 +127,12 @@ ExportPaths export_paths_in(const std::string& folder) {
 
 // The months of `walk`, through the store when the run keeps one.
 std::optional<StoredMonths> through_store(const RunStore* store, const std::string& folder,
-                                          const MonthSource& walk, SystemCalls& calls) {
+                                          const MonthSource& walk, SystemCalls& calls,
+                                          ThreadBudget& budget) {
   if (store == nullptr) return std::nullopt;
   return std::optional<StoredMonths>(
       std::in_place, [store] { return Store::open(store->url, store->folder); },
-      export_paths_in(folder), walk, store->started, calls);
+      export_paths_in(folder), walk, store->started, calls, budget);
 }
 
 // About how many stations a station line names, without taking it apart: each has a name and an
@@ -214,7 +215,7 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   MonthThreads threads;  // set before the first month is computed
   const MonthSource walk = whole_months_in(folder, config, threads, calls, budget);
   std::optional<StoredMonths> stored =
-      through_store(store ? &*store : nullptr, folder, walk, calls);
+      through_store(store ? &*store : nullptr, folder, walk, calls, budget);
   threads = threads_for(months, stored, folder, calls, budget);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
@@ -252,7 +253,7 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(
     if (months.size() < static_cast<std::size_t>(kFewestAverageYears)) return {};
     MonthThreads threads;  // set before the first month is computed
     const MonthSource walk = whole_months_in(folder, config, threads, calls, budget);
-    std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
+    std::optional<StoredMonths> stored = through_store(store, folder, walk, calls, budget);
     threads = threads_for(months, stored, folder, calls, budget);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {

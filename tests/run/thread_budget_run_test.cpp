@@ -90,6 +90,8 @@ class ThreadBudgetRun : public ::testing::Test {
   static std::map<std::string, std::string> outputs() {
     std::map<std::string, std::string> files;
     for (const std::string& name : folder().entries()) {
+      // The store holds the run's time, and is made anew for the next run.
+      if (name.starts_with("Tavrolin.sqlite")) std::filesystem::remove(folder().path_of(name));
       if (!name.starts_with("Tavrolin_")) continue;
       // The workbook holds the time it was made.
       if (!name.ends_with(".xlsx")) files[name] = test::read_file(folder().path_of(name));
@@ -106,6 +108,8 @@ TEST_F(ThreadBudgetRun, NoRunHasMoreBusyThreadsThanProcessors) {
       {"--report", {"--report"}, false},
       {"--year", {"--dir=" + folder().folder(), "--year", "2024"}, true},
       {"--records", {"--dir=" + folder().folder(), "--records"}, true},
+      // The store's writer and the hashing beside each walk.
+      {"--records --store", {"--dir=" + folder().folder(), "--records", "--store"}, true},
   };
   for (const Mode& mode : modes) {
     std::map<std::string, std::string> written_alone;
