@@ -2,7 +2,8 @@
 
 // The run's thread budget: the processors it may keep busy, made once for a run and handed down
 // to every part that starts threads of its own (the readers ahead, the checks' testers, the
-// months of the history runs, the report's texts made beside the summary's sync).
+// months of the history runs, the report's texts made beside the summary's sync, the store's
+// writer and the hashing beside each walk).
 // Each part takes a share of what is free when it starts, as many threads as pay for its work
 // at most, and each thread's processor goes back to the budget as soon as the thread's work
 // ends: a run never has more busy threads than processors, its own thread included.
