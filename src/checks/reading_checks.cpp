@@ -86,8 +86,9 @@ std::string iso_date_time(const RecordPlace& place) {
 }
 
 CheckThreads check_threads_that_pay(ThreadBudget& budget, unsigned most) {
-  // The walk keeps a processor, the reading ahead shares the rest; two testers keep up with the
-  // walk, where one alone held it back by half on a month of one-minute records of 20 stations.
+  // The walk keeps a processor, and the testers are taken before the walk's readers ahead, which
+  // pay less (see the README); two testers keep up with the walk, where one alone held it back by
+  // half on a month of one-minute records of 20 stations.
   const unsigned processors = budget.processors();
   return CheckThreads(budget.take(std::min(processors - 1, std::min(kMostTesters, most))));
 }
