@@ -138,7 +138,7 @@ void CheckBatches::hand_over() {
       handoff_ = std::make_unique<Handoff>();
       handoff_->tested.assign(testers_.size(), 0);
       for (std::size_t t = 0; t < testers_.size(); ++t) {
-        handoff_->threads.emplace_back([this, t] { run_tester(t); });
+        handoff_->threads.push_back(testers_share_.start([this, t] { run_tester(t); }));
       }
     }
     Handoff& handoff = *handoff_;

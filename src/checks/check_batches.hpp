@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/thread_budget.hpp"
 #include "checks/qc_finding.hpp"
 #include "checks/record_places.hpp"
 #include "checks/series_tests.hpp"
@@ -24,8 +26,9 @@ namespace tavrolin {
 
 class CheckBatches {
  public:
-  // On `tester_threads` threads of their own; none: on the caller's thread.
-  explicit CheckBatches(unsigned tester_threads) : tester_threads_(tester_threads) {}
+  // On the threads of `testers`, a share of the run's budget; none: on the caller's thread.
+  explicit CheckBatches(ThreadShare testers)
+      : tester_threads_(testers.count()), testers_share_(std::move(testers)) {}
   // Moved only before start() or after finish(): the testers' threads work on this one.
   CheckBatches(CheckBatches&&) = default;
   CheckBatches& operator=(CheckBatches&&) = default;
@@ -90,6 +93,7 @@ class CheckBatches {
   // threads when there are any, started with the first batch.
   std::vector<Tester> testers_;
   unsigned tester_threads_ = 0;
+  ThreadShare testers_share_;  // the testers' threads, once they start
   bool own_threads_ = false;
   std::size_t batch_records_ = 1;
   std::uint64_t taken_ = 0;  // records

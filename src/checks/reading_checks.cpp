@@ -13,16 +13,19 @@ constexpr unsigned kMostTesters = 2;
 
 }  // namespace
 
-CheckThreads check_threads_that_pay() {
-  // The walk keeps a processor, the reading ahead shares the rest; two testers keep up with the
-  // walk, where one alone held it back by half on a month of one-minute records of 20 stations.
-  const unsigned processors = usable_processors();
-  return {processors < 2 ? 0U : std::min(processors - 1, kMostTesters)};
+CheckThreads check_threads_that_pay(ThreadBudget& budget, unsigned most) {
+  // The walk keeps a processor, and the testers are taken before the walk's readers ahead, which
+  // pay less (see the README); two testers keep up with the walk, where one alone held it back by
+  // half on a month of one-minute records of 20 stations.
+  const unsigned processors = budget.processors();
+  return CheckThreads(budget.take(std::min(processors - 1, std::min(kMostTesters, most))));
 }
 
 ReadingChecks::ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits,
                              QcSwitches tests, CheckThreads threads)
-    : series_(stations, std::move(limits), tests), places_(tests), batches_(threads.count) {}
+    : series_(stations, std::move(limits), tests),
+      places_(tests),
+      batches_(std::move(threads.share)) {}
 
 // Before the first record, once the operator's word is in.
 void ReadingChecks::settle() {

@@ -10,14 +10,17 @@
 // tests run on a thread of their own when there are processors for them, each thread a run of the
 // stations' readings, with the same findings either way.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/record_stamp.hpp"
+#include "base/thread_budget.hpp"
 #include "checks/check_batches.hpp"
 #include "checks/episodes.hpp"
 #include "checks/findings_index.hpp"
@@ -35,15 +38,19 @@ namespace tavrolin {
 // none runs them on the caller's thread, as on one processor, where a second thread would only
 // take turns with the walk.
 struct CheckThreads {
-  unsigned count = 0;
+  // `count` threads outside any budget, as a test asks; implicit, so that a count stands for them.
+  CheckThreads(unsigned count = 0) : share(ThreadShare::unbudgeted(count)) {}
+  explicit CheckThreads(ThreadShare taken) : share(std::move(taken)) {}
+  ThreadShare share;
 };
-CheckThreads check_threads_that_pay();
+// As many as pay on the budget's processors, up to `most`, those it has free.
+CheckThreads check_threads_that_pay(ThreadBudget& budget, unsigned most = UINT_MAX);
 
 class ReadingChecks {
  public:
   // `limits` holds one entry per station of the table.
   ReadingChecks(const StationTable& stations, std::vector<QcLimits> limits, QcSwitches tests,
-                CheckThreads threads = check_threads_that_pay());
+                CheckThreads threads = {});
   // Moved only before the first check or after finish(): the testers' threads work on this one.
   ReadingChecks(ReadingChecks&&) = default;
   ReadingChecks& operator=(ReadingChecks&&) = default;

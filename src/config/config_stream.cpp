@@ -9,7 +9,8 @@ namespace tavrolin {
 ConfigStreamBuffer::ConfigStreamBuffer(const std::string& path, SystemCalls& calls)
     : path_(path), calls_(calls) {
   const OpenedFile file = open_regular_file(calls_, path_.c_str());
-  if (file.fd < 0) throw ConfigError(path_ + ": " + file.failure());
+  // Named with its option: the message stands alone, before anything of the run is told.
+  if (file.fd < 0) throw ConfigError("tavrolin: --config " + path_ + ": " + file.failure());
   fd_ = file.fd;
   if (file.size > kMostConfigBytes) {
     calls_.close(fd_);

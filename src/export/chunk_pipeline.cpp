@@ -18,36 +18,43 @@ constexpr std::size_t kSmallExport = std::size_t{4} * 1024 * 1024;
 // Three workers keep up with the walk; more only add threads to wake on a busy machine (measured
 // 5 to 10 per cent slower with six).
 constexpr unsigned kMostWorkers = 3;
+// One worker alone does not pay: on two processors the walk and the thread that read for it took
+// turns and lost (see the README), and on four, beside the checks' two testers, it read a month
+// of one-minute records of 20 stations in the same time for 5 per cent more processor time.
+constexpr unsigned kFewestWorkers = 2;
 
 }  // namespace
 
-unsigned read_ahead_workers(std::size_t bytes) {
-  const unsigned processors = usable_processors();
-  if (processors < 2 || bytes < kSmallExport) return 0;
-  // On two processors the walk and the threads that read for it took turns and lost (see the
-  // README).
-  if (processors < 3) return 0;
+ThreadShare ReadAheadSettings::take_workers() const {
+  if (budget == nullptr) return ThreadShare::unbudgeted(workers);
+  ThreadShare taken = budget->take(workers);
+  if (taken.count() < kFewestWorkers) return {};
+  return taken;
+}
+
+unsigned read_ahead_workers(std::size_t bytes, unsigned processors) {
+  if (processors < 1 + kFewestWorkers || bytes < kSmallExport) return 0;
   return std::min(processors - 1, kMostWorkers);
 }
 
-ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings)
+ChunkPipeline::ChunkPipeline(Start start, const ReadAheadSettings& settings, ThreadShare workers)
     : path_(start.path),
       ring_({std::move(start.buffer), start.begin, start.end, start.source, start.source_ended},
-            settings.chunk_bytes, settings.workers),
+            settings.chunk_bytes, std::move(workers)),
       joiner_(std::move(start.path), start.after_cr),
       line_number_(start.line_number),
       last_record_(start.last_record) {}
 
 ChunkPipeline::ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
-                             const ReadAheadSettings& settings)
-    : ChunkPipeline(std::move(start), settings) {
+                             const ReadAheadSettings& settings, ThreadShare workers)
+    : ChunkPipeline(std::move(start), settings, std::move(workers)) {
   use_ = std::make_unique<RecordSearch>(make_test, ring_.readers());
   ring_.start(*use_);
 }
 
 ChunkPipeline::ChunkPipeline(Start start, std::span<const std::size_t> columns,
-                             const ReadAheadSettings& settings)
-    : ChunkPipeline(std::move(start), settings) {
+                             const ReadAheadSettings& settings, ThreadShare workers)
+    : ChunkPipeline(std::move(start), settings, std::move(workers)) {
   use_ = std::make_unique<CellReading>(columns, ring_.readers());
   ring_.start(*use_);
 }

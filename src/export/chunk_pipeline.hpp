@@ -30,13 +30,19 @@ namespace tavrolin {
 
 // How an export is read ahead of the walk on other threads.
 struct ReadAheadSettings {
-  unsigned workers = 0;  // 0: no reading ahead
+  unsigned workers = 0;  // 0: no reading ahead; the most, with a budget
   std::size_t chunk_bytes = std::size_t{64} * 1024;
+  // Whence the workers come: as many of `workers` as it has free when the reading ahead starts,
+  // none when too few are free to pay. None: `workers` threads of their own, as a test asks.
+  ThreadBudget* budget = nullptr;
+
+  // The workers' threads, taken.
+  ThreadShare take_workers() const;
 };
 
-// How many workers pay on this machine for an export of `bytes` bytes: none on one core or for a
-// small file, where starting threads costs more than it gains.
-unsigned read_ahead_workers(std::size_t bytes);
+// How many workers pay on `processors` processors for an export of `bytes` bytes: none on one
+// or two processors or for a small file, where starting threads costs more than it gains.
+unsigned read_ahead_workers(std::size_t bytes, unsigned processors);
 
 class ChunkPipeline {
  public:
@@ -57,11 +63,11 @@ class ChunkPipeline {
 
   // `make_test` is called once for each reader, on this thread.
   ChunkPipeline(Start start, const std::function<RecordTest()>& make_test,
-                const ReadAheadSettings& settings);
+                const ReadAheadSettings& settings, ThreadShare workers);
   // No search: the workers read the `columns` cells of every record as numbers (see
   // Record::plain_readings), for next_line() to hand out.
   ChunkPipeline(Start start, std::span<const std::size_t> columns,
-                const ReadAheadSettings& settings);
+                const ReadAheadSettings& settings, ThreadShare workers);
 
   // The next line, valid until the next line is taken, with its separator bits and the readings
   // of its columns (none for a line put together across chunks, nor when searching); nullopt at
@@ -99,7 +105,7 @@ class ChunkPipeline {
   HeldLine take_held();
 
  private:
-  ChunkPipeline(Start start, const ReadAheadSettings& settings);
+  ChunkPipeline(Start start, const ReadAheadSettings& settings, ThreadShare workers);
   void take_chunk();
   void pass_tested_lines(const Chunk& chunk);
   bool end_chunk();

@@ -13,7 +13,7 @@ LineReadings ChunkUse::readings(const Chunk& /*chunk*/, std::size_t /*i*/) const
   return {};
 }
 
-ChunkRing::ChunkRing(Input input, std::size_t chunk_bytes, unsigned workers)
+ChunkRing::ChunkRing(Input input, std::size_t chunk_bytes, ThreadShare workers)
     : buffer_(std::move(input.buffer)),
       buffered_begin_(input.begin),
       buffered_(input.end - input.begin),
@@ -21,8 +21,9 @@ ChunkRing::ChunkRing(Input input, std::size_t chunk_bytes, unsigned workers)
       source_offset_(input.source->position()),
       source_ended_(input.source_ended),
       chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
-      slots_(workers + 3),
-      workers_(std::max(workers, 1U)) {
+      slots_(workers.count() + 3),
+      workers_(std::max(workers.count(), 1U)),
+      share_(std::move(workers)) {
   for (Slot& slot : slots_) {
     Chunk& chunk = slot.chunk;
     chunk.text = std::make_unique_for_overwrite<char[]>(chunk_bytes_);
@@ -34,7 +35,8 @@ ChunkRing::ChunkRing(Input input, std::size_t chunk_bytes, unsigned workers)
 void ChunkRing::start(ChunkUse& use) {
   use_ = &use;
   try {
-    for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back(&ChunkRing::work, this, w);
+    for (unsigned w = 0; w < workers_; ++w)
+      threads_.push_back(share_.start([this, w] { work(w); }));
   } catch (...) {
     stop();
     throw;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_budget.hpp"
 #include "export/byte_source.hpp"
 #include "export/record.hpp"
 #include "export/structural_scan.hpp"
@@ -83,7 +84,8 @@ class ChunkRing {
     bool source_ended = false;
   };
 
-  ChunkRing(Input input, std::size_t chunk_bytes, unsigned workers);
+  // One worker for each thread of `workers`, which has one at least.
+  ChunkRing(Input input, std::size_t chunk_bytes, ThreadShare workers);
   // Stops the workers and waits for them.
   ~ChunkRing();
   ChunkRing(const ChunkRing&) = delete;
@@ -135,6 +137,7 @@ class ChunkRing {
   std::uint64_t wanted_ = 0;                                       // the walk waits for it
   std::uint64_t taking_ = 0;  // the walk's, touched by its thread alone
 
+  ThreadShare share_;                 // outlives the threads it started
   std::vector<std::thread> threads_;  // last: started when everything else is in place
 };
 

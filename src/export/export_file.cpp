@@ -115,21 +115,27 @@ void ExportFile::close() {
   pending_cr_ = false;
 }
 
-ReadAheadSettings ExportFile::read_ahead_settings() const {
-  return {read_ahead_workers(size_)};
+ReadAheadSettings ExportFile::read_ahead_settings(ThreadBudget& budget) const {
+  return {read_ahead_workers(size_, budget.processors()), ReadAheadSettings{}.chunk_bytes, &budget};
 }
 
 void ExportFile::read_ahead(std::span<const std::size_t> columns,
                             const ReadAheadSettings& settings) {
   if (!source_.is_open() || settings.workers == 0 || search_ || passed_) return;
-  search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), columns, settings);
+  ThreadShare workers = settings.take_workers();
+  if (workers.count() == 0) return;
+  search_ =
+      std::make_unique<ChunkPipeline>(hand_over_reading(), columns, settings, std::move(workers));
   stop_reading_here();
 }
 
 void ExportFile::search_ahead(const std::function<RecordTest()>& make_test,
                               const ReadAheadSettings& settings) {
   if (!source_.is_open() || settings.workers == 0 || search_ || passed_) return;
-  search_ = std::make_unique<ChunkPipeline>(hand_over_reading(), make_test, settings);
+  ThreadShare workers = settings.take_workers();
+  if (workers.count() == 0) return;
+  search_ =
+      std::make_unique<ChunkPipeline>(hand_over_reading(), make_test, settings, std::move(workers));
   stop_reading_here();
 }
 

@@ -124,8 +124,9 @@ class ExportFile {
   // errors stay those of reading here. Held lines are not kept then, and the file is not moved
   // until it is closed.
   void read_ahead(std::span<const std::size_t> columns, const ReadAheadSettings& settings);
-  // As many workers as pay for this file's size on this machine (see read_ahead_workers).
-  ReadAheadSettings read_ahead_settings() const;
+  // As many workers as pay for this file's size on the budget's processors (see
+  // read_ahead_workers), taken from `budget` when the reading ahead starts.
+  ReadAheadSettings read_ahead_settings(ThreadBudget& budget) const;
 
   void close();
 

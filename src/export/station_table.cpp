@@ -5,6 +5,7 @@
 #include "base/run_error.hpp"
 #include "export/cells.hpp"
 #include "export/export_file.hpp"
+#include "export/last_line.hpp"
 
 namespace tavrolin {
 
@@ -48,8 +49,16 @@ StationTable read_station_line(ExportFile& file) {
   }
   // Without a station the summary would be a table of dates only: an export that is empty or
   // not an export at all must not replace a good summary.
-  if (table.nbstations() == 0) throw RunError("no station in the station line", file.path(), 1);
+  if (table.nbstations() == 0) {
+    throw RunError("not a logger export: its first line names no station", file.path(), 1);
+  }
   return table;
+}
+
+void require_logger_record(std::string_view line) {
+  if (!line.empty() && cell_count(line) == 1) {
+    throw RunError("not a logger export: its records are not cut into cells by ';'");
+  }
 }
 
 }  // namespace tavrolin

@@ -36,7 +36,13 @@ inline constexpr std::size_t kMostStations = 10'000;
 StationTable discover_stations(std::string_view station_line);
 
 // Reads line 1 of `file` (standing at its start) as the station line. Throws RunError at its
-// line when it names no station or too many.
+// line when it names no station ("not a logger export", as a file of another program that was
+// saved under an export's name) or too many.
 StationTable read_station_line(ExportFile& file);
+
+// Throws RunError, without a location, when the record line `line` is not one that the logger
+// writes: a line of text that no ';' cuts into cells, as a comma-separated file's. An empty line
+// is left to the walk.
+void require_logger_record(std::string_view line);
 
 }  // namespace tavrolin

@@ -113,8 +113,7 @@ class DayWalk {
     current_ = &files_.reference;
     current_->skip_lines(ExportFile::kHeaderBlockLines);
     // Every cell that some phase reads is read ahead.
-    current_->read_ahead(all_columns_,
-                         files_.reference_ahead.value_or(current_->read_ahead_settings()));
+    current_->read_ahead(all_columns_, files_.reference_ahead.value_or(ReadAheadSettings{}));
     if (!lead_in()) return ended_early(0);
     select_cells(kFirstNight);
     accumulators_.start_day_J_humidity_gust_pressure(record_within(end_utc_day(day_1_)));
@@ -168,8 +167,7 @@ class DayWalk {
     };
     // The records before the evening are read only when its end cannot tell where it starts.
     if (!files_.previous_from_end || !current_->start_at_passing_tail(make_test())) {
-      current_->search_ahead(make_test,
-                             files_.previous_ahead.value_or(current_->read_ahead_settings()));
+      current_->search_ahead(make_test, files_.previous_ahead.value_or(ReadAheadSettings{}));
     }
     const bool found = current_->search(record_, make_test());
     select_cells(kLeadIn);
@@ -195,6 +193,7 @@ class DayWalk {
   // The lead-in tests each record before it applies it.
   bool lead_in() {
     if (!read_record()) return false;
+    require_logger_record(record_.line());
     const Limit limit = start_utc_day(day_1_);
     while (!reached(limit)) {
       accumulators_.apply(record_, kLeadIn);
@@ -252,7 +251,9 @@ class DayWalk {
     files_.reference.close();
     current_ = files_.next;
     current_->skip_lines(ExportFile::kHeaderBlockLines);
-    return read_record();
+    if (!read_record()) return false;
+    require_logger_record(record_.line());
+    return true;
   }
 
   // The walk's next record, its stamp read.

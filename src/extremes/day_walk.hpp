@@ -31,8 +31,8 @@ struct WalkFiles {
   ExportFile& previous;   // standing just after its station line
   ExportFile& reference;  // unread
   ExportFile* next;       // unread; nullptr when it did not open
-  // How the reference and the previous-month exports are read ahead on other threads; by default
-  // as each export chooses for its size on this machine.
+  // How the reference and the previous-month exports are read ahead on other threads (the run's
+  // budget gives the threads); by default they are not.
   std::optional<ReadAheadSettings> reference_ahead{};
   std::optional<ReadAheadSettings> previous_ahead{};
   // Whether the previous month's evening is found from the end of its export, as it is unless a

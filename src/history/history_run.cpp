@@ -45,17 +45,18 @@ MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMo
                     Unread& unread, const std::function<void(ComputedMonth&)>& use) {
   MonthEnd worst = MonthEnd::Complete;
   std::size_t done = 0;
-  compute_months(inputs.months, inputs.workers, inputs.source, [&](ComputedMonth& month) {
-    const bool failed = not_read(month.verdict);
-    if (judged(month.month) || failed) {
-      inputs.err << month.diagnostics;
-      worst = worse(worst, month.verdict.end);
-    }
-    if (failed && judged(month.month)) unread.judged.push_back(month.month);
-    if (failed && !judged(month.month)) unread.aside = true;
-    use(month);
-    inputs.progress(++done, inputs.months.size(), month.month);
-  });
+  compute_months(inputs.months, inputs.budget.take_in_place_of_caller(inputs.workers),
+                 inputs.source, [&](ComputedMonth& month) {
+                   const bool failed = not_read(month.verdict);
+                   if (judged(month.month) || failed) {
+                     inputs.err << month.diagnostics;
+                     worst = worse(worst, month.verdict.end);
+                   }
+                   if (failed && judged(month.month)) unread.judged.push_back(month.month);
+                   if (failed && !judged(month.month)) unread.aside = true;
+                   use(month);
+                   inputs.progress(++done, inputs.months.size(), month.month);
+                 });
   return worst;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/system_calls.hpp"
+#include "base/thread_budget.hpp"
 #include "history/months.hpp"
 #include "history/year_figures.hpp"
 
@@ -24,7 +25,8 @@ struct HistoryInputs {
   std::string folder;             // where the files are written, ending with '/'
   std::vector<YearMonth> months;  // the months to compute, in order
   const MonthSource& source;
-  unsigned workers = 1;
+  unsigned workers = 1;  // months at once, taken from `budget`
+  ThreadBudget& budget;
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;

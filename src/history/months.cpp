@@ -141,26 +141,30 @@ MonthThreads month_threads(unsigned processors, std::size_t months, std::size_t 
   while (fit > 1 && months_memory(fit, bytes_per_month) > kMonthsMemory) --fit;
   threads.months_at_once = static_cast<unsigned>(fit);
   const unsigned at_once = threads.months_at_once;
-  if (processors > at_once) threads.checks = {1};
+  if (processors > at_once) threads.most_testers = 1;
   if (processors > 2 * at_once) threads.most_read_ahead = (processors - 2 * at_once) / at_once;
   return threads;
 }
 
-void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
-                    const MonthSink& sink) {
-  if (workers > months.size()) workers = static_cast<unsigned>(months.size());
-  if (workers <= 1) {
+void compute_months(std::span<const YearMonth> months, ThreadShare workers,
+                    const MonthSource& source, const MonthSink& sink) {
+  const auto count = static_cast<unsigned>(std::min<std::size_t>(workers.count(), months.size()));
+  if (count <= 1) {
+    // The caller's thread computes them: its processor is its own again.
+    workers = ThreadShare();
     compute_on_this_thread(months, source, sink);
     return;
   }
-  MonthQueue queue(months, workers);
+  MonthQueue queue(months, count);
   std::vector<std::thread> threads;
   try {
-    for (unsigned w = 0; w < workers; ++w)
-      threads.emplace_back(work, std::ref(queue), std::cref(source));
+    for (unsigned w = 0; w < count; ++w) {
+      threads.push_back(workers.start([&queue, &source] { work(queue, source); }));
+    }
   } catch (const std::system_error&) {
     // Fewer threads than asked: the ones started do the work, or this thread alone.
     if (threads.empty()) {
+      workers = ThreadShare();
       compute_on_this_thread(months, source, sink);
       return;
     }

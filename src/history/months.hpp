@@ -40,11 +40,12 @@ using MonthSource = std::function<ComputedMonth(YearMonth)>;
 // Receives each computed month, in the order of the list, on the caller's thread.
 using MonthSink = std::function<void(ComputedMonth&)>;
 
-// How the months share the processors: how many are computed at once, whether the checks of
-// each have a thread of their own, and how many workers may read each of its exports ahead.
+// How the months share the processors: how many are computed at once, how many threads of
+// their own the checks of each may take, and how many workers may read each of its exports
+// ahead. Each month takes them from the run's budget, as many of those as it has free.
 struct MonthThreads {
   unsigned months_at_once = 1;
-  CheckThreads checks;           // none: on the walk's thread
+  unsigned most_testers = 0;     // none: on the walk's thread
   unsigned most_read_ahead = 0;  // each export takes as many as pay for it, up to this
 };
 
@@ -78,13 +79,14 @@ std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes);
 MonthThreads month_threads(unsigned processors, std::size_t months,
                            std::size_t bytes_per_month = 0);
 
-// Computes every month of `months` through `source` on up to `workers` threads (on the caller's
-// thread when no thread can be had, or with one worker) and hands each to `sink` in the list's
+// Computes every month of `months` through `source` on the threads of `workers`, taken in place
+// of the caller's, which only hands the months on meanwhile (on the caller's thread when no
+// thread can be had, or with one worker) and hands each to `sink` in the list's
 // order as soon as it and those before it are done: at most twice `workers` months are held at
 // once beyond the one being handed on, so that a worker goes on past a month that is slower
 // than those after it. An exception thrown by `source` or `sink` ends the run of the
 // months and is thrown again here once every worker has stopped.
-void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
-                    const MonthSink& sink);
+void compute_months(std::span<const YearMonth> months, ThreadShare workers,
+                    const MonthSource& source, const MonthSink& sink);
 
 }  // namespace tavrolin

@@ -1,6 +1,5 @@
 #include "history/stored_months.hpp"
 
-#include <future>
 #include <system_error>
 #include <utility>
 
@@ -19,11 +18,13 @@ int key_of(YearMonth month) {
 }  // namespace
 
 StoredMonths::StoredMonths(const std::function<Store()>& open, ExportPaths exports_of,
-                           MonthSource walk, std::string stored_at, SystemCalls& calls)
+                           MonthSource walk, std::string stored_at, SystemCalls& calls,
+                           ThreadBudget& budget)
     : exports_of_(std::move(exports_of)),
       walk_(std::move(walk)),
       stored_at_(std::move(stored_at)),
-      calls_(calls) {
+      calls_(calls),
+      budget_(budget) {
   try {
     store_.emplace(open());
     for (StoredMonthEntry& entry : store_->stored_months()) {
@@ -35,7 +36,8 @@ StoredMonths::StoredMonths(const std::function<Store()>& open, ExportPaths expor
     return;
   }
   try {
-    writer_ = std::thread([this] { write_months(); });
+    writer_share_ = budget_.take(1);
+    if (writer_share_.count() > 0) writer_ = writer_share_.start([this] { write_months(); });
   } catch (const std::system_error&) {
     // Without a thread of its own each month is written on the thread that walked it.
   }
@@ -116,14 +118,8 @@ std::vector<ExportIdentity> StoredMonths::identities_beside(const std::vector<st
     for (const std::string& path : paths) identities.push_back(&identity_at(path));
     return identities;
   };
-  std::future<std::vector<const std::optional<ExportIdentity>*>> beside;
-  try {
-    beside = std::async(std::launch::async, hash);
-  } catch (const std::system_error&) {
-    // No thread to hash beside the walk: the hashes first, then the walk.
-    beside = std::async(std::launch::deferred, hash);
-    beside.wait();
-  }
+  // Without a thread free, the hashes after the walk.
+  WorkAside<std::vector<const std::optional<ExportIdentity>*>> beside(budget_, hash);
   walk();  // should it throw, the hashing is waited for as `beside` ends
   const std::vector<const std::optional<ExportIdentity>*> hashed = beside.get();
   std::vector<ExportIdentity> exports;

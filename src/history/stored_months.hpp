@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/system_calls.hpp"
+#include "base/thread_budget.hpp"
 #include "history/months.hpp"
 #include "store/store.hpp"
 
@@ -31,8 +32,9 @@ class StoredMonths {
  public:
   // `open` gives the store (it may throw StoreError); `walk` computes a month from its exports.
   // `stored_at` is when the run started, ISO 8601.
+  // Its writer's thread and the hashing beside each walk come from `budget`.
   StoredMonths(const std::function<Store()>& open, ExportPaths exports_of, MonthSource walk,
-               std::string stored_at, SystemCalls& calls);
+               std::string stored_at, SystemCalls& calls, ThreadBudget& budget);
   // Once every month walked is written.
   ~StoredMonths();
   StoredMonths(const StoredMonths&) = delete;
@@ -67,6 +69,7 @@ class StoredMonths {
   MonthSource walk_;
   std::string stored_at_;
   SystemCalls& calls_;
+  ThreadBudget& budget_;
   mutable std::mutex store_mutex_;  // the store and its failure
   std::optional<Store> store_;
   std::atomic<bool> usable_ = true;         // false once the store failed or did not open
@@ -84,7 +87,8 @@ class StoredMonths {
   std::condition_variable writes_changed_;
   std::deque<MonthRowsHandle> writes_;
   bool no_more_writes_ = false;
-  std::thread writer_;  // none when the store did not open, or no thread could be had
+  ThreadShare writer_share_;  // outlives the writer
+  std::thread writer_;        // none when the store did not open, or no thread could be had
 };
 
 }  // namespace tavrolin

@@ -1,6 +1,5 @@
 #include "report/report_files.hpp"
 
-#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,7 +7,6 @@
 
 #include "base/path.hpp"
 #include "base/run_error.hpp"
-#include "base/thread_budget.hpp"
 #include "report/html_writer.hpp"
 #include "report/month_figures.hpp"
 #include "report/page.hpp"
@@ -55,13 +53,6 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
       tidy_table_(paths.tidy_table, calls, std::string(kWhat)),
       qc_table_(paths.qc_table, calls, std::string(kWhat)),
       workbook_(paths.workbook, calls, std::string(kWhat)) {
-  // The workbook, the longest of the files to make, is made beside the others when there is a
-  // processor for it: libxlsxwriter writes its file itself, so the system calls made through
-  // `calls` all stay on this thread. The future waits for it, whatever ends the others.
-  const std::string workbook_path = workbook_.path_to_reopen();
-  std::future<void> workbook =
-      std::async(usable_processors() >= 2 ? std::launch::async : std::launch::deferred,
-                 [&] { write_workbook(report, texts.figures, workbook_path, paths.workbook); });
   // The folder's pages, the page among them, as they will be once the files are in place.
   const std::vector<FolderPage> pages =
       with_page(pages_in(folder_of(paths.page), calls), paths.page);
@@ -82,8 +73,13 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
     for_each_qc_line(report, [&](std::string_view line) { qc_table_.write_line(line); });
   });
   qc_table_.start_writeback();
-  // libxlsxwriter opens the temporary file again by a name of its own and writes it itself.
-  naming_out_of_memory(paths.workbook, [&] { workbook.get(); });
+  // libxlsxwriter opens the temporary file again by a name of its own and writes it itself. On
+  // this thread: made beside the others on four processors, it gained nothing on a month of
+  // one-minute records of 20 stations.
+  const std::string workbook_path = workbook_.path_to_reopen();
+  naming_out_of_memory(paths.workbook, [&] {
+    write_workbook(report, texts.figures, workbook_path, paths.workbook);
+  });
   workbook_.start_writeback();
   index_.emplace(folder_of(paths.page), pages, report.site, calls);
 }

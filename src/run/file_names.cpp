@@ -34,6 +34,10 @@ std::string summary_file_name(std::string_view folder, YearMonth month) {
   return month_file_name(folder, kSummaryPrefix, month, kSummaryExtension);
 }
 
+std::string export_name_pattern() {
+  return std::string(kExportPrefix) + "YYYY-MM" + std::string(kExportExtension);
+}
+
 std::optional<YearMonth> export_month(std::string_view name) {
   if (name.size() != kExportPrefix.size() + kMonthTextLength + kExportExtension.size() ||
       !name.starts_with(kExportPrefix) || !name.ends_with(kExportExtension)) {

@@ -18,6 +18,9 @@ std::string export_file_name(std::string_view folder, YearMonth month);
 // `folder` (ending with '/', or empty) followed by the month's summary name.
 std::string summary_file_name(std::string_view folder, YearMonth month);
 
+// How an export is named, for a person: "Quarn_YYYY-MM.txt".
+std::string export_name_pattern();
+
 // The month of an export's name without its folder; nullopt for any other name, a month
 // outside 01-12 or a year of other than four digits included.
 std::optional<YearMonth> export_month(std::string_view name);

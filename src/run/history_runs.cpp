@@ -110,12 +110,13 @@ void expect_exports(SharedExports& shared, const std::string& folder,
 }
 
 // Each month as a run of it whole in `folder` computes it, with the threads `threads` holds when
-// the month is computed, its checks running the tests whose findings `read` says are read, its
-// exports taken from `shared`.
+// the month is computed, those `budget` has free, its checks running the tests whose findings
+// `read` says are read, its exports taken from `shared`.
 MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
                             const MonthThreads& threads, ChecksReadOf read, SharedExports& shared,
-                            SystemCalls& calls) {
-  return [&folder, &config, &threads, read = std::move(read), &shared, &calls](YearMonth month) {
+                            SystemCalls& calls, ThreadBudget& budget) {
+  return [&folder, &config, &threads, read = std::move(read), &shared, &calls,
+          &budget](YearMonth month) {
     const ReferencePeriod period = whole_month_in(folder, month);
     // The month's exports are let go of however its computation ends.
     struct LetGo {
@@ -127,7 +128,7 @@ MonthSource whole_months_in(const std::string& folder, const RunConfig& config,
         shared.done(period.NomFichLectSuiv);
       }
     } let_go{shared, period};
-    return computed_month(period, config, threads, calls, read(month), &shared);
+    return computed_month(period, config, threads, calls, budget, read(month), &shared);
   };
 }
 
@@ -151,11 +152,12 @@ ExportPaths export_paths_in(const std::string& folder) {
 
 // The months of `walk`, through the store when the run keeps one.
 std::optional<StoredMonths> through_store(const RunStore* store, const std::string& folder,
-                                          const MonthSource& walk, SystemCalls& calls) {
+                                          const MonthSource& walk, SystemCalls& calls,
+                                          ThreadBudget& budget) {
   if (store == nullptr) return std::nullopt;
   return std::optional<StoredMonths>(
       std::in_place, [store] { return Store::open(store->url, store->folder); },
-      export_paths_in(folder), walk, store->started, calls);
+      export_paths_in(folder), walk, store->started, calls, budget);
 }
 
 // About how many stations a station line names, without taking it apart: each has a name and an
@@ -198,22 +200,24 @@ std::size_t largest_month_bytes(const std::string& folder, std::span<const YearM
 // How `months` share the processors: as many at once as the memory of the largest of those to be
 // walked leaves room for; a month the store gives as it is costs no walk.
 MonthThreads threads_for(std::span<const YearMonth> months, std::optional<StoredMonths>& stored,
-                         const std::string& folder, SharedExports& shared) {
+                         const std::string& folder, SharedExports& shared,
+                         const ThreadBudget& budget) {
   const std::vector<YearMonth> walked =
       stored ? stored->to_walk(months) : std::vector<YearMonth>(months.begin(), months.end());
-  return month_threads(usable_processors(), months.size(),
+  return month_threads(budget.processors(), months.size(),
                        largest_month_bytes(folder, walked, shared));
 }
 
 int no_export(const std::string& folder, const std::string& what, Console& console) {
-  console.err() << "tavrolin: " << folder << ": no export " << what << '\n';
+  console.err() << "tavrolin: " << folder << ": no export " << what << " (the logger's exports are "
+                << export_name_pattern() << ")\n";
   return kExitFailure;
 }
 
 }  // namespace
 
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
-                Console& console, SystemCalls& calls) {
+                Console& console, SystemCalls& calls, ThreadBudget& budget) {
   std::string folder = *options.dir;
   if (folder.back() != '/') folder += '/';
   const MonthSet exports = months_with_exports(folder, calls);
@@ -242,15 +246,21 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
       store.has_value(), [year](YearMonth month) { return year && month.year == *year; });
   SharedExports shared(calls);
   expect_exports(shared, folder, months);
-  const MonthSource walk = whole_months_in(folder, config, threads, read, shared, calls);
+  const MonthSource walk = whole_months_in(folder, config, threads, read, shared, calls, budget);
   std::optional<StoredMonths> stored =
-      through_store(store ? &*store : nullptr, folder, walk, calls);
-  threads = threads_for(months, stored, folder, shared);
+      through_store(store ? &*store : nullptr, folder, walk, calls, budget);
+  threads = threads_for(months, stored, folder, shared, budget);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{
-      folder,        months,   source, threads.months_at_once,
-      console.err(), progress, calls,  site_name({}, described_stations(config))};
+  const HistoryInputs history{folder,
+                              months,
+                              source,
+                              threads.months_at_once,
+                              budget,
+                              console.err(),
+                              progress,
+                              calls,
+                              site_name({}, described_stations(config))};
   HistoryOutcome outcome;
   if (options.year) {
     outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);
@@ -269,11 +279,9 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   return keep_run(*store, status, console);
 }
 
-std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
-                                                               const std::string& folder,
-                                                               const RunConfig& config,
-                                                               const RunStore* store,
-                                                               SystemCalls& calls) {
+std::vector<std::vector<FigureAverage>> earlier_years_averages(
+    const MonthReport& report, const std::string& folder, const RunConfig& config,
+    const RunStore* store, SystemCalls& calls, ThreadBudget& budget) {
   // Whatever ends the listing or a month's computation ends only the averages or that month:
   // the month's own run goes on as without them.
   try {
@@ -287,9 +295,9 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
     expect_exports(shared, folder, months);
     const MonthSource walk = whole_months_in(
         folder, config, threads, checks_read(store != nullptr, [](YearMonth) { return false; }),
-        shared, calls);
-    std::optional<StoredMonths> stored = through_store(store, folder, walk, calls);
-    threads = threads_for(months, stored, folder, shared);
+        shared, calls, budget);
+    std::optional<StoredMonths> stored = through_store(store, folder, walk, calls, budget);
+    threads = threads_for(months, stored, folder, shared, budget);
     const MonthSource whole = stored ? MonthSource(std::ref(*stored)) : walk;
     const MonthSource quiet = [&whole](YearMonth month) {
       try {
@@ -301,7 +309,7 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       }
     };
     StationAverages averages;
-    compute_months(months, threads.months_at_once, quiet,
+    compute_months(months, budget.take_in_place_of_caller(threads.months_at_once), quiet,
                    [&averages](const ComputedMonth& month) { averages.add(month); });
     return averages.of_month(report);
   } catch (const std::exception&) {

@@ -23,7 +23,7 @@ namespace tavrolin {
 // else 0. A month whose previous export is not there is computed without day 1's minimum
 // temperature and changes no status.
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
-                Console& console, SystemCalls& calls);
+                Console& console, SystemCalls& calls, ThreadBudget& budget);
 
 // The station's own averages of the report's calendar month, for its page, by station of its
 // table: the same month of each earlier year whose export is in `folder`,
@@ -32,10 +32,8 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
 // folder cannot be listed: nothing of the month's own run is told, written or changed. Empty
 // when no station has an average. With `store`, a month whose exports are unchanged is read from
 // it, any other stored in it; a failure of the store is left to the month's own write to tell.
-std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport& report,
-                                                               const std::string& folder,
-                                                               const RunConfig& config,
-                                                               const RunStore* store,
-                                                               SystemCalls& calls);
+std::vector<std::vector<FigureAverage>> earlier_years_averages(
+    const MonthReport& report, const std::string& folder, const RunConfig& config,
+    const RunStore* store, SystemCalls& calls, ThreadBudget& budget);
 
 }  // namespace tavrolin

@@ -26,9 +26,9 @@ ExportFile opened(const std::string& path, SystemCalls& calls, SharedExports* sh
   return shared != nullptr ? shared->open(path) : ExportFile(path, calls);
 }
 
-// As many workers as pay for the export, up to `most`.
-ReadAheadSettings ahead(const ExportFile& file, unsigned most) {
-  ReadAheadSettings settings = file.read_ahead_settings();
+// As many workers as pay for the export, up to `most`, those the budget has free.
+ReadAheadSettings ahead(const ExportFile& file, unsigned most, ThreadBudget& budget) {
+  ReadAheadSettings settings = file.read_ahead_settings(budget);
   settings.workers = std::min(settings.workers, most);
   return settings;
 }
@@ -62,8 +62,12 @@ MonthExports::MonthExports(const ReferencePeriod& period, SystemCalls& calls, Sh
       next(opened(period.NomFichLectSuiv, calls, shared)) {}
 
 MonthPipeline::MonthPipeline(const ReferencePeriod& period, SystemCalls& calls,
-                             SharedExports* shared)
-    : period_(period), calls_(calls), shared_(shared), exports_(period, calls, shared) {}
+                             ThreadBudget& budget, SharedExports* shared)
+    : period_(period),
+      calls_(calls),
+      budget_(budget),
+      shared_(shared),
+      exports_(period, calls, shared) {}
 
 MonthVerdict MonthPipeline::opening(bool previous_optional) const {
   const OpenResult& previous = exports_.previous.open_result();
@@ -110,7 +114,8 @@ MonthVerdict MonthPipeline::walk(const StationTable& stations, const DaySink& si
   const WalkResult result = walk_days(
       stations,
       {previous, exports_.reference, exports_.next.is_open() ? &exports_.next : nullptr,
-       ahead(exports_.reference, asks.most_read_ahead), ahead(previous, asks.most_read_ahead)},
+       ahead(exports_.reference, asks.most_read_ahead, budget_),
+       ahead(previous, asks.most_read_ahead, budget_)},
       {period_.AnRef, period_.MoisRef}, period_.NbJourLect,
       no_previous_ ? without_day_1_minimum : sink, asks.count_coverage, asks.checks, asks.left_out);
   MonthVerdict verdict{MonthEnd::Complete, result.days_closed, {}, {}, {}};
@@ -140,8 +145,25 @@ const std::string& MonthPipeline::site() const {
   return no_previous_ ? no_previous_->site() : exports_.previous.site();
 }
 
-void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err) {
-  err << "tavrolin: " << path << ": " << std::generic_category().message(opened.error) << '\n';
+void tell_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                       std::ostream& err) {
+  const bool previous = opening.file == period.NomFichLectPrec;
+  const int year = previous ? period.AnPrec : period.AnRef;
+  const int month = previous ? period.MoisPrec : period.MoisRef;
+  err << "tavrolin: " << opening.file << ": "
+      << std::generic_category().message(opening.opened.error) << ": the summary of "
+      << month_text(period.AnRef, period.MoisRef) << " needs the export of "
+      << month_text(year, month);
+  if (previous) {
+    err << " for its station line and the evening of "
+        << date_text(days_in_month(year, month), month, year);
+  } else {
+    err << " for its own records";
+  }
+  if (opening.opened.status == OpenStatus::NotFound) {
+    err << "; copy it from the logger into " << period.BasePath;
+  }
+  err << '\n';
 }
 
 void tell_where_input_ran_out(const ReferencePeriod& period, const MonthVerdict& verdict,
@@ -176,7 +198,7 @@ MonthReport month_report_frame(const ReferencePeriod& period, const StationTable
   month.stations = shown_stations(stations);
   month.station_info = config.info_of(stations);
   month.checks.emplace(stations, config.limits_of(stations), tests_needed(config.tests, read),
-                       check_threads);
+                       std::move(check_threads));
   month.checks->heed(config.word);
   return month;
 }
@@ -192,9 +214,10 @@ std::string site_of(const MonthPipeline& pipeline, const RunConfig& config) {
 }
 
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead, SharedExports* shared) {
+                  SystemCalls& calls, ThreadBudget& budget, unsigned most_read_ahead,
+                  SharedExports* shared) {
   settle_checks(report, [&](std::span<const LeftOutCell> left_out, const CheckedDaySink& take) {
-    MonthPipeline again(period, calls, shared);
+    MonthPipeline again(period, calls, budget, shared);
     const StationTable stations = again.stations();
     const MonthVerdict verdict =
         again.walk(stations,
@@ -214,16 +237,16 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
 }
 
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read,
-                             SharedExports* shared) {
+                             const MonthThreads& threads, SystemCalls& calls, ThreadBudget& budget,
+                             ChecksRead read, SharedExports* shared) {
   ComputedMonth month;
   month.month = {period.AnRef, period.MoisRef};
   std::ostringstream err;
   try {
-    MonthPipeline pipeline(period, calls, shared);
+    MonthPipeline pipeline(period, calls, budget, shared);
     month.verdict = pipeline.opening(true);
     if (month.verdict.end == MonthEnd::NotOpened) {
-      tell_open_failure(month.verdict.file, month.verdict.opened, err);
+      tell_open_failure(period, month.verdict, err);
     }
     if (month.verdict.file == period.NomFichLect) {
       month.diagnostics = err.str();
@@ -231,7 +254,8 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
     }
     const StationTable stations = pipeline.stations();
     // The checks decide which values count for the records: an error never becomes one.
-    MonthReport report = month_report_frame(period, stations, config, threads.checks, read);
+    MonthReport report = month_report_frame(
+        period, stations, config, check_threads_that_pay(budget, threads.most_testers), read);
     month.verdict = pipeline.walk(stations,
                                   [&](std::string_view date, std::span<const DayJSet> day) {
                                     report.days.push_back(report_day_of(date, day));
@@ -243,7 +267,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
       report.ended_early = month.verdict.ran_out;
     }
     report.site = site_of(pipeline, config);
-    settle_month(report, period, month.verdict, calls, threads.most_read_ahead, shared);
+    settle_month(report, period, month.verdict, calls, budget, threads.most_read_ahead, shared);
     month.figures = calendar_month_figures(report);
     month.report = std::move(report);
   } catch (const RunError& error) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/system_calls.hpp"
+#include "base/thread_budget.hpp"
 #include "config/run_config.hpp"
 #include "export/export_file.hpp"
 #include "export/shared_exports.hpp"
@@ -45,8 +46,10 @@ struct WalkAsks {
 
 class MonthPipeline {
  public:
-  // Opens the period's three exports (see MonthExports).
-  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls, SharedExports* shared = nullptr);
+  // Opens the period's three exports (see MonthExports); their readers ahead come from
+  // `budget`.
+  MonthPipeline(const ReferencePeriod& period, SystemCalls& calls, ThreadBudget& budget,
+                SharedExports* shared = nullptr);
 
   // The verdict of the opening: NotOpened naming the previous or the reference month's export,
   // the first that did not open, a missing one included (a run of the month stops there). With
@@ -73,6 +76,7 @@ class MonthPipeline {
  private:
   const ReferencePeriod& period_;
   SystemCalls& calls_;
+  ThreadBudget& budget_;
   SharedExports* shared_;
   MonthExports exports_;
   // Stands for a previous export that did not open: no line, so that day 1 starts without a
@@ -80,8 +84,11 @@ class MonthPipeline {
   std::optional<ExportFile> no_previous_;
 };
 
-// The line of an export that did not open, GNU style with the system's message.
-void tell_open_failure(const std::string& path, const OpenResult& opened, std::ostream& err);
+// The line of the period's export that did not open (`opening`'s), GNU style with the system's
+// message, which says what the month's summary needs it for and, when it is not there, where to
+// put it.
+void tell_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                       std::ostream& err);
 
 // The line that tells where the input ran out, without its end: when the last day of the month
 // needed the next month's export and that file exists but did not open, it is the one to blame.
@@ -97,8 +104,7 @@ std::string walk_end_lines(const MonthPipeline& pipeline, const MonthVerdict& ve
 // of its own that a caller who reads `read` of them needs, run on `check_threads`. The walk adds
 // the days.
 MonthReport month_report_frame(const ReferencePeriod& period, const StationTable& stations,
-                               const RunConfig& config,
-                               CheckThreads check_threads = check_threads_that_pay(),
+                               const RunConfig& config, CheckThreads check_threads,
                                ChecksRead read = ChecksRead::Findings);
 
 // What the configuration file says of each station it describes, in its order.
@@ -114,17 +120,17 @@ std::string site_of(const MonthPipeline& pipeline, const RunConfig& config);
 // `walked` is the verdict of the month's walk. Throws RunError when the walk again ends otherwise,
 // as when an export does not open again: its days would not be the same.
 void settle_month(MonthReport& report, const ReferencePeriod& period, const MonthVerdict& walked,
-                  SystemCalls& calls, unsigned most_read_ahead = kAsManyAsPay,
+                  SystemCalls& calls, ThreadBudget& budget, unsigned most_read_ahead = kAsManyAsPay,
                   SharedExports* shared = nullptr);
 
 // The month as a run of it whole computes it, its days and figures, without writing any file:
 // the verdict tells how it went, the diagnostics hold its lines (an export that does not open,
 // ends early or is bad). A previous export that is not there leaves day 1 without its minimum
-// temperature only. The month's checks and readers ahead take the threads `threads` gives it;
-// its checks run the tests whose findings the caller reads (`read`). Its exports are read from
-// `shared` when the run reads them for other months too.
+// temperature only. The month's checks and readers ahead take from `budget` at most the threads
+// `threads` gives each month; its checks run the tests whose findings the caller reads (`read`).
+// Its exports are read from `shared` when the run reads them for other months too.
 ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& config,
-                             const MonthThreads& threads, SystemCalls& calls, ChecksRead read,
-                             SharedExports* shared = nullptr);
+                             const MonthThreads& threads, SystemCalls& calls, ThreadBudget& budget,
+                             ChecksRead read, SharedExports* shared = nullptr);
 
 }  // namespace tavrolin

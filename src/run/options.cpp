@@ -237,7 +237,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
     if (options.help || options.version) return options;
   }
   if (optind < argc) {
-    throw UsageError("extra operand '" + words[static_cast<std::size_t>(optind)] + "'");
+    throw ExtraOperand(words[static_cast<std::size_t>(optind)]);
   }
   check_history_options(options);
   return options;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/calendar.hpp"
@@ -17,6 +18,17 @@ namespace tavrolin {
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A word of the command line that is no option nor an option's value.
+class ExtraOperand : public UsageError {
+ public:
+  explicit ExtraOperand(std::string word)
+      : UsageError("extra operand '" + word + "'"), word_(std::move(word)) {}
+  const std::string& word() const { return word_; }
+
+ private:
+  std::string word_;
 };
 
 // What the command line asks for. Without arguments every member keeps its default and the run

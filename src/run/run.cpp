@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,8 +40,9 @@ constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 // The French report of an export file that did not open, and the key wait. A line on stderr names
 // the file and the system's error too, for a run whose console nobody reads (under cron).
-int report_open_failure(const MonthVerdict& opening, Console& console) {
-  tell_open_failure(opening.file, opening.opened, console.err());
+int report_open_failure(const ReferencePeriod& period, const MonthVerdict& opening,
+                        Console& console) {
+  tell_open_failure(period, opening, console.err());
   std::ostream& out = console.out();
   out << '\n';
   if (opening.opened.status == OpenStatus::NotFound) {
@@ -114,21 +114,20 @@ void mark_ending(MonthReport& month, const MonthVerdict& verdict) {
 
 // The report's texts, with the station's averages of the month over the earlier years and the
 // records the book in place says the month set, made on a thread of their own: syncing the summary
-// meanwhile mostly waits for the disk, and on more than one processor the two go on side by side.
-// Made on the caller's thread when no thread can be had.
-std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const MonthVerdict& verdict,
-                                                 const ReferencePeriod& period,
-                                                 const ReportPaths& paths, const RunConfig& config,
-                                                 const RunStore* store, SystemCalls& calls) {
+// meanwhile mostly waits for the disk, and when the budget has a thread free the two go on side by
+// side. Otherwise made on the caller's thread when they are waited for.
+void make_report_texts_aside(std::optional<WorkAside<ReportTexts>>& texts, MonthReport& month,
+                             const MonthVerdict& verdict, const ReferencePeriod& period,
+                             const ReportPaths& paths, const RunConfig& config,
+                             const RunStore* store, SystemCalls& calls, ThreadBudget& budget) {
   mark_ending(month, verdict);
   // On the caller's thread, so that its calls come in the same order on every run.
   month.records = records_of_month(period.BasePath + std::string(kRecordsTable),
                                    {month.year, month.month}, calls);
-  return std::async(std::launch::async | std::launch::deferred, [&month, &period, &paths, &config,
-                                                                 store, &calls, verdict] {
+  texts.emplace(budget, [&month, &period, &paths, &config, store, &calls, &budget, verdict] {
     // The flags it settles are the page's first.
-    naming_out_of_memory(paths.page, [&] { settle_month(month, period, verdict, calls); });
-    month.averages = earlier_years_averages(month, period.BasePath, config, store, calls);
+    naming_out_of_memory(paths.page, [&] { settle_month(month, period, verdict, calls, budget); });
+    month.averages = earlier_years_averages(month, period.BasePath, config, store, calls, budget);
     return report_texts(month, paths);
   });
 }
@@ -137,7 +136,7 @@ std::future<ReportTexts> report_texts_made_aside(MonthReport& month, const Month
 // sync makes the summary's rename last and, the report's files written by then, carries their data
 // along. A failure of the report, or of that sync, is told and ends the run with 1, the summary
 // staying as written.
-int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts,
+int write_month_report(const MonthReport& month, WorkAside<ReportTexts>& texts,
                        const std::string& summary_path, const ReportPaths& paths, Console& console,
                        SystemCalls& calls) {
   try {
@@ -169,10 +168,10 @@ int write_month_report(const MonthReport& month, std::future<ReportTexts>& texts
 int keep_in_store(const RunStore& store, const MonthPipeline& pipeline, MonthReport& month,
                   bool settled, const MonthVerdict& verdict,
                   std::span<const ExportIdentity> exports, int status, Console& console,
-                  SystemCalls& calls) {
+                  SystemCalls& calls, ThreadBudget& budget) {
   if (!settled) {
     mark_ending(month, verdict);
-    settle_month(month, pipeline.period(), verdict, calls);
+    settle_month(month, pipeline.period(), verdict, calls, budget);
   }
   const std::vector<StationFigures> figures = month_figures(month.stations, month.days);
   const std::string lines = walk_end_lines(pipeline, verdict);
@@ -182,13 +181,16 @@ int keep_in_store(const RunStore& store, const MonthPipeline& pipeline, MonthRep
 }
 
 Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* store,
-                  const RunConfig& config, Console& console, SystemCalls& calls) {
+                  const RunConfig& config, Console& console, SystemCalls& calls,
+                  ThreadBudget& budget) {
   const ReferencePeriod& period = pipeline.period();
   SummaryWriter writer(period.NomFichEcrit, calls);
   SummaryTable table(pipeline.stations());
   const StationTable& stations = table.stations();
   std::optional<MonthReport> month;
-  if (with_report || store != nullptr) month = month_report_frame(period, stations, config);
+  if (with_report || store != nullptr) {
+    month = month_report_frame(period, stations, config, check_threads_that_pay(budget));
+  }
   std::vector<ExportIdentity> exports;
   if (store != nullptr) {
     const std::array paths = {period.NomFichLectPrec, period.NomFichLect, period.NomFichLectSuiv};
@@ -210,16 +212,16 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
         kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, true, 0, {}};
     if (store != nullptr) {
       written.status = keep_in_store(*store, pipeline, *month, false, verdict, exports,
-                                     written.status, console, calls);
+                                     written.status, console, calls, budget);
     }
     return written;
   }
   naming_out_of_memory(period.NomFichEcrit, [&] { table.write_to(writer); });
   const ReportPaths paths = report_paths_beside(period.NomFichEcrit);
   // Waited for, even when the summary fails, before `month` goes.
-  std::future<ReportTexts> texts;
+  std::optional<WorkAside<ReportTexts>> texts;
   if (with_report) {
-    texts = report_texts_made_aside(*month, verdict, period, paths, config, store, calls);
+    make_report_texts_aside(texts, *month, verdict, period, paths, config, store, calls, budget);
   }
   // With a report the folder is synced once the report's files are written too.
   writer.commit(with_report ? SummaryWriter::FolderSync::Later : SummaryWriter::FolderSync::Now);
@@ -231,7 +233,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
     written = {kExitIncomplete, verdict.days, stations.nbstations(), std::nullopt, false, 0, {}};
   }
   if (with_report) {
-    if (write_month_report(*month, texts, period.NomFichEcrit, paths, console, calls) !=
+    if (write_month_report(*month, *texts, period.NomFichEcrit, paths, console, calls) !=
         kExitSuccess) {
       written.status = kExitFailure;
     } else {
@@ -242,7 +244,7 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
   }
   if (store != nullptr) {
     written.status = keep_in_store(*store, pipeline, *month, with_report, verdict, exports,
-                                   written.status, console, calls);
+                                   written.status, console, calls, budget);
   }
   return written;
 }
@@ -279,15 +281,31 @@ void report_written(const std::string& path, const Written& written, Console& co
   }
 }
 
-// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written.
-void require_folder(const std::string& folder, SystemCalls& calls) {
+// 0 when `path` is a folder, else why it is not.
+int folder_error(const std::string& path, SystemCalls& calls) {
   struct stat status {};
-  if (retry_interrupted([&] { return calls.stat(folder.c_str(), &status); }) != 0) {
-    const int error = errno;
-    throw std::system_error(error, std::generic_category(), folder);
+  if (retry_interrupted([&] { return calls.stat(path.c_str(), &status); }) != 0) return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// A --dir or TAVROLIN_DIR that is not a folder ends the run before anything is read or written;
+// the variable is named, since nothing on the command line shows where the folder came from.
+void require_folder(const FolderChoice& choice, SystemCalls& calls) {
+  if (const int error = folder_error(choice.folder, calls); error != 0) {
+    const bool from_variable = choice.source == FolderSource::DirVariable;
+    throw std::system_error(error, std::generic_category(),
+                            from_variable ? "TAVROLIN_DIR: " + choice.folder : choice.folder);
   }
-  if (!S_ISDIR(status.st_mode)) {
-    throw std::system_error(ENOTDIR, std::generic_category(), folder);
+}
+
+// The options of the command line; a word that is no option but names a folder was most likely
+// meant for --dir.
+Options options_of(const std::vector<std::string>& arguments, SystemCalls& calls) {
+  try {
+    return parse_options(arguments);
+  } catch (const ExtraOperand& extra) {
+    if (folder_error(extra.word(), calls) != 0) throw;
+    throw UsageError(std::string(extra.what()) + ": did you mean --dir " + extra.word() + "?");
   }
 }
 
@@ -303,14 +321,15 @@ ReferencePeriod period_at(const LocalClock& clock, const Options& options,
 }
 
 int summarise_month(const ReferencePeriod& period, const Options& options, const RunConfig& config,
-                    const RunInputs& inputs, Console& console, SystemCalls& calls) {
-  MonthPipeline pipeline(period, calls);
+                    const RunInputs& inputs, Console& console, SystemCalls& calls,
+                    ThreadBudget& budget) {
+  MonthPipeline pipeline(period, calls, budget);
   if (const MonthVerdict opening = pipeline.opening(false); opening.end == MonthEnd::NotOpened) {
-    return report_open_failure(opening, console);
+    return report_open_failure(period, opening, console);
   }
   const std::optional<RunStore> store = run_store(options, config, inputs, period.BasePath);
-  const Written written =
-      summarise(pipeline, options.report, store ? &*store : nullptr, config, console, calls);
+  const Written written = summarise(pipeline, options.report, store ? &*store : nullptr, config,
+                                    console, calls, budget);
   if (options.verbose && !written.kept) {
     report_written(period.NomFichEcrit, written, console);
     // The summary is in place whatever happens to this line: the status keeps saying so.
@@ -323,13 +342,13 @@ int summarise_month(const ReferencePeriod& period, const Options& options, const
 // summary already holds every day of it.
 int catch_up_month_before(const ReferencePeriod& reference, const Options& options,
                           const RunConfig& config, const RunInputs& inputs, Console& console,
-                          SystemCalls& calls) {
+                          SystemCalls& calls, ThreadBudget& budget) {
   const ReferencePeriod before =
       period_at(whole_month_clock(reference.AnPrec, reference.MoisPrec), options, inputs);
   if (summary_days_in_place(before.NomFichEcrit, calls) >= before.NbJourMoisPrec) {
     return kExitSuccess;
   }
-  return summarise_month(before, options, config, inputs, console, calls);
+  return summarise_month(before, options, config, inputs, console, calls, budget);
 }
 
 // The worse of two months' statuses: an abnormal end, then an export that did not open, then an
@@ -362,8 +381,9 @@ int status_of(Console& console, const Step& step) {
   return kExitFailure;
 }
 
-int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
-  const Options options = parse_options(inputs.arguments);
+int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls,
+               ThreadBudget& budget) {
+  const Options options = options_of(inputs.arguments, calls);
   if (options.help || options.version) {
     console.out() << (options.help ? help_text() : version_text());
     return output_reached(console) ? kExitSuccess : kExitFailure;
@@ -371,9 +391,9 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   // Read once, before anything is written, for every month the run walks.
   const RunConfig config = options.config ? read_config(*options.config, calls) : RunConfig{};
   const FolderChoice folder = folder_of_run(options, inputs);
-  if (folder.named()) require_folder(folder.folder, calls);
+  if (folder.named()) require_folder(folder, calls);
   if (options.year || options.records) {
-    return run_history(options, config, inputs, console, calls);
+    return run_history(options, config, inputs, console, calls, budget);
   }
   const LocalClock clock =
       options.month ? whole_month_clock(options.month->year, options.month->month) : inputs.clock;
@@ -388,11 +408,12 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   int status = kExitSuccess;
   if (options.catch_up) {
     status = status_of(console, [&] {
-      return catch_up_month_before(period, options, config, inputs, console, calls);
+      return catch_up_month_before(period, options, config, inputs, console, calls, budget);
     });
   }
   return worse_status(status, status_of(console, [&] {
-                        return summarise_month(period, options, config, inputs, console, calls);
+                        return summarise_month(period, options, config, inputs, console, calls,
+                                               budget);
                       }));
 }
 
@@ -400,7 +421,11 @@ int run_months(const RunInputs& inputs, Console& console, SystemCalls& calls) {
 
 int run(const RunInputs& inputs, Console& console, SystemCalls& calls) {
   map_large_blocks_apart();
-  return status_of(console, [&] { return run_months(inputs, console, calls); });
+  // Made once for the run: every part that starts threads takes them from it.
+  std::optional<ThreadBudget> own_budget;
+  ThreadBudget& budget =
+      inputs.budget != nullptr ? *inputs.budget : own_budget.emplace(usable_processors());
+  return status_of(console, [&] { return run_months(inputs, console, calls, budget); });
 }
 
 }  // namespace tavrolin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/system_calls.hpp"
+#include "base/thread_budget.hpp"
 #include "run/reference_period.hpp"
 
 namespace tavrolin {
@@ -58,6 +59,9 @@ struct RunInputs {
   std::string working_directory{};  // full path, empty when it is unknown
   std::string store_variable{};     // the value of TAVROLIN_STORE, empty when it is unset
   timespec started{};  // when the run started (CLOCK_REALTIME): its record in the store
+  // The threads the run may keep busy, as a test sets them and then reads what the run did with
+  // them; none: a budget of the processors the process may run on.
+  ThreadBudget* budget = nullptr;
 };
 
 // The whole run; returns the exit status. The exports are read and the summary is written

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/record_stamp.hpp"
@@ -610,7 +611,7 @@ void check_many_batches(ReadingChecks& checks, const ManyBatches& many) {
 
 std::vector<QcFinding> findings_over_many_batches(CheckThreads threads) {
   const ManyBatches many;
-  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, threads);
+  ReadingChecks checks(two_stations(), {kDefaultLimits, kDefaultLimits}, {}, std::move(threads));
   check_many_batches(checks, many);
   checks.finish();
   EXPECT_EQ(checks.records_checked(), many.cells.size());

@@ -228,7 +228,7 @@ TEST_F(ConfigFile, AFileThatDoesNotOpenOrCannotBeReadIsTold) {
     read_config(path() + ".missing", operating_system());
     ADD_FAILURE() << "no error";
   } catch (const ConfigError& error) {
-    EXPECT_EQ(error.what(), path() + ".missing: No such file or directory");
+    EXPECT_EQ(error.what(), "tavrolin: --config " + path() + ".missing: No such file or directory");
   }
   test::FaultyCalls no_status;
   no_status.fail(test::Call::Fstat, 1, EIO);
@@ -236,7 +236,7 @@ TEST_F(ConfigFile, AFileThatDoesNotOpenOrCannotBeReadIsTold) {
     read("[qc.gust]\n", no_status);
     ADD_FAILURE() << "no error on fstat";
   } catch (const ConfigError& error) {
-    EXPECT_EQ(error.what(), path() + ": Input/output error");
+    EXPECT_EQ(error.what(), "tavrolin: --config " + path() + ": Input/output error");
   }
   EXPECT_EQ(no_status.count(test::Call::Open), no_status.count(test::Call::Close));
   for (const int nth : {1, 2}) {
@@ -265,9 +265,9 @@ TEST_F(ConfigFile, SpecialFilesAndFilesPastTheLimitsAreTold) {
   };
   const std::string folder = folder_.path().string();
   for (const Case& c : {
-           Case{fifo, fifo + ": not a regular file: a FIFO"},
-           Case{folder, folder + ": not a regular file: a folder"},
-           Case{"/dev/zero", "/dev/zero: not a regular file: a device"},
+           Case{fifo, "tavrolin: --config " + fifo + ": not a regular file: a FIFO"},
+           Case{folder, "tavrolin: --config " + folder + ": not a regular file: a folder"},
+           Case{"/dev/zero", "tavrolin: --config /dev/zero: not a regular file: a device"},
        }) {
     try {
       read_config(c.path, operating_system());

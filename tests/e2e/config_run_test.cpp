@@ -257,7 +257,8 @@ TEST_F(ConfigRun, AMistakeInTheFileIsABadCommandLineAndNothingIsWritten) {
   }
   const auto missing = folder_.run_with({"--config", path("nothere.toml")}, kMidMarch);
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, path("nothere.toml") + ": No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "tavrolin: --config " + path("nothere.toml") + ": No such file or directory\n");
 }
 
 }  // namespace

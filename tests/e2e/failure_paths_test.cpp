@@ -73,7 +73,7 @@ TEST_F(FailurePaths, APreviousExportWithoutAStationEndsTheRun) {
     SCOPED_TRACE(testing::PrintToString(first_lines));
     write_file(export_path(2), first_lines + (first_lines.empty() ? "" : "en-tete 2\r\n"));
     expect_failure(folder_.run_at(kMidMarch),
-                   export_path(2) + ":1: no station in the station line");
+                   export_path(2) + ":1: not a logger export: its first line names no station");
   }
 }
 
@@ -208,6 +208,22 @@ struct Scenario {
 
 std::string month_text(int year, int month) {
   return std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month);
+}
+
+// What the summary of the scenario's month needs the export `name` for, as the line of an export
+// that did not open says.
+std::string needed_for(const Scenario& scenario, const std::string& name) {
+  const int year = scenario.month == 1 ? scenario.year - 1 : scenario.year;
+  const int month = scenario.month == 1 ? 12 : scenario.month - 1;
+  const std::string needs =
+      ": the summary of " + month_text(scenario.year, scenario.month) + " needs the export of ";
+  if (name != test::RunFolder::export_name(year, month)) {
+    return needs + month_text(scenario.year, scenario.month) + " for its own records";
+  }
+  const int last = days_in_month(year, month);
+  return needs + month_text(year, month) + " for its station line and the evening of " +
+         std::to_string(last) + (month < 10 ? "/0" : "/") + std::to_string(month) + "/" +
+         std::to_string(year);
 }
 
 using Files = std::map<std::string, std::string>;
@@ -496,7 +512,8 @@ TEST_P(EveryFailingCall, GivesOneDiagnosticOrTheStatusItCallsFor) {
           case Outcome::OpenReport:
             EXPECT_EQ(result.status, kExitOpenFailure);
             EXPECT_EQ(result.err, "tavrolin: " + folder.folder() + "/" + expected->detail + ": " +
-                                      message + "\n");
+                                      message + needed_for(folder.scenario(), expected->detail) +
+                                      "\n");
             out = "\nErreur de lecture du fichier : " + folder.folder() + "/" + expected->detail +
                   "\n\nFin du traitement. Tapez une touche.\n";
             break;

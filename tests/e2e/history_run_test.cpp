@@ -235,7 +235,8 @@ TEST_F(HistoryRun, AFolderWithoutTheYearsExportsEndsWithOne) {
   write_months({2023, 1}, {2023, 2});
   const auto year = run({"--year", "2024"});
   EXPECT_EQ(year.status, kExitFailure);
-  EXPECT_EQ(year.err, "tavrolin: " + folder_.folder() + ": no export of 2024\n");
+  EXPECT_EQ(year.err, "tavrolin: " + folder_.folder() +
+                          ": no export of 2024 (the logger's exports are Quarn_YYYY-MM.txt)\n");
   const auto records =
       folder_.run_with({"--dir=" + folder_.folder() + "/nowhere", "--records"}, kLater);
   EXPECT_EQ(records.status, kExitFailure);
@@ -377,7 +378,9 @@ TEST_F(HistoryRun, RecordsTakeOnlyTheExportsOwnNames) {
   }
   const auto result = run({"--records"});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() + ": no export of a month that is over\n");
+  EXPECT_EQ(result.err, "tavrolin: " + folder_.folder() +
+                            ": no export of a month that is over (the logger's exports are "
+                            "Quarn_YYYY-MM.txt)\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.path_of("Tavrolin_records.csv")));
 }
 

@@ -161,8 +161,9 @@ TEST_F(HostileInputs, HostileConfigurationsAreBadCommandLines) {
     std::string message;
   };
   for (const Case& c : {
-           Case{fifo, fifo + ": not a regular file: a FIFO\n"},
-           Case{folder_.folder(), folder_.folder() + ": not a regular file: a folder\n"},
+           Case{fifo, "tavrolin: --config " + fifo + ": not a regular file: a FIFO\n"},
+           Case{folder_.folder(),
+                "tavrolin: --config " + folder_.folder() + ": not a regular file: a folder\n"},
            Case{path("array.toml"), path("array.toml") + too_large},
            Case{path("string.toml"), path("string.toml") + too_large},
            Case{path("tables.toml"), path("tables.toml") + too_large},

@@ -36,7 +36,10 @@ TEST_F(OpenFailures, CreatesNoSummaryWhenNoneWasThere) {
 
   EXPECT_EQ(result.out, not_found(in_install("Quarn_2024-03.txt")));
   EXPECT_EQ(result.err,
-            "tavrolin: " + in_install("Quarn_2024-03.txt") + ": No such file or directory\n");
+            "tavrolin: " + in_install("Quarn_2024-03.txt") +
+                ": No such file or directory: the summary of 2024-03 needs the export of 2024-03 "
+                "for its own records; copy it from the logger into " +
+                in_install("") + "\n");
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(test::list_folder(install_.path()), before);
   EXPECT_TRUE(test::list_folder(work_.path()).empty());

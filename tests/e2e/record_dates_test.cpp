@@ -62,7 +62,8 @@ TEST(RecordDates, ANoCalendarDateOrTimeEndsTheRunInEveryExport) {
       folder.write_export(2024, month, interval);
     }
     SCOPED_TRACE("one record every " + std::to_string(interval) + " s, read ahead by " +
-                 std::to_string(read_ahead_workers(texts[3].size())) + " workers");
+                 std::to_string(read_ahead_workers(texts[3].size(), usable_processors())) +
+                 " workers");
     for (const Export& e : exports) {
       const auto path = folder.path_of(test::RunFolder::export_name(2024, e.month));
       for (const Bad& bad : bad_stamps) {

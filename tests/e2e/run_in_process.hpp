@@ -61,10 +61,13 @@ class RunFolder {
   InProcessResult run_at(const LocalClock& clock, SystemCalls& calls = operating_system()) const {
     return run_with({}, clock, calls);
   }
+  // `budget`: the run's threads, as the test sets them; none: the process's processors.
   InProcessResult run_with(std::vector<std::string> arguments, const LocalClock& clock,
-                           SystemCalls& calls = operating_system()) const {
+                           SystemCalls& calls = operating_system(),
+                           ThreadBudget* budget = nullptr) const {
     CapturedConsole console;
-    const RunInputs inputs{std::move(arguments), clock, path_of("tavrolin").string()};
+    RunInputs inputs{std::move(arguments), clock, path_of("tavrolin").string()};
+    inputs.budget = budget;
     const int status = run(inputs, console, calls);
     return {status, console.out_text(), console.err_text()};
   }

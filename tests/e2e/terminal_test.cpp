@@ -36,7 +36,12 @@ std::string on_terminal(std::string_view text) {
 
 // The line on stderr, which is the terminal too, then the report, its prompt last.
 std::string previous_missing_report(const std::string& path) {
-  return on_terminal("tavrolin: " + path + ": No such file or directory\n\nFichier " + path +
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  return on_terminal("tavrolin: " + path +
+                     ": No such file or directory: the summary of 2024-03 needs the export of "
+                     "2024-02 for its station line and the evening of 29/02/2024; copy it from "
+                     "the logger into " +
+                     folder + "\n\nFichier " + path +
                      " introuvable.\n\nFin du traitement. Tapez une touche.\n");
 }
 

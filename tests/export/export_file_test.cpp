@@ -20,7 +20,6 @@
 #include "export/record.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
-#include "support/processors.hpp"
 #include "support/search_transcript.hpp"
 #include "support/temp_dir.hpp"
 
@@ -493,15 +492,14 @@ TEST(ExportFile, MovedFileKeepsReading) {
 }
 
 // However many processors the run may use and however large the export, the walk and the
-// threads that read ahead for it fit on those processors: on one, the walk reads alone. Each
-// count is taken where this machine has the processors.
+// threads that read ahead for it fit on those processors: on one, the walk reads alone.
 TEST(ReadAheadWorkers, WithTheWalkNeverOutnumberTheProcessors) {
-  test::with_each_processor_count(16, [](std::size_t count) {
+  for (unsigned count = 1; count <= 64; ++count) {
     for (const std::size_t bytes :
          {std::size_t{0}, std::size_t{1} << 20, std::size_t{64} << 20, std::size_t{1} << 40}) {
-      EXPECT_LE(read_ahead_workers(bytes) + 1, count) << count << " processors, " << bytes;
+      EXPECT_LE(read_ahead_workers(bytes, count) + 1, count) << count << " processors, " << bytes;
     }
-  });
+  }
 }
 
 TEST(ExportFile, OpenResultsKeepTheSystemError) {

@@ -87,7 +87,8 @@ TEST(ReadStationLine, EndsTheRunWhenTheLineNamesNoStation) {
       read_station_line(file);
       ADD_FAILURE() << "no error for " << testing::PrintToString(content);
     } catch (const RunError& error) {
-      EXPECT_EQ(error.diagnostic(), "prev.txt:1: no station in the station line");
+      EXPECT_EQ(error.diagnostic(),
+                "prev.txt:1: not a logger export: its first line names no station");
     }
   }
   // Stations that give nothing are still stations.

@@ -32,7 +32,7 @@ TEST(ComputeMonths, HandsTheMonthsOnInOrderWithAtMostTheWorkersAhead) {
     std::atomic<int> most_ahead{0};
     std::vector<YearMonth> order;
     compute_months(
-        months, workers,
+        months, ThreadShare::unbudgeted(workers),
         [&](YearMonth month) {
           const int ahead = ++started - handed;
           int seen = most_ahead;
@@ -66,7 +66,7 @@ TEST(ComputeMonths, ASlowMonthDoesNotHoldTheOtherWorkersBack) {
   bool first_waited_in_vain = false;
   std::vector<YearMonth> order;
   compute_months(
-      months, 2,
+      months, ThreadShare::unbudgeted(2),
       [&](YearMonth month) {
         std::unique_lock lock(mutex);
         if (month.month == 1) {
@@ -93,7 +93,7 @@ TEST(ComputeMonths, AFailureEndsTheRunAndIsThrownOnce) {
     SCOPED_TRACE(workers);
     int handed = 0;
     EXPECT_THROW(compute_months(
-                     months, workers,
+                     months, ThreadShare::unbudgeted(workers),
                      [](YearMonth month) {
                        if (month.month == 5) throw std::runtime_error("bad month");
                        ComputedMonth computed;
@@ -121,7 +121,7 @@ TEST(MonthThreads, NeverOutnumberTheProcessors) {
       if (months > 0) {
         ASSERT_LE(at_once, months);
       }
-      ASSERT_LE(1 + threads.checks.count + threads.most_read_ahead, usable);
+      ASSERT_LE(1 + threads.most_testers + threads.most_read_ahead, usable);
       ASSERT_LE(at_once * (1 + threads.most_read_ahead), usable);
     }
   }

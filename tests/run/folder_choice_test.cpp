@@ -169,7 +169,8 @@ TEST_F(DirVariable, ThatIsNotAFolderEndsWith1AndWritesNothing) {
     const Ran ran = run_with({"--verbose"}, c.variable);
     EXPECT_EQ(ran.status, kExitFailure);
     EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err, "tavrolin: " + c.variable + ": " + c.error + "\n");
+    // The variable is named: nothing on the command line says where the folder came from.
+    EXPECT_EQ(ran.err, "tavrolin: TAVROLIN_DIR: " + c.variable + ": " + c.error + "\n");
   }
   EXPECT_EQ(
       test::list_folder(data_.path()),

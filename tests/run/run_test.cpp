@@ -90,6 +90,13 @@ constexpr LocalClock kMidMarch{2024, 3, 15, 10};
 TEST_F(RunInProcess, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone) {
   const std::string previous = "Quarn_2024-02.txt";
   const std::string reference = "Quarn_2024-03.txt";
+  // What the month needs each export for, and where one that is not there goes.
+  const std::string kForPrevious =
+      ": the summary of 2024-03 needs the export of 2024-02 for its station line and the evening "
+      "of 29/02/2024";
+  const std::string kForReference =
+      ": the summary of 2024-03 needs the export of 2024-03 for its own records";
+  const std::string kCopyIt = "; copy it from the logger into " + in_folder("");
   const struct {
     const char* name;
     Entry previous;
@@ -98,20 +105,21 @@ TEST_F(RunInProcess, ReportsTheFirstExportThatDidNotOpenAndLeavesTheFolderAlone)
     std::string error_line;  // on stderr, for a run whose console nobody reads
   } cases[] = {
       {"previous missing", Entry::Missing, Entry::Export, not_found(in_folder(previous)),
-       in_folder(previous) + ": No such file or directory"},
+       in_folder(previous) + ": No such file or directory" + kForPrevious + kCopyIt},
       {"both missing", Entry::Missing, Entry::Missing, not_found(in_folder(previous)),
-       in_folder(previous) + ": No such file or directory"},
+       in_folder(previous) + ": No such file or directory" + kForPrevious + kCopyIt},
       {"reference missing", Entry::Export, Entry::Missing, not_found(in_folder(reference)),
-       in_folder(reference) + ": No such file or directory"},
+       in_folder(reference) + ": No such file or directory" + kForReference + kCopyIt},
       {"reference a link to itself", Entry::Export, Entry::LinkToItself,
        unreadable(in_folder(reference)),
-       in_folder(reference) + ": Too many levels of symbolic links"},
+       in_folder(reference) + ": Too many levels of symbolic links" + kForReference},
       // A folder opens, and is refused only when read: the missing export is the one reported.
       {"previous a folder, reference missing", Entry::Folder, Entry::Missing,
-       not_found(in_folder(reference)), in_folder(reference) + ": No such file or directory"},
+       not_found(in_folder(reference)),
+       in_folder(reference) + ": No such file or directory" + kForReference + kCopyIt},
       {"previous a link to itself, reference missing", Entry::LinkToItself, Entry::Missing,
        unreadable(in_folder(previous)),
-       in_folder(previous) + ": Too many levels of symbolic links"},
+       in_folder(previous) + ": Too many levels of symbolic links" + kForPrevious},
   };
   const std::string old_summary = "an earlier run's summary;\r\n01/03/2024;1.0;\r\n";
   for (const auto& c : cases) {
