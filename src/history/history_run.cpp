@@ -46,6 +46,7 @@ MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMo
   MonthEnd worst = MonthEnd::Complete;
   std::size_t done = 0;
   compute_months(inputs.months, inputs.workers, inputs.source, [&](ComputedMonth& month) {
+    if (inputs.keep) inputs.keep(month);
     const bool failed = not_read(month.verdict);
     if (judged(month.month) || failed) {
       inputs.err << month.diagnostics;

@@ -28,6 +28,9 @@ struct HistoryInputs {
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;
+  // Given each month as it is handed on, before the run uses it: the store keeps those walked.
+  // Empty when nothing keeps them.
+  MonthSink keep = {};
 };
 
 // How the run went: the worst end of its months, and the files written.

@@ -8,10 +8,6 @@ namespace tavrolin {
 
 namespace {
 
-// The months walked whose rows may wait for the writer at once: enough that a walk seldom waits
-// for a write, each a few megabytes.
-constexpr std::size_t kWaitingWrites = 2;
-
 int key_of(YearMonth month) {
   return month.year * 100 + month.month;
 }
@@ -32,17 +28,7 @@ StoredMonths::StoredMonths(const std::function<Store()>& open, ExportPaths expor
     }
   } catch (const StoreError& error) {
     fail(error);
-    return;
   }
-  try {
-    writer_ = std::thread([this] { write_months(); });
-  } catch (const std::system_error&) {
-    // Without a thread of its own each month is written on the thread that walked it.
-  }
-}
-
-StoredMonths::~StoredMonths() {
-  finish_writes();
 }
 
 ComputedMonth StoredMonths::operator()(YearMonth month) {
@@ -52,7 +38,6 @@ ComputedMonth StoredMonths::operator()(YearMonth month) {
 }
 
 std::string StoredMonths::failure() {
-  finish_writes();
   const std::lock_guard lock(store_mutex_);
   return failure_;
 }
@@ -97,9 +82,28 @@ ComputedMonth StoredMonths::walked(YearMonth month, const std::vector<std::strin
   const std::vector<ExportIdentity> exports =
       identities_beside(paths, [&] { computed = walk_(month); });
   if (!usable_) return computed;
-  to_write(month_rows({month, computed.verdict, computed.report ? &*computed.report : nullptr,
-                       computed.figures, exports, computed.diagnostics, stored_at_}));
+  const std::lock_guard lock(walked_mutex_);
+  walked_.insert_or_assign(key_of(month), std::move(exports));
   return computed;
+}
+
+void StoredMonths::keep(const ComputedMonth& month) {
+  std::vector<ExportIdentity> exports;
+  {
+    const std::lock_guard lock(walked_mutex_);
+    const auto found = walked_.find(key_of(month.month));
+    if (found == walked_.end()) return;
+    exports = std::move(found->second);
+    walked_.erase(found);
+  }
+  const std::lock_guard lock(store_mutex_);
+  if (!store_) return;
+  try {
+    store_->write_month({month.month, month.verdict, month.report ? &*month.report : nullptr,
+                         month.figures, exports, month.diagnostics, stored_at_});
+  } catch (const StoreError& error) {
+    fail(error);
+  }
 }
 
 std::vector<ExportIdentity> StoredMonths::identities_beside(const std::vector<std::string>& paths,
@@ -146,52 +150,6 @@ const std::optional<ExportIdentity>& StoredMonths::identity_at(const std::string
   }
   std::call_once(identity->made, [&] { identity->identity = tavrolin::identity_at(path, calls_); });
   return identity->identity;
-}
-
-void StoredMonths::to_write(MonthRowsHandle rows) {
-  if (!writer_.joinable()) {
-    write(*rows);
-    return;
-  }
-  std::unique_lock lock(writes_mutex_);
-  writes_changed_.wait(lock, [&] { return writes_.size() < kWaitingWrites; });
-  writes_.push_back(std::move(rows));
-  writes_changed_.notify_all();
-}
-
-void StoredMonths::write_months() {
-  for (;;) {
-    MonthRowsHandle rows;
-    {
-      std::unique_lock lock(writes_mutex_);
-      writes_changed_.wait(lock, [&] { return !writes_.empty() || no_more_writes_; });
-      if (writes_.empty()) return;
-      rows = std::move(writes_.front());
-      writes_.pop_front();
-    }
-    writes_changed_.notify_all();
-    write(*rows);
-  }
-}
-
-void StoredMonths::write(const MonthRows& rows) {
-  const std::lock_guard lock(store_mutex_);
-  if (!store_) return;
-  try {
-    store_->write_month(rows);
-  } catch (const StoreError& error) {
-    fail(error);
-  }
-}
-
-void StoredMonths::finish_writes() {
-  if (!writer_.joinable()) return;
-  {
-    const std::lock_guard lock(writes_mutex_);
-    no_more_writes_ = true;
-  }
-  writes_changed_.notify_all();
-  writer_.join();
 }
 
 void StoredMonths::fail(const StoreError& error) {

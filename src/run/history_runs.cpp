@@ -214,8 +214,9 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   threads = threads_for(months, stored, folder, calls);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,        months,   source, threads.months_at_once,
-                              console.err(), progress, calls};
+  HistoryInputs history{folder,        months,   source, threads.months_at_once,
+                        console.err(), progress, calls};
+  if (stored) history.keep = [&stored](const ComputedMonth& month) { stored->keep(month); };
   HistoryOutcome outcome;
   if (options.year) {
     const bool in_progress = !is_over({*options.year, 12}, inputs.clock);
@@ -263,8 +264,10 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(const MonthReport
       }
     };
     StationAverages averages;
-    compute_months(months, threads.months_at_once, quiet,
-                   [&averages](const ComputedMonth& month) { averages.add(month); });
+    compute_months(months, threads.months_at_once, quiet, [&](const ComputedMonth& month) {
+      if (stored) stored->keep(month);
+      averages.add(month);
+    });
     return averages.of_month(report);
   } catch (const std::exception&) {
     return {};

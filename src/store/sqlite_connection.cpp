@@ -83,7 +83,7 @@ class SqliteConnection : public Connection {
 
   bool has_table(std::string_view name) override {
     bool found = false;
-    const SqlValue parameters[] = {std::string(name)};
+    const SqlValue parameters[] = {name};
     run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", parameters,
         [&](std::span<const SqlCell>) { found = true; });
     return found;
@@ -134,12 +134,22 @@ class SqliteConnection : public Connection {
     for (std::size_t p = 0; p < parameters.size(); ++p) {
       const int index = p < ready.index.size() ? ready.index[p] : 0;
       if (index == 0) throw StoreError(name_ + ": no parameter $" + std::to_string(p + 1));
-      const SqlValue& value = parameters[p];
-      const int bound = value ? sqlite3_bind_text(statement, index, value->data(),
-                                                  static_cast<int>(value->size()), SQLITE_STATIC)
-                              : sqlite3_bind_null(statement, index);
-      if (bound != SQLITE_OK) fail();
+      if (bind_value(statement, index, parameters[p]) != SQLITE_OK) fail();
     }
+  }
+
+  static int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+      return sqlite3_bind_int64(statement, index, *whole);
+    }
+    if (const auto* decimal = std::get_if<double>(&value)) {
+      return sqlite3_bind_double(statement, index, *decimal);
+    }
+    if (const auto* text = std::get_if<std::string_view>(&value)) {
+      return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                               SQLITE_STATIC);
+    }
+    return sqlite3_bind_null(statement, index);
   }
 
   std::string name_;
