@@ -145,8 +145,7 @@ CREATE TABLE IF NOT EXISTS runs (
   PRIMARY KEY (started, options)
 );
 
--- The figures by station across the months. The days have no index beyond their key: one kept
--- up on every month's thousands of rows doubled the cost of writing them, and a query of a
--- station's days reads the table through (thirty years of twenty stations, a million rows, in
--- well under a second).
-CREATE INDEX IF NOT EXISTS months_by_figure ON months (figure, station, month);
+-- No index beyond the tables' keys: every month written keeps an index up on thousands of rows
+-- (one of the days by station doubled the cost of writing them), while a query by station or
+-- by figure reads its table through, which takes a fraction of a second over thirty years of
+-- twenty stations.

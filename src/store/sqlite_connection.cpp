@@ -24,6 +24,10 @@ class SqliteConnection : public Connection {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kSqliteBusyMilliseconds);
+    // Pages of 16 KiB rather than 4, set before the file is first written: a month's rows take
+    // a quarter of the pages to be written and synced, the month's packed days a quarter of the
+    // pages to be read. A file made with other pages keeps them.
+    run_script("PRAGMA page_size = 16384");
     run_script("PRAGMA journal_mode = WAL");
     // In WAL mode a commit that the power takes away is lost whole, never half: the month is
     // walked and stored again by the next run, its exports' identity not being there.
