@@ -64,14 +64,25 @@ const StoredMonthEntry* StoredMonths::unchanged_entry(YearMonth month,
 std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
                                                       const std::vector<std::string>& paths) {
   if (unchanged_entry(month, paths) == nullptr) return std::nullopt;
-  const std::lock_guard lock(store_mutex_);
-  if (!store_) return std::nullopt;
+  std::optional<PackedMonth> packed;
+  {
+    const std::lock_guard lock(store_mutex_);
+    if (!store_) return std::nullopt;
+    try {
+      packed = store_->read_packed_month(month);
+    } catch (const StoreError& error) {
+      fail(error);
+      return std::nullopt;
+    }
+  }
+  if (!packed) return std::nullopt;
   try {
-    std::optional<StoredMonth> stored = store_->read_month(month);
-    if (!stored) return std::nullopt;
-    return ComputedMonth{month, std::move(stored->verdict), std::move(stored->report),
-                         std::move(stored->figures), std::move(stored->diagnostics)};
+    // Apart from the store, which the other months' reads take meanwhile.
+    StoredMonth stored = unpack(std::move(*packed));
+    return ComputedMonth{month, std::move(stored.verdict), std::move(stored.report),
+                         std::move(stored.figures), std::move(stored.diagnostics)};
   } catch (const StoreError& error) {
+    const std::lock_guard lock(store_mutex_);
     fail(error);
     return std::nullopt;
   }

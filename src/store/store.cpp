@@ -114,34 +114,34 @@ class KeptTexts {
 
 // ---- Values as they are read ----
 
-[[noreturn]] void unreadable(const Connection& connection, std::string_view what,
-                             const SqlCell& cell) {
-  throw StoreError(connection.name() + ": unreadable " + std::string(what) + " \"" +
+// The helpers name the store as its messages do (Connection::name).
+[[noreturn]] void unreadable(std::string_view store, std::string_view what, const SqlCell& cell) {
+  throw StoreError(std::string(store) + ": unreadable " + std::string(what) + " \"" +
                    std::string(cell.value_or("NULL")) + "\"");
 }
 
-std::int64_t whole_of(const Connection& connection, const SqlCell& cell) {
+std::int64_t whole_of(std::string_view store, const SqlCell& cell) {
   std::int64_t value = 0;
   if (cell) {
     const char* const end = cell->data() + cell->size();
     const auto [stop, error] = std::from_chars(cell->data(), end, value);
     if (error == std::errc() && stop == end) return value;
   }
-  unreadable(connection, "number", cell);
+  unreadable(store, "number", cell);
 }
 
-int int_of(const Connection& connection, const SqlCell& cell) {
-  const std::int64_t value = whole_of(connection, cell);
-  if (value < INT32_MIN || value > INT32_MAX) unreadable(connection, "number", cell);
+int int_of(std::string_view store, const SqlCell& cell) {
+  const std::int64_t value = whole_of(store, cell);
+  if (value < INT32_MIN || value > INT32_MAX) unreadable(store, "number", cell);
   return static_cast<int>(value);
 }
 
-std::optional<double> decimal_of(const Connection& connection, const SqlCell& cell) {
+std::optional<double> decimal_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return std::nullopt;
   double value = 0;
   const char* const end = cell->data() + cell->size();
   const auto [stop, error] = std::from_chars(cell->data(), end, value);
-  if (error != std::errc() || stop != end) unreadable(connection, "number", cell);
+  if (error != std::errc() || stop != end) unreadable(store, "number", cell);
   return value;
 }
 
@@ -149,48 +149,48 @@ std::string text_of(const SqlCell& cell) {
   return cell ? std::string(*cell) : std::string();
 }
 
-YearMonth month_of(const Connection& connection, const SqlCell& cell) {
+YearMonth month_of(std::string_view store, const SqlCell& cell) {
   const std::string_view text = cell.value_or("");
   if (text.size() == 7 && text[4] == '-') {
-    const int year = int_of(connection, text.substr(0, 4));
-    const int month = int_of(connection, text.substr(5, 2));
+    const int year = int_of(store, text.substr(0, 4));
+    const int month = int_of(store, text.substr(5, 2));
     if (month >= 1 && month <= 12) return {year, month};
   }
-  unreadable(connection, "month", cell);
+  unreadable(store, "month", cell);
 }
 
-MonthEnd verdict_of(const Connection& connection, const SqlCell& cell) {
+MonthEnd verdict_of(std::string_view store, const SqlCell& cell) {
   for (std::size_t v = 0; v < kVerdictNames.size(); ++v) {
     if (cell == kVerdictNames[v]) return static_cast<MonthEnd>(v);
   }
-  unreadable(connection, "verdict", cell);
+  unreadable(store, "verdict", cell);
 }
 
-OpenStatus opened_of(const Connection& connection, const SqlCell& cell) {
+OpenStatus opened_of(std::string_view store, const SqlCell& cell) {
   for (std::size_t o = 0; o < kOpenedNames.size(); ++o) {
     if (cell == kOpenedNames[o]) return static_cast<OpenStatus>(o);
   }
-  unreadable(connection, "opening", cell);
+  unreadable(store, "opening", cell);
 }
 
-StationKind kind_of(const Connection& connection, const SqlCell& cell) {
+StationKind kind_of(std::string_view store, const SqlCell& cell) {
   const std::optional<StationKind> kind = station_kind(cell.value_or(""));
-  if (!kind || kind_text(*kind) != cell) unreadable(connection, "kind", cell);
+  if (!kind || kind_text(*kind) != cell) unreadable(store, "kind", cell);
   return *kind;
 }
 
-Flag flag_of(const Connection& connection, const SqlCell& cell) {
+Flag flag_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return Flag::None;
   for (const Flag flag : {Flag::Suspect, Flag::Error}) {
     if (*cell == flag_name(flag)) return flag;
   }
-  unreadable(connection, "flag", cell);
+  unreadable(store, "flag", cell);
 }
 
-QcTest test_of(const Connection& connection, const SqlCell& cell) {
+QcTest test_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return QcTest::Range;
   const std::optional<QcTest> test = test_named(*cell);
-  if (!test) unreadable(connection, "test", cell);
+  if (!test) unreadable(store, "test", cell);
   return *test;
 }
 
@@ -313,8 +313,7 @@ class PackedDays {
 // Reads the fields of PackedDays back one after another; a text not so made is unreadable.
 class PackedFields {
  public:
-  PackedFields(const Connection& connection, std::string_view packed)
-      : connection_(connection), rest_(packed) {}
+  PackedFields(std::string_view store, std::string_view packed) : store_(store), rest_(packed) {}
 
   std::string_view field() {
     const std::size_t colon = rest_.find(':');
@@ -330,12 +329,11 @@ class PackedFields {
   }
   bool done() const { return rest_.empty(); }
   [[noreturn]] void bad() const {
-    unreadable(connection_, "packed days",
-               rest_.substr(0, std::min<std::size_t>(rest_.size(), 32)));
+    unreadable(store_, "packed days", rest_.substr(0, std::min<std::size_t>(rest_.size(), 32)));
   }
 
  private:
-  const Connection& connection_;
+  std::string_view store_;
   std::string_view rest_;
 };
 
@@ -407,7 +405,7 @@ class MonthWriter {
     int stored = 0;
     connection_.run(
         "SELECT days_closed FROM month_verdicts WHERE month = $1", std::array{SqlValue(key_)},
-        [&](std::span<const SqlCell> cells) { stored = int_of(connection_, cells[0]); });
+        [&](std::span<const SqlCell> cells) { stored = int_of(connection_.name(), cells[0]); });
     return stored;
   }
 
@@ -576,21 +574,30 @@ class MonthReader {
   MonthReader(Connection& connection, YearMonth month)
       : connection_(connection), month_(month), key_(month_text(month.year, month.month)) {}
 
-  std::optional<StoredMonth> read() {
+  std::optional<PackedMonth> read() {
     std::optional<StoredMonth> stored;
     select(
         "SELECT verdict, days_closed, ended_early, diagnostics, blamed_file, opened, open_error "
         "FROM month_verdicts WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
           const MonthVerdict verdict{
-              verdict_of(connection_, cells[0]),
-              int_of(connection_, cells[1]),
+              verdict_of(connection_.name(), cells[0]),
+              int_of(connection_.name(), cells[1]),
               text_of(cells[4]),
               text_of(cells[2]),
-              {opened_of(connection_, cells[5]), int_of(connection_, cells[6])}};
+              {opened_of(connection_.name(), cells[5]), int_of(connection_.name(), cells[6])}};
           stored = StoredMonth{month_, verdict, {}, {}, text_of(cells[3])};
         });
-    if (!stored || stored->verdict.end == MonthEnd::BadExport) return stored;
+    if (!stored) return std::nullopt;
+    PackedMonth packed{std::move(*stored), {}, connection_.name()};
+    if (packed.month.verdict.end == MonthEnd::BadExport) return packed;
+    read_report(packed);
+    return packed;
+  }
+
+ private:
+  void read_report(PackedMonth& packed) {
+    StoredMonth* const stored = &packed.month;
     const MonthVerdict& verdict = stored->verdict;
     MonthReport& report = stored->report.emplace();
     report.year = month_.year;
@@ -602,14 +609,16 @@ class MonthReader {
     // A month whose exports did not open was stored without any station: it has no report.
     if (report.stations.nbstations() == 0) {
       stored->report.reset();
-      return stored;
+      return;
     }
-    read_days(report, verdict.days);
-    stored->figures = calendar_month_figures(report);
-    return stored;
+    bool found = false;
+    select("SELECT packed FROM month_days WHERE month = $1", [&](std::span<const SqlCell> cells) {
+      packed.packed = text_of(cells[0]);
+      found = true;
+    });
+    if (!found) unreadable(connection_.name(), "packed days of", key_);
   }
 
- private:
   void select(std::string_view sql, const RowSink& row) {
     connection_.run(sql, std::array{SqlValue(key_)}, row);
   }
@@ -621,17 +630,17 @@ class MonthReader {
         "SELECT position, name, station, kind, column_index, site_name, latitude, longitude, "
         "elevation, wmo_index FROM stations WHERE month = $1 ORDER BY position",
         [&](std::span<const SqlCell> cells) {
-          if (whole_of(connection_, cells[0]) != static_cast<std::int64_t>(info.size())) {
-            unreadable(connection_, "station position", cells[0]);
+          if (whole_of(connection_.name(), cells[0]) != static_cast<std::int64_t>(info.size())) {
+            unreadable(connection_.name(), "station position", cells[0]);
           }
           stations.TabNomStations.push_back(text_of(cells[1]));
           stations.TabIdStations.push_back(text_of(cells[2]));
-          stations.kinds.push_back(kind_of(connection_, cells[3]));
+          stations.kinds.push_back(kind_of(connection_.name(), cells[3]));
           stations.TabNumColStations.push_back(
-              static_cast<std::size_t>(whole_of(connection_, cells[4])));
-          info.push_back({text_of(cells[5]), decimal_of(connection_, cells[6]),
-                          decimal_of(connection_, cells[7]), decimal_of(connection_, cells[8]),
-                          text_of(cells[9])});
+              static_cast<std::size_t>(whole_of(connection_.name(), cells[4])));
+          info.push_back({text_of(cells[5]), decimal_of(connection_.name(), cells[6]),
+                          decimal_of(connection_.name(), cells[7]),
+                          decimal_of(connection_.name(), cells[8]), text_of(cells[9])});
         });
     // A run without a configuration file has no details of any station.
     if (std::ranges::any_of(info, [](const StationInfo& i) { return !i.empty(); })) {
@@ -639,17 +648,20 @@ class MonthReader {
     }
   }
 
-  // The days from the month's packed row of month_days, read in the order they were packed.
-  void read_days(MonthReport& report, int days_closed) {
-    std::string packed;
-    bool found = false;
-    select("SELECT packed FROM month_days WHERE month = $1", [&](std::span<const SqlCell> cells) {
-      packed = text_of(cells[0]);
-      found = true;
-    });
-    if (!found) unreadable(connection_, "packed days of", key_);
+  Connection& connection_;
+  YearMonth month_;
+  std::string key_;
+};
+
+// The days of a month read from its packed text, in the order they were packed.
+class DaysUnpacker {
+ public:
+  explicit DaysUnpacker(const PackedMonth& packed)
+      : store_(packed.store), fields_(store_, packed.packed) {}
+
+  void unpack(MonthReport& report, int days_closed) {
     const StationTable& stations = report.stations;
-    PackedFields fields(connection_, packed);
+    PackedFields& fields = fields_;
     for (int d = 0; d < days_closed; ++d) {
       ReportDay& day = report.days.emplace_back(
           ReportDay{std::string(fields.field()),
@@ -666,13 +678,13 @@ class MonthReader {
     if (!v.text.empty()) v.tenths = WholeNumber::of_tenths_text(v.text);
     short_text(fields, v.time);
     short_text(fields, v.datetime);
-    v.hours_covered = int_of(connection_, fields.field());
-    v.left_out = int_of(connection_, fields.field());
+    v.hours_covered = int_of(store_, fields.field());
+    v.left_out = int_of(store_, fields.field());
     const std::string_view qc = fields.field();
-    v.qc = flag_of(connection_, qc.empty() ? SqlCell() : qc);
+    v.qc = flag_of(store_, qc.empty() ? SqlCell() : qc);
     const std::string_view test = fields.field();
-    v.qc_test = test_of(connection_, test.empty() ? SqlCell() : test);
-    v.record = static_cast<std::uint64_t>(whole_of(connection_, fields.field()));
+    v.qc_test = test_of(store_, test.empty() ? SqlCell() : test);
+    v.record = static_cast<std::uint64_t>(whole_of(store_, fields.field()));
     v.logged = fields.field();
   }
 
@@ -683,9 +695,8 @@ class MonthReader {
     text = bytes;
   }
 
-  Connection& connection_;
-  YearMonth month_;
-  std::string key_;
+  std::string_view store_;
+  PackedFields fields_;
 };
 
 }  // namespace
@@ -731,27 +742,44 @@ std::vector<StoredMonthEntry> Store::stored_months() {
     c.run("SELECT month, verdict, days_closed FROM month_verdicts ORDER BY month", {},
           [&](std::span<const SqlCell> cells) {
             by_key.emplace(text_of(cells[0]), months.size());
-            const int days = int_of(c, cells[2]);
-            months.push_back(
-                {month_of(c, cells[0]), {verdict_of(c, cells[1]), days, {}, {}, {}}, days, {}});
+            const int days = int_of(c.name(), cells[2]);
+            months.push_back({month_of(c.name(), cells[0]),
+                              {verdict_of(c.name(), cells[1]), days, {}, {}, {}},
+                              days,
+                              {}});
           });
     c.run(
         "SELECT month, file, size, modified_ns, sha256, first_record, last_record FROM exports "
         "ORDER BY month, file",
         {}, [&](std::span<const SqlCell> cells) {
           const auto found = by_key.find(cells[0].value_or(""));
-          if (found == by_key.end()) unreadable(c, "month of an export", cells[0]);
-          months[found->second].exports.push_back({text_of(cells[1]), whole_of(c, cells[2]),
-                                                   whole_of(c, cells[3]), text_of(cells[4]),
+          if (found == by_key.end()) unreadable(c.name(), "month of an export", cells[0]);
+          months[found->second].exports.push_back({text_of(cells[1]), whole_of(c.name(), cells[2]),
+                                                   whole_of(c.name(), cells[3]), text_of(cells[4]),
                                                    text_of(cells[5]), text_of(cells[6])});
         });
     return months;
   });
 }
 
-std::optional<StoredMonth> Store::read_month(YearMonth month) {
+std::optional<PackedMonth> Store::read_packed_month(YearMonth month) {
   MonthReader reader(*connection_, month);
   return in_transaction(*connection_, Begin::Read, [&] { return reader.read(); });
+}
+
+std::optional<StoredMonth> Store::read_month(YearMonth month) {
+  std::optional<PackedMonth> packed = read_packed_month(month);
+  if (!packed) return std::nullopt;
+  return unpack(std::move(*packed));
+}
+
+StoredMonth unpack(PackedMonth packed) {
+  StoredMonth& stored = packed.month;
+  if (stored.report) {
+    DaysUnpacker(packed).unpack(*stored.report, stored.verdict.days);
+    stored.figures = calendar_month_figures(*stored.report);
+  }
+  return std::move(stored);
 }
 
 void Store::write_run(const RunRecord& run) {

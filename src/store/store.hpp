@@ -71,6 +71,18 @@ struct StoredMonth {
   std::string diagnostics;
 };
 
+// A stored month as it is read while the store is held, its days still packed: unpack makes its
+// days and figures apart from the store, so that months read one at a time are unpacked on many
+// threads at once.
+struct PackedMonth {
+  StoredMonth month;   // its report without its days, and no figures yet
+  std::string packed;  // its row of month_days; empty without a report
+  std::string store;   // the store's name, for the messages
+};
+
+// The month with its days and figures. Throws StoreError for packed days it cannot read.
+StoredMonth unpack(PackedMonth packed);
+
 // A run that wrote to the store. Its options are stored without any password.
 struct RunRecord {
   std::string started;  // ISO 8601, to the nanosecond
@@ -101,6 +113,8 @@ class Store {
 
   // The stored month, or nullopt when the store has none. Throws StoreError.
   std::optional<StoredMonth> read_month(YearMonth month);
+  // The same, its days left packed (see unpack).
+  std::optional<PackedMonth> read_packed_month(YearMonth month);
 
   // Writes (or updates, by its start and options) the record of a run. Throws StoreError.
   void write_run(const RunRecord& run);
