@@ -8,6 +8,13 @@ namespace tavrolin {
 
 namespace {
 
+// The months walked that may wait to be written as they are handed on: a month walked while as
+// many wait is written on the thread that walked it. The hand-on thread writes while the
+// workers walk, but when it falls behind (a checkpoint of the store, a processor taken by
+// another program) the months done pile up behind it, each a megabyte or two, up to all that
+// the workers may compute ahead; the walks then wait for the writes instead.
+constexpr std::size_t kWaitingWrites = 2;
+
 int key_of(YearMonth month) {
   return month.year * 100 + month.month;
 }
@@ -93,8 +100,16 @@ ComputedMonth StoredMonths::walked(YearMonth month, const std::vector<std::strin
   const std::vector<ExportIdentity> exports =
       identities_beside(paths, [&] { computed = walk_(month); });
   if (!usable_) return computed;
-  const std::lock_guard lock(walked_mutex_);
-  walked_.insert_or_assign(key_of(month), std::move(exports));
+  {
+    const std::lock_guard lock(walked_mutex_);
+    if (walked_.size() < kWaitingWrites) {
+      walked_.insert_or_assign(key_of(month), std::move(exports));
+      return computed;
+    }
+  }
+  // The hand-on thread is behind with its writes: this month is written here, rather than held
+  // for it beside those already waiting.
+  write(computed, exports);
   return computed;
 }
 
@@ -107,6 +122,10 @@ void StoredMonths::keep(const ComputedMonth& month) {
     exports = std::move(found->second);
     walked_.erase(found);
   }
+  write(month, exports);
+}
+
+void StoredMonths::write(const ComputedMonth& month, std::span<const ExportIdentity> exports) {
   const std::lock_guard lock(store_mutex_);
   if (!store_) return;
   try {

@@ -4,9 +4,10 @@
 // stored is read from the store, any other is walked from its exports and stored. While a month
 // is walked its exports are hashed on a thread beside it; it is written as it is handed on, on
 // the thread that hands the months on in order (keep), which waits for them while the workers
-// walk the next ones, its values bound from the month itself: no copy of its rows waits
-// anywhere. The store is used by one thread at a time; a failure of it is kept, to be told once,
-// and the months go on from their exports.
+// walk the next ones, or on the thread that walked it when a few already wait for that; its
+// values are bound from the month itself: no copy of its rows waits anywhere. The store is used by
+// one thread at a time; a failure of it is kept, to be told once, and the months go on from their
+// exports.
 
 #include <atomic>
 #include <functional>
@@ -58,6 +59,7 @@ class StoredMonths {
   std::vector<ExportIdentity> identities_beside(const std::vector<std::string>& paths,
                                                 const std::function<void()>& walk);
   const std::optional<ExportIdentity>& identity_at(const std::string& path);
+  void write(const ComputedMonth& month, std::span<const ExportIdentity> exports);
   void fail(const StoreError& error);
 
   ExportPaths exports_of_;
