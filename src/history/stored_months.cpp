@@ -97,8 +97,7 @@ std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
 
 ComputedMonth StoredMonths::walked(YearMonth month, const std::vector<std::string>& paths) {
   ComputedMonth computed;
-  const std::vector<ExportIdentity> exports =
-      identities_beside(paths, [&] { computed = walk_(month); });
+  std::vector<ExportIdentity> exports = identities_beside(paths, [&] { computed = walk_(month); });
   if (!usable_) return computed;
   {
     const std::lock_guard lock(walked_mutex_);

@@ -673,7 +673,7 @@ class DaysUnpacker {
     if (!fields.done()) fields.bad();
   }
 
-  void read_value(PackedFields& fields, DailyValue& v) {
+  void read_value(PackedFields& fields, DailyValue& v) const {
     v.text = fields.field();
     if (!v.text.empty()) v.tenths = WholeNumber::of_tenths_text(v.text);
     short_text(fields, v.time);
