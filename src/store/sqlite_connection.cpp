@@ -32,6 +32,12 @@ class SqliteConnection : public Connection {
     // In WAL mode a commit that the power takes away is lost whole, never half: the month is
     // walked and stored again by the next run, its exports' identity not being there.
     run_script("PRAGMA synchronous = NORMAL");
+    // The log copied into the database once it holds 4 MiB rather than SQLite's 16: the last
+    // connection's close copies and syncs what is left, at the end of a run that walked many
+    // months, when nothing else is done beside it (a run that filled a store waited 0.1 s for
+    // it); the writer's checkpoints before, each a quarter as long, go on while the months are
+    // walked.
+    run_script("PRAGMA wal_autocheckpoint = 256");
   }
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
