@@ -12,8 +12,10 @@ namespace {
 // many wait is written on the thread that walked it. The hand-on thread writes while the
 // workers walk, but when it falls behind (a checkpoint of the store, a processor taken by
 // another program) the months done pile up behind it, each a megabyte or two, up to all that
-// the workers may compute ahead; the walks then wait for the writes instead.
-constexpr std::size_t kWaitingWrites = 2;
+// the workers may compute ahead; the walks then wait for the writes instead. Five years of
+// twenty stations on fifteen processors: with 2 the walks waited for each other's writes and
+// the run took 0.66 s, with 4 0.62 s at a peak of 61 MiB, with 8 0.61 s at 64 MiB.
+constexpr std::size_t kWaitingWrites = 4;
 
 int key_of(YearMonth month) {
   return month.year * 100 + month.month;
