@@ -12,7 +12,7 @@
 CREATE TABLE IF NOT EXISTS schema_version (
   version INTEGER NOT NULL  -- the version of this file, raised whenever a table or column changes
 );
-INSERT INTO schema_version (version) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- Each stored month as a whole: how its walk ended.
 CREATE TABLE IF NOT EXISTS month_verdicts (
@@ -89,6 +89,17 @@ CREATE TABLE IF NOT EXISTS days (
   PRIMARY KEY (month, position, day, quantity)
 );
 
+-- Each stored month's days packed in one text, which tavrolin reads back rather than the month's
+-- rows of days: the same values, in the order of the rows' key (day, then station, then the
+-- quantities its kind gives), each field written as its length in bytes, ':' and its bytes. A
+-- day is its date ("dd/mm/yyyy") and one value per station and quantity, each of nine fields:
+-- value_text, time, instant, hours_covered, left_out, qc, qc_test, record and logged_value, an
+-- empty field for a NULL. Any other reader takes the days from days.
+CREATE TABLE IF NOT EXISTS month_days (
+  month TEXT NOT NULL PRIMARY KEY,  -- "yyyy-mm"
+  packed TEXT NOT NULL              -- the month's days, as above
+);
+
 -- One row per station and monthly figure, over the days summarised.
 CREATE TABLE IF NOT EXISTS months (
   month TEXT NOT NULL,          -- "yyyy-mm"
@@ -134,5 +145,7 @@ CREATE TABLE IF NOT EXISTS runs (
   PRIMARY KEY (started, options)
 );
 
-CREATE INDEX IF NOT EXISTS days_by_station ON days (station, quantity, date);
-CREATE INDEX IF NOT EXISTS months_by_figure ON months (figure, station, month);
+-- No index beyond the tables' keys: every month written keeps an index up on thousands of rows
+-- (one of the days by station doubled the cost of writing them), while a query by station or
+-- by figure reads its table through, which takes a fraction of a second over thirty years of
+-- twenty stations.

@@ -47,6 +47,7 @@ MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMo
   std::size_t done = 0;
   compute_months(inputs.months, inputs.budget.take_in_place_of_caller(inputs.workers),
                  inputs.source, [&](ComputedMonth& month) {
+                   if (inputs.keep) inputs.keep(month);
                    const bool failed = not_read(month.verdict);
                    if (judged(month.month) || failed) {
                      inputs.err << month.diagnostics;

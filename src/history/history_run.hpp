@@ -33,6 +33,9 @@ struct HistoryInputs {
   // The pages' site (report/site_pages.hpp): the configuration's, the same whether the months
   // are read from their exports or from a store, which keeps no export's header.
   std::string site = {};
+  // Given each month as it is handed on, before the run uses it: the store keeps those walked.
+  // Empty when nothing keeps them.
+  MonthSink keep = {};
 };
 
 // How the run went: the worst end of its months, and the files written.

@@ -7,9 +7,14 @@ namespace tavrolin {
 
 namespace {
 
-// The months walked whose rows may wait for the writer at once: enough that a walk seldom waits
-// for a write, each a few megabytes.
-constexpr std::size_t kWaitingWrites = 2;
+// The months walked that may wait to be written as they are handed on: a month walked while as
+// many wait is written on the thread that walked it. The hand-on thread writes while the
+// workers walk, but when it falls behind (a checkpoint of the store, a processor taken by
+// another program) the months done pile up behind it, each a megabyte or two, up to all that
+// the workers may compute ahead; the walks then wait for the writes instead. Five years of
+// twenty stations on fifteen processors: with 2 the walks waited for each other's writes and
+// the run took 0.66 s, with 4 0.62 s at a peak of 61 MiB, with 8 0.61 s at 64 MiB.
+constexpr std::size_t kWaitingWrites = 4;
 
 int key_of(YearMonth month) {
   return month.year * 100 + month.month;
@@ -33,18 +38,7 @@ StoredMonths::StoredMonths(const std::function<Store()>& open, ExportPaths expor
     }
   } catch (const StoreError& error) {
     fail(error);
-    return;
   }
-  try {
-    writer_share_ = budget_.take(1);
-    if (writer_share_.count() > 0) writer_ = writer_share_.start([this] { write_months(); });
-  } catch (const std::system_error&) {
-    // Without a thread of its own each month is written on the thread that walked it.
-  }
-}
-
-StoredMonths::~StoredMonths() {
-  finish_writes();
 }
 
 ComputedMonth StoredMonths::operator()(YearMonth month) {
@@ -54,7 +48,6 @@ ComputedMonth StoredMonths::operator()(YearMonth month) {
 }
 
 std::string StoredMonths::failure() {
-  finish_writes();
   const std::lock_guard lock(store_mutex_);
   return failure_;
 }
@@ -81,14 +74,25 @@ const StoredMonthEntry* StoredMonths::unchanged_entry(YearMonth month,
 std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
                                                       const std::vector<std::string>& paths) {
   if (unchanged_entry(month, paths) == nullptr) return std::nullopt;
-  const std::lock_guard lock(store_mutex_);
-  if (!store_) return std::nullopt;
+  std::optional<PackedMonth> packed;
+  {
+    const std::lock_guard lock(store_mutex_);
+    if (!store_) return std::nullopt;
+    try {
+      packed = store_->read_packed_month(month);
+    } catch (const StoreError& error) {
+      fail(error);
+      return std::nullopt;
+    }
+  }
+  if (!packed) return std::nullopt;
   try {
-    std::optional<StoredMonth> stored = store_->read_month(month);
-    if (!stored) return std::nullopt;
-    return ComputedMonth{month, std::move(stored->verdict), std::move(stored->report),
-                         std::move(stored->figures), std::move(stored->diagnostics)};
+    // Apart from the store, which the other months' reads take meanwhile.
+    StoredMonth stored = unpack(std::move(*packed));
+    return ComputedMonth{month, std::move(stored.verdict), std::move(stored.report),
+                         std::move(stored.figures), std::move(stored.diagnostics)};
   } catch (const StoreError& error) {
+    const std::lock_guard lock(store_mutex_);
     fail(error);
     return std::nullopt;
   }
@@ -96,12 +100,42 @@ std::optional<ComputedMonth> StoredMonths::from_store(YearMonth month,
 
 ComputedMonth StoredMonths::walked(YearMonth month, const std::vector<std::string>& paths) {
   ComputedMonth computed;
-  const std::vector<ExportIdentity> exports =
-      identities_beside(paths, [&] { computed = walk_(month); });
+  std::vector<ExportIdentity> exports = identities_beside(paths, [&] { computed = walk_(month); });
   if (!usable_) return computed;
-  to_write(month_rows({month, computed.verdict, computed.report ? &*computed.report : nullptr,
-                       computed.figures, exports, computed.diagnostics, stored_at_}));
+  {
+    const std::lock_guard lock(walked_mutex_);
+    if (walked_.size() < kWaitingWrites) {
+      walked_.insert_or_assign(key_of(month), std::move(exports));
+      return computed;
+    }
+  }
+  // The hand-on thread is behind with its writes: this month is written here, rather than held
+  // for it beside those already waiting.
+  write(computed, exports);
   return computed;
+}
+
+void StoredMonths::keep(const ComputedMonth& month) {
+  std::vector<ExportIdentity> exports;
+  {
+    const std::lock_guard lock(walked_mutex_);
+    const auto found = walked_.find(key_of(month.month));
+    if (found == walked_.end()) return;
+    exports = std::move(found->second);
+    walked_.erase(found);
+  }
+  write(month, exports);
+}
+
+void StoredMonths::write(const ComputedMonth& month, std::span<const ExportIdentity> exports) {
+  const std::lock_guard lock(store_mutex_);
+  if (!store_) return;
+  try {
+    store_->write_month({month.month, month.verdict, month.report ? &*month.report : nullptr,
+                         month.figures, exports, month.diagnostics, stored_at_});
+  } catch (const StoreError& error) {
+    fail(error);
+  }
 }
 
 std::vector<ExportIdentity> StoredMonths::identities_beside(const std::vector<std::string>& paths,
@@ -142,52 +176,6 @@ const std::optional<ExportIdentity>& StoredMonths::identity_at(const std::string
   }
   std::call_once(identity->made, [&] { identity->identity = tavrolin::identity_at(path, calls_); });
   return identity->identity;
-}
-
-void StoredMonths::to_write(MonthRowsHandle rows) {
-  if (!writer_.joinable()) {
-    write(*rows);
-    return;
-  }
-  std::unique_lock lock(writes_mutex_);
-  writes_changed_.wait(lock, [&] { return writes_.size() < kWaitingWrites; });
-  writes_.push_back(std::move(rows));
-  writes_changed_.notify_all();
-}
-
-void StoredMonths::write_months() {
-  for (;;) {
-    MonthRowsHandle rows;
-    {
-      std::unique_lock lock(writes_mutex_);
-      writes_changed_.wait(lock, [&] { return !writes_.empty() || no_more_writes_; });
-      if (writes_.empty()) return;
-      rows = std::move(writes_.front());
-      writes_.pop_front();
-    }
-    writes_changed_.notify_all();
-    write(*rows);
-  }
-}
-
-void StoredMonths::write(const MonthRows& rows) {
-  const std::lock_guard lock(store_mutex_);
-  if (!store_) return;
-  try {
-    store_->write_month(rows);
-  } catch (const StoreError& error) {
-    fail(error);
-  }
-}
-
-void StoredMonths::finish_writes() {
-  if (!writer_.joinable()) return;
-  {
-    const std::lock_guard lock(writes_mutex_);
-    no_more_writes_ = true;
-  }
-  writes_changed_.notify_all();
-  writer_.join();
 }
 
 void StoredMonths::fail(const StoreError& error) {

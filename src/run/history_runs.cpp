@@ -252,15 +252,16 @@ int run_history(const Options& options, const RunConfig& config, const RunInputs
   threads = threads_for(months, stored, folder, shared, budget);
   const MonthSource source = stored ? MonthSource(std::ref(*stored)) : walk;
   const Progress progress = progress_on(console);
-  const HistoryInputs history{folder,
-                              months,
-                              source,
-                              threads.months_at_once,
-                              budget,
-                              console.err(),
-                              progress,
-                              calls,
-                              site_name({}, described_stations(config))};
+  HistoryInputs history{folder,
+                        months,
+                        source,
+                        threads.months_at_once,
+                        budget,
+                        console.err(),
+                        progress,
+                        calls,
+                        site_name({}, described_stations(config))};
+  if (stored) history.keep = [&stored](const ComputedMonth& month) { stored->keep(month); };
   HistoryOutcome outcome;
   if (options.year) {
     outcome = write_year(history, *options.year, in_progress ? last_month : 12, in_progress);
@@ -310,7 +311,10 @@ std::vector<std::vector<FigureAverage>> earlier_years_averages(
     };
     StationAverages averages;
     compute_months(months, budget.take_in_place_of_caller(threads.months_at_once), quiet,
-                   [&averages](const ComputedMonth& month) { averages.add(month); });
+                   [&](const ComputedMonth& month) {
+                     if (stored) stored->keep(month);
+                     averages.add(month);
+                   });
     return averages.of_month(report);
   } catch (const std::exception&) {
     return {};

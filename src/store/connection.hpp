@@ -4,12 +4,14 @@
 // bound as parameters ($1, $2, ...), never pasted into the text, and rows read back as text. The
 // engines (SQLite, PostgreSQL) implement it; the tests wrap it to make any call fail.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tavrolin {
 
@@ -20,10 +22,12 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A value bound to a parameter or read from a column: text, or nullopt for NULL. Numbers go
-// both ways as their decimal text, which both engines convert to and from the column's type.
-using SqlValue = std::optional<std::string>;
-// A column's cell of a row being read: valid during the call that gets it.
+// A value bound to a parameter: NULL, a whole number, a decimal or a text. A number is bound as
+// one, so that an engine that keeps numbers (SQLite) converts no text; a text is a view of bytes
+// that outlive the call it is bound for.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+// A column's cell of a row being read, as its text (numbers in decimal), or nullopt for NULL:
+// valid during the call that gets it.
 using SqlCell = std::optional<std::string_view>;
 using RowSink = std::function<void(std::span<const SqlCell>)>;
 

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <array>
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,17 @@ std::string message_of(const char* text) {
   return message;
 }
 
+// A value as the server reads it in a statement's parameter: a decimal in the shortest text that
+// reads back as the same double.
+std::string text_of(const SqlValue& value) {
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
+  if (const auto* decimal = std::get_if<double>(&value)) {
+    std::array<char, 32> text{};
+    return {text.data(), std::to_chars(text.data(), text.data() + text.size(), *decimal).ptr};
+  }
+  return std::string(std::get<std::string_view>(value));
+}
+
 class PostgresqlConnection : public Connection {
  public:
   explicit PostgresqlConnection(const std::string& connection_string)
@@ -48,9 +61,14 @@ class PostgresqlConnection : public Connection {
 
   void run(std::string_view sql, std::span<const SqlValue> parameters,
            const RowSink& row) override {
-    std::vector<const char*> values;
-    values.reserve(parameters.size());
-    for (const SqlValue& value : parameters) values.push_back(value ? value->c_str() : nullptr);
+    // libpq takes each value as a text ended by NUL.
+    std::vector<std::string> texts(parameters.size());
+    std::vector<const char*> values(parameters.size(), nullptr);
+    for (std::size_t p = 0; p < parameters.size(); ++p) {
+      if (std::holds_alternative<std::monostate>(parameters[p])) continue;
+      texts[p] = text_of(parameters[p]);
+      values[p] = texts[p].c_str();
+    }
     const std::string text(sql);
     const Result result(PQexecParams(db_, text.c_str(), static_cast<int>(values.size()), nullptr,
                                      values.data(), nullptr, nullptr, 0));
@@ -102,7 +120,7 @@ class PostgresqlConnection : public Connection {
 
   bool has_table(std::string_view name) override {
     bool found = false;
-    const SqlValue parameters[] = {std::string(name)};
+    const SqlValue parameters[] = {name};
     run("SELECT to_regclass($1) IS NOT NULL", parameters,
         [&](std::span<const SqlCell> cells) { found = cells[0] == "t"; });
     return found;

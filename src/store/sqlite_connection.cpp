@@ -24,10 +24,20 @@ class SqliteConnection : public Connection {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kSqliteBusyMilliseconds);
+    // Pages of 16 KiB rather than 4, set before the file is first written: a month's rows take
+    // a quarter of the pages to be written and synced, the month's packed days a quarter of the
+    // pages to be read. A file made with other pages keeps them.
+    run_script("PRAGMA page_size = 16384");
     run_script("PRAGMA journal_mode = WAL");
     // In WAL mode a commit that the power takes away is lost whole, never half: the month is
     // walked and stored again by the next run, its exports' identity not being there.
     run_script("PRAGMA synchronous = NORMAL");
+    // The log copied into the database once it holds 4 MiB rather than SQLite's 16: the last
+    // connection's close copies and syncs what is left, at the end of a run that walked many
+    // months, when nothing else is done beside it (a run that filled a store waited 0.1 s for
+    // it); the writer's checkpoints before, each a quarter as long, go on while the months are
+    // walked.
+    run_script("PRAGMA wal_autocheckpoint = 256");
   }
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -83,7 +93,7 @@ class SqliteConnection : public Connection {
 
   bool has_table(std::string_view name) override {
     bool found = false;
-    const SqlValue parameters[] = {std::string(name)};
+    const SqlValue parameters[] = {name};
     run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", parameters,
         [&](std::span<const SqlCell>) { found = true; });
     return found;
@@ -134,12 +144,22 @@ class SqliteConnection : public Connection {
     for (std::size_t p = 0; p < parameters.size(); ++p) {
       const int index = p < ready.index.size() ? ready.index[p] : 0;
       if (index == 0) throw StoreError(name_ + ": no parameter $" + std::to_string(p + 1));
-      const SqlValue& value = parameters[p];
-      const int bound = value ? sqlite3_bind_text(statement, index, value->data(),
-                                                  static_cast<int>(value->size()), SQLITE_STATIC)
-                              : sqlite3_bind_null(statement, index);
-      if (bound != SQLITE_OK) fail();
+      if (bind_value(statement, index, parameters[p]) != SQLITE_OK) fail();
     }
+  }
+
+  static int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+      return sqlite3_bind_int64(statement, index, *whole);
+    }
+    if (const auto* decimal = std::get_if<double>(&value)) {
+      return sqlite3_bind_double(statement, index, *decimal);
+    }
+    if (const auto* text = std::get_if<std::string_view>(&value)) {
+      return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                               SQLITE_STATIC);
+    }
+    return sqlite3_bind_null(statement, index);
   }
 
   std::string name_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -24,7 +25,8 @@ constexpr std::array<std::string_view, 6> kVerdictNames = {
 constexpr std::array<std::string_view, 3> kOpenedNames = {"found", "not_found", "other"};
 
 // The tables that hold a month's rows, all replaced when it is written.
-constexpr std::array kMonthTables = {"stations", "exports", "days", "months", "findings"};
+constexpr std::array kMonthTables = {"stations",   "exports", "days",
+                                     "month_days", "months",  "findings"};
 
 // Runs `work` in a transaction of `kind`, committed when it returns and rolled back when it
 // throws, so that a failure at any call leaves the store as it was.
@@ -52,62 +54,94 @@ std::string stored_text(std::string_view bytes) {
   return text;
 }
 
-SqlValue text_or_null(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  return stored_text(text);
+// A text that stored_text leaves as it is, without making it again: ASCII without NUL, as the
+// program's own texts (values, times, instants) always are.
+bool plain_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != 0 && byte < 0x80;
+  });
 }
 
-SqlValue whole(std::int64_t value) {
-  return std::to_string(value);
-}
-
-// The shortest text that reads back as the same double; NULL for what no column holds.
+// NULL for what no column holds.
 SqlValue decimal(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  std::array<char, 32> text{};
-  char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
+  if (!std::isfinite(value)) return std::monostate{};
+  return value;
 }
 
 SqlValue optional_decimal(const std::optional<double>& value) {
-  return value ? decimal(*value) : std::nullopt;
+  return value ? decimal(*value) : SqlValue();
+}
+
+// A value's decimal text bound as the number it reads as, for its column of numbers; NULL for
+// none, and a text that reads as no number as it is.
+SqlValue number_of(std::string_view text) {
+  if (text.empty()) return std::monostate{};
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc() && stop == text.data() + text.size()) return decimal(value);
+  return text;
 }
 
 SqlValue flag_or_null(Flag flag) {
-  if (flag == Flag::None) return std::nullopt;
-  return std::string(flag_name(flag));
+  if (flag == Flag::None) return std::monostate{};
+  return flag_name(flag);
 }
+
+SqlValue test_or_null(Flag flag, QcTest test) {
+  if (flag == Flag::None) return std::monostate{};
+  return test_name(test);
+}
+
+// The texts made for a write (those stored_text changed, dates, instants), kept until it ends
+// so that its values may view them: a deque, whose texts stay where they are as it grows.
+class KeptTexts {
+ public:
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+  // `bytes` as it is stored, made again only when it is not plain ASCII.
+  std::string_view stored(std::string_view bytes) {
+    return plain_ascii(bytes) ? bytes : keep(stored_text(bytes));
+  }
+  SqlValue text(std::string_view bytes) { return stored(bytes); }
+  SqlValue text_or_null(std::string_view bytes) {
+    if (bytes.empty()) return std::monostate{};
+    return stored(bytes);
+  }
+
+ private:
+  std::deque<std::string> texts_;
+};
 
 // ---- Values as they are read ----
 
-[[noreturn]] void unreadable(const Connection& connection, std::string_view what,
-                             const SqlCell& cell) {
-  throw StoreError(connection.name() + ": unreadable " + std::string(what) + " \"" +
+// The helpers name the store as its messages do (Connection::name).
+[[noreturn]] void unreadable(std::string_view store, std::string_view what, const SqlCell& cell) {
+  throw StoreError(std::string(store) + ": unreadable " + std::string(what) + " \"" +
                    std::string(cell.value_or("NULL")) + "\"");
 }
 
-std::int64_t whole_of(const Connection& connection, const SqlCell& cell) {
+std::int64_t whole_of(std::string_view store, const SqlCell& cell) {
   std::int64_t value = 0;
   if (cell) {
     const char* const end = cell->data() + cell->size();
     const auto [stop, error] = std::from_chars(cell->data(), end, value);
     if (error == std::errc() && stop == end) return value;
   }
-  unreadable(connection, "number", cell);
+  unreadable(store, "number", cell);
 }
 
-int int_of(const Connection& connection, const SqlCell& cell) {
-  const std::int64_t value = whole_of(connection, cell);
-  if (value < INT32_MIN || value > INT32_MAX) unreadable(connection, "number", cell);
+int int_of(std::string_view store, const SqlCell& cell) {
+  const std::int64_t value = whole_of(store, cell);
+  if (value < INT32_MIN || value > INT32_MAX) unreadable(store, "number", cell);
   return static_cast<int>(value);
 }
 
-std::optional<double> decimal_of(const Connection& connection, const SqlCell& cell) {
+std::optional<double> decimal_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return std::nullopt;
   double value = 0;
   const char* const end = cell->data() + cell->size();
   const auto [stop, error] = std::from_chars(cell->data(), end, value);
-  if (error != std::errc() || stop != end) unreadable(connection, "number", cell);
+  if (error != std::errc() || stop != end) unreadable(store, "number", cell);
   return value;
 }
 
@@ -115,78 +149,49 @@ std::string text_of(const SqlCell& cell) {
   return cell ? std::string(*cell) : std::string();
 }
 
-YearMonth month_of(const Connection& connection, const SqlCell& cell) {
+YearMonth month_of(std::string_view store, const SqlCell& cell) {
   const std::string_view text = cell.value_or("");
   if (text.size() == 7 && text[4] == '-') {
-    const int year = int_of(connection, text.substr(0, 4));
-    const int month = int_of(connection, text.substr(5, 2));
+    const int year = int_of(store, text.substr(0, 4));
+    const int month = int_of(store, text.substr(5, 2));
     if (month >= 1 && month <= 12) return {year, month};
   }
-  unreadable(connection, "month", cell);
+  unreadable(store, "month", cell);
 }
 
-MonthEnd verdict_of(const Connection& connection, const SqlCell& cell) {
+MonthEnd verdict_of(std::string_view store, const SqlCell& cell) {
   for (std::size_t v = 0; v < kVerdictNames.size(); ++v) {
     if (cell == kVerdictNames[v]) return static_cast<MonthEnd>(v);
   }
-  unreadable(connection, "verdict", cell);
+  unreadable(store, "verdict", cell);
 }
 
-OpenStatus opened_of(const Connection& connection, const SqlCell& cell) {
+OpenStatus opened_of(std::string_view store, const SqlCell& cell) {
   for (std::size_t o = 0; o < kOpenedNames.size(); ++o) {
     if (cell == kOpenedNames[o]) return static_cast<OpenStatus>(o);
   }
-  unreadable(connection, "opening", cell);
+  unreadable(store, "opening", cell);
 }
 
-StationKind kind_of(const Connection& connection, const SqlCell& cell) {
+StationKind kind_of(std::string_view store, const SqlCell& cell) {
   const std::optional<StationKind> kind = station_kind(cell.value_or(""));
-  if (!kind || kind_text(*kind) != cell) unreadable(connection, "kind", cell);
+  if (!kind || kind_text(*kind) != cell) unreadable(store, "kind", cell);
   return *kind;
 }
 
-Quantity quantity_of(const Connection& connection, const SqlCell& cell) {
-  for (std::size_t q = 0; q < kQuantityCount; ++q) {
-    if (cell == quantity_name(static_cast<Quantity>(q))) return static_cast<Quantity>(q);
-  }
-  unreadable(connection, "quantity", cell);
-}
-
-Flag flag_of(const Connection& connection, const SqlCell& cell) {
+Flag flag_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return Flag::None;
   for (const Flag flag : {Flag::Suspect, Flag::Error}) {
     if (*cell == flag_name(flag)) return flag;
   }
-  unreadable(connection, "flag", cell);
+  unreadable(store, "flag", cell);
 }
 
-QcTest test_of(const Connection& connection, const SqlCell& cell) {
+QcTest test_of(std::string_view store, const SqlCell& cell) {
   if (!cell) return QcTest::Range;
   const std::optional<QcTest> test = test_named(*cell);
-  if (!test) unreadable(connection, "test", cell);
+  if (!test) unreadable(store, "test", cell);
   return *test;
-}
-
-// "yyyy-mm-dd" back as the summary's "dd/mm/yyyy" (see iso_date); a date of another form was
-// stored as it was.
-std::string summary_date(std::string_view iso) {
-  if (iso.size() != 10) return std::string(iso);
-  std::string date(iso.substr(8, 2));
-  date += '/';
-  date += iso.substr(5, 2);
-  date += '/';
-  date += iso.substr(0, 4);
-  return date;
-}
-
-// The calendar's date of day `day` of `month`: the date of a day no row of the store gives,
-// which only a month without ISS or BAR stations has.
-std::string calendar_date(YearMonth month, int day) {
-  std::string date;
-  append_two_digits(date, day);
-  date += '/';
-  append_two_digits(date, month.month);
-  return date + '/' + std::to_string(month.year);
 }
 
 // ---- The rows of a month ----
@@ -195,38 +200,44 @@ std::string calendar_date(YearMonth month, int day) {
 struct TableColumns {
   std::string_view table;
   std::string_view columns;
+  std::size_t width;
 };
 
 constexpr TableColumns kStations = {
     "stations",
     "month, position, name, station, kind, column_index, site_name, latitude, longitude, "
-    "elevation, wmo_index"};
+    "elevation, wmo_index",
+    11};
 constexpr TableColumns kDays = {
     "days",
     "month, day, position, station, kind, date, quantity, value, value_text, logged_value, time, "
-    "instant, hours_covered, left_out, qc, qc_test, record"};
+    "instant, hours_covered, left_out, qc, qc_test, record",
+    17};
+constexpr TableColumns kMonthDays = {"month_days", "month, packed", 2};
 constexpr TableColumns kMonths = {
     "months",
-    "month, position, station, kind, figure, value, date, time, missing_days, valid, qc, verdict"};
+    "month, position, station, kind, figure, value, date, time, missing_days, valid, qc, verdict",
+    12};
 constexpr TableColumns kFindings = {
     "findings",
-    "month, seq, file, line, instant, position, station, quantity, value, test, limit_value, flag"};
+    "month, seq, file, line, instant, position, station, quantity, value, test, limit_value, flag",
+    12};
 constexpr TableColumns kExports = {
-    "exports", "month, file, size, modified_ns, sha256, first_record, last_record, read_at"};
+    "exports", "month, file, size, modified_ns, sha256, first_record, last_record, read_at", 8};
 
 // The most parameters one statement binds: what SQLite allows at the least, far below
 // PostgreSQL's limit. A month's rows go in statements of as many rows as fit, which costs a
 // fraction of a statement for each row.
 constexpr std::size_t kMostParameters = 999;
 
-// "INSERT INTO table (columns) VALUES ($1, ..., $w), ($w+1, ...), ..." for `rows` rows of `width`.
-std::string insert_statement(const TableColumns& table, std::size_t width, std::size_t rows) {
+// "INSERT INTO table (columns) VALUES ($1, ..., $w), ($w+1, ...), ..." for `rows` rows.
+std::string insert_statement(const TableColumns& table, std::size_t rows) {
   std::string sql =
       "INSERT INTO " + std::string(table.table) + " (" + std::string(table.columns) + ") VALUES ";
   std::size_t parameter = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     sql += r == 0 ? "(" : ", (";
-    for (std::size_t c = 0; c < width; ++c) {
+    for (std::size_t c = 0; c < table.width; ++c) {
       if (c > 0) sql += ", ";
       sql += '$' + std::to_string(++parameter);
     }
@@ -235,210 +246,154 @@ std::string insert_statement(const TableColumns& table, std::size_t width, std::
   return sql;
 }
 
-// The values of the rows of a month, made from the month with no store (MonthRowMaker) and
-// written to one in a transaction (MonthWriter).
-struct TableRows {
-  const TableColumns* table = nullptr;
-  std::size_t width = 0;
-  std::vector<SqlValue> values;  // row after row
-};
-
-}  // namespace
-
-struct MonthRows {
-  std::string key;
-  std::array<SqlValue, 9> verdict;  // the month's row of month_verdicts
-  int days_closed = 0;
-  std::vector<TableRows> tables;
-};
-
-namespace {
-
-class MonthRowMaker {
+// The rows of one table as they are made, inserted in statements of as many rows as fit and
+// the rest one by one at the end: two statements for each table, which the engine prepares
+// once. A row's values are views, of the month or of the write's kept texts.
+class TableInsert {
  public:
-  MonthRowMaker(const MonthToStore& month, MonthRows& rows)
-      : month_(month),
-        rows_(rows),
-        key_(month_text(month.month.year, month.month.month)),
-        verdict_(verdict_name(month.verdict.end)) {}
+  TableInsert(Connection& connection, const TableColumns& table)
+      : connection_(connection),
+        table_(table),
+        per_statement_(std::max<std::size_t>(kMostParameters / table.width, 1)) {
+    values_.reserve(per_statement_ * table.width);
+  }
+  TableInsert(const TableInsert&) = delete;
+  TableInsert& operator=(const TableInsert&) = delete;
+  // Whatever has not been inserted when a row failed is left: the transaction goes whole.
+  ~TableInsert() = default;
 
-  void make() {
-    const MonthVerdict& v = month_.verdict;
-    rows_.key = key_;
-    rows_.days_closed = month_.days_closed();
-    rows_.verdict = {key_,
-                     verdict_,
-                     whole(month_.days_closed()),
-                     text_or_null(v.ran_out),
-                     stored_text(month_.diagnostics),
-                     stored_text(month_.stored_at),
-                     text_or_null(v.file),
-                     std::string(kOpenedNames[static_cast<std::size_t>(v.opened.status)]),
-                     whole(v.opened.error)};
-    if (month_.report != nullptr) {
-      write_stations(*month_.report);
-      write_days(*month_.report);
-      write_figures(*month_.report);
-      write_findings(*month_.report);
+  void add(std::span<const SqlValue> row) {
+    values_.insert(values_.end(), row.begin(), row.end());
+    if (values_.size() < per_statement_ * table_.width) return;
+    if (many_.empty()) many_ = insert_statement(table_, per_statement_);
+    connection_.run(many_, values_, nullptr);
+    values_.clear();
+  }
+
+  void finish() {
+    if (values_.empty()) return;
+    const std::string one = insert_statement(table_, 1);
+    const std::span<const SqlValue> values = values_;
+    for (std::size_t at = 0; at < values.size(); at += table_.width) {
+      connection_.run(one, values.subspan(at, table_.width), nullptr);
     }
-    write_exports();
+    values_.clear();
   }
 
  private:
-  template <std::size_t Width>
-  void add(const TableColumns& table, const std::array<SqlValue, Width>& row) {
-    if (rows_.tables.empty() || rows_.tables.back().table != &table) {
-      rows_.tables.push_back({&table, Width, {}});
-    }
-    std::vector<SqlValue>& values = rows_.tables.back().values;
-    values.insert(values.end(), row.begin(), row.end());
-  }
-
-  void write_stations(const MonthReport& report) {
-    const StationTable& stations = report.stations;
-    for (std::size_t n = 0; n < stations.nbstations(); ++n) {
-      const StationInfo info =
-          n < report.station_info.size() ? report.station_info[n] : StationInfo{};
-      const std::array<SqlValue, 11> row = {
-          key_,
-          whole(static_cast<std::int64_t>(n)),
-          stored_text(stations.TabNomStations[n]),
-          stored_text(stations.TabIdStations[n]),
-          std::string(kind_text(stations.kinds[n])),
-          whole(static_cast<std::int64_t>(stations.TabNumColStations[n])),
-          text_or_null(info.name),
-          optional_decimal(info.latitude),
-          optional_decimal(info.longitude),
-          optional_decimal(info.elevation),
-          text_or_null(info.wmo_index)};
-      add(kStations, row);
-    }
-  }
-
-  void write_days(const MonthReport& report) {
-    const StationTable& stations = report.stations;
-    for (std::size_t d = 0; d < report.days.size(); ++d) {
-      const ReportDay& day = report.days[d];
-      const std::string date = stored_text(iso_date(day.date));
-      for (std::size_t n = 0; n < stations.nbstations(); ++n) {
-        for (const Quantity q : quantities_of(stations.kinds[n])) {
-          const DailyValue& v = day.value(n, q);
-          const std::array<SqlValue, 17> row = {
-              key_,
-              whole(static_cast<std::int64_t>(d + 1)),
-              whole(static_cast<std::int64_t>(n)),
-              stored_text(stations.TabIdStations[n]),
-              std::string(kind_text(stations.kinds[n])),
-              date,
-              std::string(quantity_name(q)),
-              text_or_null(v.text),
-              text_or_null(v.text),
-              text_or_null(v.logged),
-              text_or_null(v.time),
-              text_or_null(v.datetime),
-              whole(v.hours_covered),
-              whole(v.left_out),
-              flag_or_null(v.qc),
-              v.qc == Flag::None ? std::nullopt : SqlValue(std::string(test_name(v.qc_test))),
-              whole(static_cast<std::int64_t>(v.record))};
-          add(kDays, row);
-        }
-      }
-    }
-  }
-
-  void write_figures(const MonthReport& report) {
-    const StationTable& stations = report.stations;
-    for (const StationFigures& station : month_.figures) {
-      const std::size_t n = station.station;
-      for (const Figure& f : station.figures) {
-        const std::array<SqlValue, 12> row = {key_,
-                                              whole(static_cast<std::int64_t>(n)),
-                                              stored_text(stations.TabIdStations[n]),
-                                              std::string(kind_text(stations.kinds[n])),
-                                              std::string(figure_name(f.id)),
-                                              text_or_null(f.value),
-                                              text_or_null(f.date),
-                                              text_or_null(f.time),
-                                              whole(f.missing_days),
-                                              whole(f.valid ? 1 : 0),
-                                              flag_or_null(f.qc()),
-                                              verdict_};
-        add(kMonths, row);
-      }
-    }
-  }
-
-  void write_findings(const MonthReport& report) {
-    if (!report.checks) return;
-    const ReadingChecks& checks = *report.checks;
-    std::vector<std::string> files;
-    for (const std::string& path : checks.files()) files.push_back(stored_text(base_name_of(path)));
-    std::int64_t seq = 0;
-    for (const QcFinding& f : checks.findings()) {
-      const RecordPlace& place = checks.place(f.record);
-      const bool whole_record = f.about_record();
-      const std::array<SqlValue, 12> row = {
-          key_,
-          whole(seq++),
-          files[place.file],
-          whole(place.line),
-          text_or_null(iso_date_time(place)),
-          whole_record ? std::nullopt : whole(static_cast<std::int64_t>(f.station)),
-          whole_record ? std::nullopt
-                       : SqlValue(stored_text(report.stations.TabIdStations[f.station])),
-          std::string(whole_record ? "time" : reading_name(f.reading)),
-          whole_record ? std::nullopt : decimal(f.value),
-          std::string(test_name(f.test)),
-          whole_record ? std::nullopt : decimal(f.limit),
-          std::string(flag_name(f.flag))};
-      add(kFindings, row);
-    }
-  }
-
-  void write_exports() {
-    for (const ExportIdentity& e : month_.exports) {
-      const std::array<SqlValue, 8> row = {key_,
-                                           stored_text(e.file),
-                                           whole(e.size),
-                                           whole(e.modified_ns),
-                                           e.sha256,
-                                           text_or_null(e.first_record),
-                                           text_or_null(e.last_record),
-                                           stored_text(month_.stored_at)};
-      add(kExports, row);
-    }
-  }
-
-  const MonthToStore& month_;
-  MonthRows& rows_;
-  std::string key_;
-  std::string verdict_;
+  Connection& connection_;
+  const TableColumns& table_;
+  std::size_t per_statement_;
+  std::string many_;
+  std::vector<SqlValue> values_;  // of the rows not inserted yet
 };
 
+// A month's days packed in one text (see month_days in the schema): each field its length,
+// ':' and its bytes.
+class PackedDays {
+ public:
+  void field(std::string_view bytes) {
+    std::array<char, 24> length{};
+    packed_.append(length.data(),
+                   std::to_chars(length.data(), length.data() + length.size(), bytes.size()).ptr);
+    packed_ += ':';
+    packed_ += bytes;
+  }
+  void field(std::int64_t number) {
+    std::array<char, 24> text{};
+    field(std::string_view(text.data(),
+                           std::to_chars(text.data(), text.data() + text.size(), number).ptr));
+  }
+  const std::string& text() const { return packed_; }
+
+ private:
+  std::string packed_;
+};
+
+// Reads the fields of PackedDays back one after another; a text not so made is unreadable.
+class PackedFields {
+ public:
+  PackedFields(std::string_view store, std::string_view packed) : store_(store), rest_(packed) {}
+
+  std::string_view field() {
+    const std::size_t colon = rest_.find(':');
+    std::size_t length = 0;
+    if (colon == std::string_view::npos) bad();
+    const auto [stop, error] = std::from_chars(rest_.data(), rest_.data() + colon, length);
+    if (error != std::errc() || stop != rest_.data() + colon || length > rest_.size() - colon - 1) {
+      bad();
+    }
+    const std::string_view bytes = rest_.substr(colon + 1, length);
+    rest_.remove_prefix(colon + 1 + length);
+    return bytes;
+  }
+  bool done() const { return rest_.empty(); }
+  [[noreturn]] void bad() const {
+    unreadable(store_, "packed days", rest_.substr(0, std::min<std::size_t>(rest_.size(), 32)));
+  }
+
+ private:
+  std::string_view store_;
+  std::string_view rest_;
+};
+
+// Calls `value(n, q)` for every daily value of a day that the store keeps, in the order of the
+// days' key: each station, each quantity its kind gives.
+template <typename Value>
+void for_each_stored_value(const StationTable& stations, const Value& value) {
+  for (std::size_t n = 0; n < stations.nbstations(); ++n) {
+    for (const Quantity q : quantities_of(stations.kinds[n])) value(n, q);
+  }
+}
+
+// A month written in its transaction: its row of month_verdicts first, then, unless the store
+// holds more of its days, every row of it replaced.
 class MonthWriter {
  public:
-  MonthWriter(Connection& connection, const MonthRows& rows)
-      : connection_(connection), rows_(rows) {}
+  MonthWriter(Connection& connection, const MonthToStore& month)
+      : connection_(connection),
+        month_(month),
+        key_(month_text(month.month.year, month.month.month)),
+        verdict_(verdict_name(month.verdict.end)) {}
 
   WriteOutcome write() {
+    const MonthVerdict& v = month_.verdict;
+    const std::array<SqlValue, 9> verdict = {
+        key_,
+        verdict_,
+        std::int64_t{month_.days_closed()},
+        kept_.text_or_null(v.ran_out),
+        kept_.text(month_.diagnostics),
+        kept_.text(month_.stored_at),
+        kept_.text_or_null(v.file),
+        kOpenedNames[static_cast<std::size_t>(v.opened.status)],
+        std::int64_t{v.opened.error}};
     // The month's row first: on PostgreSQL a second writer of the month waits here for the
     // first to end, and then sees what it wrote.
     run("INSERT INTO month_verdicts (month, verdict, days_closed, ended_early, diagnostics, "
         "stored_at, blamed_file, opened, open_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
         "ON CONFLICT (month) DO UPDATE SET month = excluded.month",
-        rows_.verdict);
+        verdict);
     const int stored = stored_days();
-    if (stored > rows_.days_closed) return {true, stored};
+    if (stored > month_.days_closed()) return {true, stored};
     run("UPDATE month_verdicts SET verdict = $2, days_closed = $3, ended_early = $4, diagnostics "
         "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9 WHERE month = $1",
-        rows_.verdict);
+        verdict);
     for (const std::string_view table : kMonthTables) {
-      run("DELETE FROM " + std::string(table) + " WHERE month = $1",
-          std::array{SqlValue(rows_.key)});
+      run("DELETE FROM " + std::string(table) + " WHERE month = $1", std::array{SqlValue(key_)});
     }
-    for (const TableRows& table : rows_.tables) insert(table);
-    return {false, rows_.days_closed};
+    if (month_.report != nullptr) {
+      const MonthReport& report = *month_.report;
+      for (const std::string& id : report.stations.TabIdStations) {
+        station_ids_.push_back(kept_.stored(id));
+      }
+      write_stations(report);
+      write_days(report);
+      write_figures(report);
+      write_findings(report);
+    }
+    write_exports();
+    return {false, month_.days_closed()};
   }
 
  private:
@@ -449,30 +404,169 @@ class MonthWriter {
   int stored_days() {
     int stored = 0;
     connection_.run(
-        "SELECT days_closed FROM month_verdicts WHERE month = $1", std::array{SqlValue(rows_.key)},
-        [&](std::span<const SqlCell> cells) { stored = int_of(connection_, cells[0]); });
+        "SELECT days_closed FROM month_verdicts WHERE month = $1", std::array{SqlValue(key_)},
+        [&](std::span<const SqlCell> cells) { stored = int_of(connection_.name(), cells[0]); });
     return stored;
   }
 
-  // The rows of `table` in statements of as many rows as fit, the rest one by one: two
-  // statements for each table, prepared once.
-  void insert(const TableRows& table) {
-    const std::size_t per_statement = std::max<std::size_t>(kMostParameters / table.width, 1);
-    const std::span<const SqlValue> values = table.values;
-    std::size_t at = 0;
-    if (values.size() >= per_statement * table.width) {
-      const std::string many = insert_statement(*table.table, table.width, per_statement);
-      for (; values.size() - at >= per_statement * table.width; at += per_statement * table.width) {
-        run(many, values.subspan(at, per_statement * table.width));
+  static SqlValue whole(std::size_t value) { return static_cast<std::int64_t>(value); }
+
+  // A station the configuration says nothing of.
+  static inline const StationInfo kNoInfo{};
+
+  void write_stations(const MonthReport& report) {
+    const StationTable& stations = report.stations;
+    TableInsert insert(connection_, kStations);
+    for (std::size_t n = 0; n < stations.nbstations(); ++n) {
+      const StationInfo& info = n < report.station_info.size() ? report.station_info[n] : kNoInfo;
+      const std::array<SqlValue, kStations.width> row = {key_,
+                                                         whole(n),
+                                                         kept_.text(stations.TabNomStations[n]),
+                                                         station_ids_[n],
+                                                         kind_text(stations.kinds[n]),
+                                                         whole(stations.TabNumColStations[n]),
+                                                         kept_.text_or_null(info.name),
+                                                         optional_decimal(info.latitude),
+                                                         optional_decimal(info.longitude),
+                                                         optional_decimal(info.elevation),
+                                                         kept_.text_or_null(info.wmo_index)};
+      insert.add(row);
+    }
+    insert.finish();
+  }
+
+  // The rows of days, and the same values packed in the month's row of month_days.
+  void write_days(const MonthReport& report) {
+    const StationTable& stations = report.stations;
+    TableInsert insert(connection_, kDays);
+    PackedDays packed;
+    for (std::size_t d = 0; d < report.days.size(); ++d) {
+      const ReportDay& day = report.days[d];
+      const std::string_view date = kept_.keep(stored_text(iso_date(day.date)));
+      packed.field(kept_.stored(day.date));
+      for_each_stored_value(stations, [&](std::size_t n, Quantity q) {
+        write_day(insert, packed, day, d, n, q, date);
+      });
+    }
+    insert.finish();
+    TableInsert days(connection_, kMonthDays);
+    days.add(std::array<SqlValue, kMonthDays.width>{key_, std::string_view(packed.text())});
+    days.finish();
+  }
+
+  void write_day(TableInsert& insert, PackedDays& packed, const ReportDay& day, std::size_t d,
+                 std::size_t n, Quantity q, std::string_view date) {
+    const DailyValue& v = day.value(n, q);
+    const std::string_view text = kept_.stored(v.text);
+    const std::string_view logged = kept_.stored(v.logged);
+    const std::string_view time = kept_.stored(v.time);
+    const std::string_view instant = kept_.stored(v.datetime);
+    const std::array<SqlValue, kDays.width> row = {key_,
+                                                   whole(d + 1),
+                                                   whole(n),
+                                                   station_ids_[n],
+                                                   kind_text(month_.report->stations.kinds[n]),
+                                                   date,
+                                                   quantity_name(q),
+                                                   number_of(text),
+                                                   kept_.text_or_null(text),
+                                                   kept_.text_or_null(logged),
+                                                   kept_.text_or_null(time),
+                                                   kept_.text_or_null(instant),
+                                                   std::int64_t{v.hours_covered},
+                                                   std::int64_t{v.left_out},
+                                                   flag_or_null(v.qc),
+                                                   test_or_null(v.qc, v.qc_test),
+                                                   static_cast<std::int64_t>(v.record)};
+    insert.add(row);
+    packed.field(text);
+    packed.field(time);
+    packed.field(instant);
+    packed.field(v.hours_covered);
+    packed.field(v.left_out);
+    packed.field(v.qc == Flag::None ? std::string_view() : flag_name(v.qc));
+    packed.field(v.qc == Flag::None ? std::string_view() : test_name(v.qc_test));
+    packed.field(static_cast<std::int64_t>(v.record));
+    packed.field(logged);
+  }
+
+  void write_figures(const MonthReport& report) {
+    const StationTable& stations = report.stations;
+    TableInsert insert(connection_, kMonths);
+    for (const StationFigures& station : month_.figures) {
+      const std::size_t n = station.station;
+      for (const Figure& f : station.figures) {
+        const std::string_view value = kept_.stored(f.value);
+        const std::array<SqlValue, kMonths.width> row = {key_,
+                                                         whole(n),
+                                                         station_ids_[n],
+                                                         kind_text(stations.kinds[n]),
+                                                         figure_name(f.id),
+                                                         number_of(value),
+                                                         kept_.text_or_null(f.date),
+                                                         kept_.text_or_null(f.time),
+                                                         std::int64_t{f.missing_days},
+                                                         std::int64_t{f.valid ? 1 : 0},
+                                                         flag_or_null(f.qc()),
+                                                         verdict_};
+        insert.add(row);
       }
     }
-    if (at == values.size()) return;
-    const std::string one = insert_statement(*table.table, table.width, 1);
-    for (; at < values.size(); at += table.width) run(one, values.subspan(at, table.width));
+    insert.finish();
+  }
+
+  void write_findings(const MonthReport& report) {
+    if (!report.checks) return;
+    const ReadingChecks& checks = *report.checks;
+    std::vector<std::string_view> files;
+    for (const std::string& path : checks.files()) {
+      files.push_back(kept_.keep(stored_text(base_name_of(path))));
+    }
+    TableInsert insert(connection_, kFindings);
+    std::int64_t seq = 0;
+    for (const QcFinding& f : checks.findings()) {
+      const RecordPlace& place = checks.place(f.record);
+      const bool whole_record = f.about_record();
+      const std::array<SqlValue, kFindings.width> row = {
+          key_,
+          seq++,
+          files[place.file],
+          static_cast<std::int64_t>(place.line),
+          kept_.text_or_null(kept_.keep(iso_date_time(place))),
+          whole_record ? SqlValue() : whole(f.station),
+          whole_record ? SqlValue() : SqlValue(station_ids_[f.station]),
+          whole_record ? std::string_view("time") : reading_name(f.reading),
+          whole_record ? SqlValue() : decimal(f.value),
+          test_name(f.test),
+          whole_record ? SqlValue() : decimal(f.limit),
+          flag_name(f.flag)};
+      insert.add(row);
+    }
+    insert.finish();
+  }
+
+  void write_exports() {
+    TableInsert insert(connection_, kExports);
+    for (const ExportIdentity& e : month_.exports) {
+      const std::array<SqlValue, kExports.width> row = {key_,
+                                                        kept_.text(e.file),
+                                                        e.size,
+                                                        e.modified_ns,
+                                                        kept_.text(e.sha256),
+                                                        kept_.text_or_null(e.first_record),
+                                                        kept_.text_or_null(e.last_record),
+                                                        kept_.text(month_.stored_at)};
+      insert.add(row);
+    }
+    insert.finish();
   }
 
   Connection& connection_;
-  const MonthRows& rows_;
+  const MonthToStore& month_;
+  std::string key_;
+  std::string_view verdict_;
+  KeptTexts kept_;
+  std::vector<std::string_view> station_ids_;  // stored as the days, figures and findings say
 };
 
 class MonthReader {
@@ -480,21 +574,30 @@ class MonthReader {
   MonthReader(Connection& connection, YearMonth month)
       : connection_(connection), month_(month), key_(month_text(month.year, month.month)) {}
 
-  std::optional<StoredMonth> read() {
+  std::optional<PackedMonth> read() {
     std::optional<StoredMonth> stored;
     select(
         "SELECT verdict, days_closed, ended_early, diagnostics, blamed_file, opened, open_error "
         "FROM month_verdicts WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
           const MonthVerdict verdict{
-              verdict_of(connection_, cells[0]),
-              int_of(connection_, cells[1]),
+              verdict_of(connection_.name(), cells[0]),
+              int_of(connection_.name(), cells[1]),
               text_of(cells[4]),
               text_of(cells[2]),
-              {opened_of(connection_, cells[5]), int_of(connection_, cells[6])}};
+              {opened_of(connection_.name(), cells[5]), int_of(connection_.name(), cells[6])}};
           stored = StoredMonth{month_, verdict, {}, {}, text_of(cells[3])};
         });
-    if (!stored || stored->verdict.end == MonthEnd::BadExport) return stored;
+    if (!stored) return std::nullopt;
+    PackedMonth packed{std::move(*stored), {}, connection_.name()};
+    if (packed.month.verdict.end == MonthEnd::BadExport) return packed;
+    read_report(packed);
+    return packed;
+  }
+
+ private:
+  void read_report(PackedMonth& packed) {
+    StoredMonth* const stored = &packed.month;
     const MonthVerdict& verdict = stored->verdict;
     MonthReport& report = stored->report.emplace();
     report.year = month_.year;
@@ -506,14 +609,16 @@ class MonthReader {
     // A month whose exports did not open was stored without any station: it has no report.
     if (report.stations.nbstations() == 0) {
       stored->report.reset();
-      return stored;
+      return;
     }
-    read_days(report, verdict.days);
-    stored->figures = calendar_month_figures(report);
-    return stored;
+    bool found = false;
+    select("SELECT packed FROM month_days WHERE month = $1", [&](std::span<const SqlCell> cells) {
+      packed.packed = text_of(cells[0]);
+      found = true;
+    });
+    if (!found) unreadable(connection_.name(), "packed days of", key_);
   }
 
- private:
   void select(std::string_view sql, const RowSink& row) {
     connection_.run(sql, std::array{SqlValue(key_)}, row);
   }
@@ -525,17 +630,17 @@ class MonthReader {
         "SELECT position, name, station, kind, column_index, site_name, latitude, longitude, "
         "elevation, wmo_index FROM stations WHERE month = $1 ORDER BY position",
         [&](std::span<const SqlCell> cells) {
-          if (whole_of(connection_, cells[0]) != static_cast<std::int64_t>(info.size())) {
-            unreadable(connection_, "station position", cells[0]);
+          if (whole_of(connection_.name(), cells[0]) != static_cast<std::int64_t>(info.size())) {
+            unreadable(connection_.name(), "station position", cells[0]);
           }
           stations.TabNomStations.push_back(text_of(cells[1]));
           stations.TabIdStations.push_back(text_of(cells[2]));
-          stations.kinds.push_back(kind_of(connection_, cells[3]));
+          stations.kinds.push_back(kind_of(connection_.name(), cells[3]));
           stations.TabNumColStations.push_back(
-              static_cast<std::size_t>(whole_of(connection_, cells[4])));
-          info.push_back({text_of(cells[5]), decimal_of(connection_, cells[6]),
-                          decimal_of(connection_, cells[7]), decimal_of(connection_, cells[8]),
-                          text_of(cells[9])});
+              static_cast<std::size_t>(whole_of(connection_.name(), cells[4])));
+          info.push_back({text_of(cells[5]), decimal_of(connection_.name(), cells[6]),
+                          decimal_of(connection_.name(), cells[7]),
+                          decimal_of(connection_.name(), cells[8]), text_of(cells[9])});
         });
     // A run without a configuration file has no details of any station.
     if (std::ranges::any_of(info, [](const StationInfo& i) { return !i.empty(); })) {
@@ -543,45 +648,55 @@ class MonthReader {
     }
   }
 
-  void read_days(MonthReport& report, int days_closed) {
-    const std::size_t station_count = report.stations.nbstations();
-    for (int d = 1; d <= days_closed; ++d) {
-      report.days.push_back({calendar_date(month_, d),
-                             std::vector<std::array<DailyValue, kQuantityCount>>(station_count)});
-    }
-    select(
-        "SELECT day, position, date, quantity, value_text, time, instant, hours_covered, qc, "
-        "qc_test, record, logged_value, left_out FROM days WHERE month = $1",
-        [&](std::span<const SqlCell> cells) {
-          const std::int64_t day = whole_of(connection_, cells[0]);
-          const std::int64_t n = whole_of(connection_, cells[1]);
-          if (day < 1 || day > days_closed) unreadable(connection_, "day", cells[0]);
-          if (n < 0 || n >= static_cast<std::int64_t>(station_count)) {
-            unreadable(connection_, "station position", cells[1]);
-          }
-          ReportDay& report_day = report.days[static_cast<std::size_t>(day - 1)];
-          report_day.date = summary_date(cells[2].value_or(""));
-          DailyValue& v =
-              report_day.values[static_cast<std::size_t>(n)]
-                               [static_cast<std::size_t>(quantity_of(connection_, cells[3]))];
-          if (cells[4]) {
-            v.text = *cells[4];
-            v.tenths = WholeNumber::of_tenths_text(v.text);
-          }
-          v.time = text_of(cells[5]);
-          v.datetime = text_of(cells[6]);
-          v.hours_covered = int_of(connection_, cells[7]);
-          v.qc = flag_of(connection_, cells[8]);
-          v.qc_test = test_of(connection_, cells[9]);
-          v.record = static_cast<std::uint64_t>(whole_of(connection_, cells[10]));
-          v.logged = text_of(cells[11]);
-          v.left_out = int_of(connection_, cells[12]);
-        });
-  }
-
   Connection& connection_;
   YearMonth month_;
   std::string key_;
+};
+
+// The days of a month read from its packed text, in the order they were packed.
+class DaysUnpacker {
+ public:
+  explicit DaysUnpacker(const PackedMonth& packed)
+      : store_(packed.store), fields_(store_, packed.packed) {}
+
+  void unpack(MonthReport& report, int days_closed) {
+    const StationTable& stations = report.stations;
+    PackedFields& fields = fields_;
+    for (int d = 0; d < days_closed; ++d) {
+      ReportDay& day = report.days.emplace_back(
+          ReportDay{std::string(fields.field()),
+                    std::vector<std::array<DailyValue, kQuantityCount>>(stations.nbstations())});
+      for_each_stored_value(stations, [&](std::size_t n, Quantity q) {
+        read_value(fields, day.values[n][static_cast<std::size_t>(q)]);
+      });
+    }
+    if (!fields.done()) fields.bad();
+  }
+
+  void read_value(PackedFields& fields, DailyValue& v) const {
+    v.text = fields.field();
+    if (!v.text.empty()) v.tenths = WholeNumber::of_tenths_text(v.text);
+    short_text(fields, v.time);
+    short_text(fields, v.datetime);
+    v.hours_covered = int_of(store_, fields.field());
+    v.left_out = int_of(store_, fields.field());
+    const std::string_view qc = fields.field();
+    v.qc = flag_of(store_, qc.empty() ? SqlCell() : qc);
+    const std::string_view test = fields.field();
+    v.qc_test = test_of(store_, test.empty() ? SqlCell() : test);
+    v.record = static_cast<std::uint64_t>(whole_of(store_, fields.field()));
+    v.logged = fields.field();
+  }
+
+  template <std::size_t N>
+  static void short_text(PackedFields& fields, ShortText<N>& text) {
+    const std::string_view bytes = fields.field();
+    if (bytes.size() > N) fields.bad();
+    text = bytes;
+  }
+
+  std::string_view store_;
+  PackedFields fields_;
 };
 
 }  // namespace
@@ -614,22 +729,8 @@ Store Store::open(std::string_view url, std::string_view folder) {
   return Store(connect(parse_store_url(url, folder)));
 }
 
-void MonthRowsDeleter::operator()(MonthRows* rows) const {
-  delete rows;  // NOLINT(cppcoreguidelines-owning-memory): the handle's own
-}
-
-MonthRowsHandle month_rows(const MonthToStore& month) {
-  MonthRowsHandle rows(new MonthRows());  // NOLINT(cppcoreguidelines-owning-memory)
-  MonthRowMaker(month, *rows).make();
-  return rows;
-}
-
 WriteOutcome Store::write_month(const MonthToStore& month) {
-  return write_month(*month_rows(month));
-}
-
-WriteOutcome Store::write_month(const MonthRows& rows) {
-  MonthWriter writer(*connection_, rows);
+  MonthWriter writer(*connection_, month);
   return in_transaction(*connection_, Begin::Write, [&] { return writer.write(); });
 }
 
@@ -641,34 +742,53 @@ std::vector<StoredMonthEntry> Store::stored_months() {
     c.run("SELECT month, verdict, days_closed FROM month_verdicts ORDER BY month", {},
           [&](std::span<const SqlCell> cells) {
             by_key.emplace(text_of(cells[0]), months.size());
-            const int days = int_of(c, cells[2]);
-            months.push_back(
-                {month_of(c, cells[0]), {verdict_of(c, cells[1]), days, {}, {}, {}}, days, {}});
+            const int days = int_of(c.name(), cells[2]);
+            months.push_back({month_of(c.name(), cells[0]),
+                              {verdict_of(c.name(), cells[1]), days, {}, {}, {}},
+                              days,
+                              {}});
           });
     c.run(
         "SELECT month, file, size, modified_ns, sha256, first_record, last_record FROM exports "
         "ORDER BY month, file",
         {}, [&](std::span<const SqlCell> cells) {
           const auto found = by_key.find(cells[0].value_or(""));
-          if (found == by_key.end()) unreadable(c, "month of an export", cells[0]);
-          months[found->second].exports.push_back({text_of(cells[1]), whole_of(c, cells[2]),
-                                                   whole_of(c, cells[3]), text_of(cells[4]),
+          if (found == by_key.end()) unreadable(c.name(), "month of an export", cells[0]);
+          months[found->second].exports.push_back({text_of(cells[1]), whole_of(c.name(), cells[2]),
+                                                   whole_of(c.name(), cells[3]), text_of(cells[4]),
                                                    text_of(cells[5]), text_of(cells[6])});
         });
     return months;
   });
 }
 
-std::optional<StoredMonth> Store::read_month(YearMonth month) {
+std::optional<PackedMonth> Store::read_packed_month(YearMonth month) {
   MonthReader reader(*connection_, month);
   return in_transaction(*connection_, Begin::Read, [&] { return reader.read(); });
 }
 
+std::optional<StoredMonth> Store::read_month(YearMonth month) {
+  std::optional<PackedMonth> packed = read_packed_month(month);
+  if (!packed) return std::nullopt;
+  return unpack(std::move(*packed));
+}
+
+StoredMonth unpack(PackedMonth packed) {
+  StoredMonth& stored = packed.month;
+  if (stored.report) {
+    DaysUnpacker(packed).unpack(*stored.report, stored.verdict.days);
+    stored.figures = calendar_month_figures(*stored.report);
+  }
+  return std::move(stored);
+}
+
 void Store::write_run(const RunRecord& run) {
-  const std::array<SqlValue, 5> row = {stored_text(run.started), stored_text(run.version),
-                                       stored_text(without_password(run.options)),
-                                       run.status ? whole(*run.status) : std::nullopt,
-                                       text_or_null(without_password(run.message))};
+  KeptTexts kept;
+  const std::array<SqlValue, 5> row = {
+      kept.text(run.started), kept.text(run.version),
+      kept.text(kept.keep(without_password(run.options))),
+      run.status ? SqlValue(std::int64_t{*run.status}) : SqlValue(),
+      kept.text_or_null(kept.keep(without_password(run.message)))};
   in_transaction(*connection_, Begin::Write, [&] {
     connection_->run(
         "INSERT INTO runs (started, version, options, status, message) VALUES ($1, "

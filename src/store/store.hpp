@@ -43,15 +43,6 @@ struct MonthToStore {
   int days_closed() const { return report != nullptr ? report->days_summarised() : 0; }
 };
 
-// A month's rows made ready to be written, each value its own copy: made apart from any store
-// (month_rows), on the thread that computed the month, and written on the store's.
-struct MonthRows;
-struct MonthRowsDeleter {
-  void operator()(MonthRows* rows) const;
-};
-using MonthRowsHandle = std::unique_ptr<MonthRows, MonthRowsDeleter>;
-MonthRowsHandle month_rows(const MonthToStore& month);
-
 struct WriteOutcome {
   // The store held more closed days of the month than the write: it was left as it was.
   bool kept = false;
@@ -68,9 +59,10 @@ struct StoredMonthEntry {
 };
 
 // A stored month read back, as the month's pipeline computed it: its report holds the stations,
-// the days with their daily values and the configuration's details, but not the checks (whose
-// findings the store keeps for queries) nor the averages; the figures are made again from the
-// days over the calendar month (calendar_month_figures), as the history makes them.
+// the days with their daily values (from the month's packed days) and the configuration's details,
+// but not the checks (whose findings the store keeps for queries) nor the averages; the figures are
+// made again from the days over the calendar month (calendar_month_figures), as the history makes
+// them.
 struct StoredMonth {
   YearMonth month;
   MonthVerdict verdict;
@@ -78,6 +70,18 @@ struct StoredMonth {
   std::vector<StationFigures> figures;
   std::string diagnostics;
 };
+
+// A stored month as it is read while the store is held, its days still packed: unpack makes its
+// days and figures apart from the store, so that months read one at a time are unpacked on many
+// threads at once.
+struct PackedMonth {
+  StoredMonth month;   // its report without its days, and no figures yet
+  std::string packed;  // its row of month_days; empty without a report
+  std::string store;   // the store's name, for the messages
+};
+
+// The month with its days and figures. Throws StoreError for packed days it cannot read.
+StoredMonth unpack(PackedMonth packed);
 
 // A run that wrote to the store. Its options are stored without any password.
 struct RunRecord {
@@ -100,15 +104,17 @@ class Store {
   // The store as messages name it, without a password.
   const std::string& name() const { return connection_->name(); }
 
-  // Writes `month` in one transaction. Throws StoreError, the store left as it was.
+  // Writes `month` in one transaction, its values bound from the month as they are. Throws
+  // StoreError, the store left as it was.
   WriteOutcome write_month(const MonthToStore& month);
-  WriteOutcome write_month(const MonthRows& rows);
 
   // Every stored month in month order, with the identity of its exports. Throws StoreError.
   std::vector<StoredMonthEntry> stored_months();
 
   // The stored month, or nullopt when the store has none. Throws StoreError.
   std::optional<StoredMonth> read_month(YearMonth month);
+  // The same, its days left packed (see unpack).
+  std::optional<PackedMonth> read_packed_month(YearMonth month);
 
   // Writes (or updates, by its start and options) the record of a run. Throws StoreError.
   void write_run(const RunRecord& run);

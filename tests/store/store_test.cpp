@@ -230,6 +230,58 @@ TEST_P(StoreTest, NamesWithQuotesAndSemicolonsAreStoredIntact) {
   EXPECT_EQ(tidy_table(*read->report), tidy_table(sample.report));
 }
 
+// A station named in Windows-1252, as the logger writes, is stored in UTF-8 in every table that
+// names it, and read back so; the days of a month long enough that they go in many statements
+// keep each its own date.
+TEST_P(StoreTest, TextsOfOtherEncodingsAreStoredAsUtf8) {
+  SampleMonth sample = sample_month(12);
+  sample.report.stations.TabNomStations[0] = "ISS Jardin d'\xE9t\xE9";
+  sample.report.stations.TabIdStations[0] = "J\xE9";
+  Store store = store_.open();
+  store.write_month(sample.to_store());
+  const std::unique_ptr<Connection> connection = store_.connect();
+  EXPECT_EQ(rows_of(*connection, "SELECT name, station FROM stations WHERE position = 0"),
+            std::vector<std::string>{"ISS Jardin d'\xC3\xA9t\xC3\xA9|J\xC3\xA9|"});
+  for (const char* table : {"days", "months"}) {
+    EXPECT_EQ(rows_of(*connection,
+                      std::string("SELECT DISTINCT station FROM ") + table + " WHERE position = 0"),
+              std::vector<std::string>{"J\xC3\xA9|"})
+        << table;
+  }
+  std::vector<std::string> dates;
+  for (const ReportDay& day : sample.report.days) dates.push_back(iso_date(day.date) + "|");
+  EXPECT_EQ(rows_of(*connection,
+                    "SELECT date FROM days WHERE position = 0 AND quantity = "
+                    "'temp_max' ORDER BY day"),
+            dates);
+  const std::optional<StoredMonth> read = store.read_month({2024, 2});
+  ASSERT_TRUE(read && read->report);
+  EXPECT_EQ(read->report->stations.TabIdStations[0], "J\xC3\xA9");
+  EXPECT_EQ(read->report->days.size(), 12U);
+}
+
+// Packed days that are cut short, run on, are not packed or are not there are refused with a
+// message that names the store, rather than read as some other days.
+TEST_P(StoreTest, UnreadablePackedDaysAreRefused) {
+  const SampleMonth sample = sample_month(3);
+  for (const std::string_view change :
+       {"UPDATE month_days SET packed = substr(packed, 1, length(packed) - 1)",
+        "UPDATE month_days SET packed = packed || '1:x'", "UPDATE month_days SET packed = 'x'",
+        "UPDATE month_days SET packed = '99:1'", "DELETE FROM month_days"}) {
+    const TestStore target(GetParam());
+    Store store = target.open();
+    store.write_month(sample.to_store());
+    target.connect()->run_script(change);
+    try {
+      store.read_month({2024, 2});
+      ADD_FAILURE() << "read after " << change;
+    } catch (const StoreError& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(message.starts_with(store.name() + ": unreadable packed days")) << message;
+    }
+  }
+}
+
 // A store of another schema version, or of none, is refused with a message that says so, and
 // left as it is.
 TEST_P(StoreTest, AnotherSchemaVersionIsRefused) {

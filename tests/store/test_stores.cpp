@@ -98,8 +98,9 @@ std::vector<std::string> TestStore::dump() const {
   for (const std::string_view table :
        {"schema_version ORDER BY version", "month_verdicts ORDER BY month",
         "stations ORDER BY month, position", "exports ORDER BY month, file",
-        "days ORDER BY month, position, day, quantity", "months ORDER BY month, position, figure",
-        "findings ORDER BY month, seq", "runs ORDER BY started, options"}) {
+        "days ORDER BY month, position, day, quantity", "month_days ORDER BY month",
+        "months ORDER BY month, position, figure", "findings ORDER BY month, seq",
+        "runs ORDER BY started, options"}) {
     all.push_back(std::string("-- ") + std::string(table));
     for (std::string& row : rows_of(*connection, "SELECT * FROM " + std::string(table))) {
       all.push_back(std::move(row));
