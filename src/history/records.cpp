@@ -81,7 +81,7 @@ std::string_view unit_of_record(RecordId id) {
 // Whether a value of `tenths` would stand as the scope's record: it beats what the scope holds
 // strictly, so that the earlier of two equal values stands.
 bool would_stand(const RecordScope& scope, RecordId id, bool highest, const WholeNumber& tenths) {
-  const std::optional<StationRecord>& held = scope.records[static_cast<std::size_t>(id)];
+  const std::unique_ptr<const StationRecord>& held = scope.records[static_cast<std::size_t>(id)];
   return !held || (highest ? tenths > held->tenths : tenths < held->tenths);
 }
 
@@ -133,7 +133,7 @@ void offer(Scopes scopes, RecordId id, bool highest, const WholeNumber& tenths, 
   for (RecordScope* scope : scopes) {
     if (!would_stand(*scope, id, highest, tenths)) continue;
     if (!candidate) candidate = make();
-    scope->records[static_cast<std::size_t>(id)] = *candidate;
+    scope->records[static_cast<std::size_t>(id)] = std::make_unique<StationRecord>(*candidate);
   }
 }
 
@@ -192,7 +192,7 @@ void for_each_records_line(const Records& records,
       const std::string first = std::to_string(scope.first_year);
       const std::string last = std::to_string(scope.last_year);
       for (std::size_t r = 0; r < kRecordCount; ++r) {
-        const std::optional<StationRecord>& record = scope.records[r];
+        const std::unique_ptr<const StationRecord>& record = scope.records[r];
         if (!record) continue;
         const std::array<std::string_view, kRecordColumns.size()> cells = {name,
                                                                            id,
@@ -225,7 +225,7 @@ void write_instant(HtmlWriter& html, const StationRecord& record) {
 }
 
 void write_record_cell(HtmlWriter& html, const RecordScope& scope, std::size_t r) {
-  const std::optional<StationRecord>& record = scope.records[r];
+  const std::unique_ptr<const StationRecord>& record = scope.records[r];
   if (!record) {
     html.raw("<td class=\"number not-there\">—</td>");
     return;
@@ -258,7 +258,7 @@ void write_station_records(HtmlWriter& html, const StationRecords& station, std:
   html.raw("</tr></thead>\n<tbody>\n");
   for (std::size_t r = 0; r < kRecordCount; ++r) {
     const bool any = std::ranges::any_of(
-        station.scopes, [&](const RecordScope& s) { return s.records[r].has_value(); });
+        station.scopes, [&](const RecordScope& s) { return s.records[r] != nullptr; });
     if (!any) continue;
     html.raw("<tr data-record=\"").text(kRecordNames[r]).raw("\"><th scope=\"row\">");
     html.text(kRecordLabels[r]).raw("</th><td>").text(unit_of_record(static_cast<RecordId>(r)));

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,9 +65,11 @@ struct StationRecord {
   std::string datetime;
 };
 
-// One scope of a station: all time (index 0) or a calendar month (1 to 12).
+// One scope of a station: all time (index 0) or a calendar month (1 to 12). Each record is held
+// apart only where one stands: a station kind sets few of them, and a thousand stations' thirteen
+// scopes held in place took 28 MB.
 struct RecordScope {
-  std::array<std::optional<StationRecord>, kRecordCount> records;
+  std::array<std::unique_ptr<const StationRecord>, kRecordCount> records;
   int first_year = 0;  // the period of record: the years of the months computed
   int last_year = 0;
 };
