@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 namespace tavrolin {
 
@@ -35,7 +37,7 @@ std::vector<PairHour> common_hours(const NeighbourSeries& a, const NeighbourSeri
     } else if (b.hours[j].hour < a.hours[i].hour) {
       ++j;
     } else {
-      common.push_back({a.hours[i].hour, a.hours[i].mean() - b.hours[j].mean(), i, j});
+      common.push_back({a.hours[i].hour, a.hours[i].mean - b.hours[j].mean, i, j});
       ++i;
       ++j;
     }
@@ -116,6 +118,19 @@ void add_runs(const NeighbourSeries& series, std::size_t s, const Tally& tally,
 }
 
 }  // namespace
+
+HourMean hour_mean(std::int32_t hour, double value, std::uint64_t record) {
+  if (record > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("a walk of more than 2^32 records");
+  }
+  return {.mean = value, .hour = hour, .first_record = static_cast<std::uint32_t>(record)};
+}
+
+void make_room_for_an_hour(std::vector<HourMean>& hours) {
+  constexpr std::size_t kFewestMore = 32;
+  if (hours.size() == hours.capacity())
+    hours.reserve(hours.size() + hours.size() / 4 + kFewestMore);
+}
 
 std::vector<NeighbourEpisode> neighbour_episodes(std::span<const NeighbourSeries> group) {
   Tally tally;

@@ -67,7 +67,7 @@ std::vector<std::vector<HourMean>> hourly(const Weather& w, int stations, const 
       double value = weather_at(w, s, h) + noise(s, h);
       if (s == fault.station && h >= fault.from && h < fault.from + fault.hours)
         value += fault.shift;
-      out[s].push_back({.hour = h, .count = 1, .sum = value});
+      out[s].push_back(hour_mean(h, value, 0));
     }
   }
   return out;
