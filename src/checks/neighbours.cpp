@@ -126,10 +126,22 @@ HourMean hour_mean(std::int32_t hour, double value, std::uint64_t record) {
   return {.mean = value, .hour = hour, .first_record = static_cast<std::uint32_t>(record)};
 }
 
+namespace {
+
+constexpr std::size_t kFewestMoreHours = 32;
+
+std::size_t room_after(std::size_t hours) {
+  return hours + hours / 4 + kFewestMoreHours;
+}
+
+}  // namespace
+
 void make_room_for_an_hour(std::vector<HourMean>& hours) {
-  constexpr std::size_t kFewestMore = 32;
-  if (hours.size() == hours.capacity())
-    hours.reserve(hours.size() + hours.size() / 4 + kFewestMore);
+  if (hours.size() == hours.capacity()) hours.reserve(room_after(hours.size()));
+}
+
+std::size_t hour_means_bytes(std::size_t hours) {
+  return room_after(hours) * sizeof(HourMean);
 }
 
 std::vector<NeighbourEpisode> neighbour_episodes(std::span<const NeighbourSeries> group) {

@@ -42,6 +42,9 @@ inline void close_hour_mean(HourMean& hour, std::uint64_t count) {
 // as many again unused in each of a thousand stations' series.
 void make_room_for_an_hour(std::vector<HourMean>& hours);
 
+// The most that the hours of a series of `hours` hours take, grown by make_room_for_an_hour.
+std::size_t hour_means_bytes(std::size_t hours);
+
 // The usual difference of two stations is taken over the latest hours before the day's that did
 // not depart from it, as many as this many days hold. At the start of the walk, while there are
 // fewer than kFewestUsualHours of them, the day's own hours count too.

@@ -95,9 +95,24 @@ std::size_t months_held(std::size_t workers) {
   return workers <= 1 ? 1 : workers * kMonthsAheadPerWorker + 1;
 }
 
-// A station's state beside its daily values while its month is computed: its day's
-// accumulators, its checks' readings and its figures, about.
+// A station's state beside its daily values and its neighbours' hours while its month is
+// computed: its day's accumulators, its checks' readings and its figures, about.
 constexpr std::size_t kStationState = 4096;
+
+// The most readings a station of any kind gives but its rain, which the neighbours test gathers
+// the hours of (the rain's counter is no neighbour's).
+std::size_t most_hourly_readings() {
+  std::size_t most = 0;
+  for (const StationKind kind :
+       {StationKind::ISS, StationKind::BAR, StationKind::AGR, StationKind::INT}) {
+    std::size_t readings = 0;
+    for_each_reading(kind, [&](Reading reading, std::size_t) {
+      if (reading != Reading::Rain) ++readings;
+    });
+    most = std::max(most, readings);
+  }
+  return most;
+}
 
 void work(MonthQueue& queue, const MonthSource& source) {
   try {
@@ -125,9 +140,14 @@ bool stands_for_its_calendar_month(const ComputedMonth& month) {
 
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes) {
   constexpr std::size_t kDays = 31;
-  constexpr std::size_t kStationDay = sizeof(std::array<DailyValue, kQuantityCount>);
+  // The walk's hours: the month's, and those of the days either side that the windows of its
+  // first and last days reach into.
+  constexpr std::size_t kWalkHours = (kDays + 2) * 24;
+  // A day's values of a station hold the quantities of its kind alone, an ISS station's the most.
+  constexpr std::size_t kStationDay = sizeof(StationDay) + kMostQuantities * sizeof(DailyValue);
+  const std::size_t station_hours = most_hourly_readings() * hour_means_bytes(kWalkHours);
   // The station line in the reader's room as it grows, then in the stations' names.
-  return stations * (kDays * kStationDay + kStationState) +
+  return stations * (kDays * kStationDay + station_hours + kStationState) +
          ExportFile::most_room_for(station_line_bytes) + station_line_bytes;
 }
 

@@ -64,8 +64,11 @@ inline constexpr std::size_t kMonthWork = std::size_t{8} << 20;
 std::size_t months_memory(std::size_t at_once, std::size_t bytes_per_month);
 
 // What one month's computation holds at most, estimated from the station line of its export: for
-// each station its report's daily values and its running state, and the station line held in a
-// reader's room as it is read and in the stations' names after.
+// each station, as though each were of the kind that reads the most, its report's daily values,
+// its neighbours test's hourly means of hourly records, and its running state; and the station
+// line held in a reader's room as it is read and in the stations' names after. Records more
+// often than hourly also keep the first and last reading of each hour, which kMonthWork holds
+// for a month of twenty stations.
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes);
 
 // For `months` months on `processors` processors: one month at a time per processor, and no more

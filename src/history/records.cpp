@@ -143,8 +143,8 @@ void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& repor
     for (const ReportDay& day : report.days) {
       const DailyValue& v = day.value(n, daily.quantity);
       if (!counts_for_records(v)) continue;
-      offer(scopes, daily.id, daily.highest, *v.tenths, [&] {
-        return StationRecord{*v.tenths, v.text, iso_date(day.date), std::string(v.time),
+      offer(scopes, daily.id, daily.highest, *v.tenths(), [&] {
+        return StationRecord{*v.tenths(), v.text, iso_date(day.date), std::string(v.time),
                              std::string(v.datetime)};
       });
     }

@@ -96,7 +96,7 @@ Figure mean(FigureId id, const Series& series) {
   unsigned long long count = 0;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    sum += *series[d].tenths;
+    sum += *series[d].tenths();
     ++count;
     uses(figure, series, d);
   }
@@ -112,8 +112,8 @@ Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
   unsigned long long count = 0;
   for (std::size_t d = 0; d < a.size(); ++d) {
     if (!a[d].counts() || !b[d].counts()) continue;
-    sum += *a[d].tenths;
-    sum += *b[d].tenths;
+    sum += *a[d].tenths();
+    sum += *b[d].tenths();
     ++count;
     uses(figure, a, d);
     uses(figure, b, d);
@@ -132,7 +132,7 @@ Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> day
   std::optional<std::size_t> best;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    if (!best || beats(*series[d].tenths, *series[*best].tenths)) best = d;
+    if (!best || beats(*series[d].tenths(), *series[*best].tenths())) best = d;
   }
   if (!best) return without_value(figure);
   figure.value = series[*best].text;
@@ -148,7 +148,7 @@ Figure total(FigureId id, const Series& series) {
   bool any = false;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    sum += *series[d].tenths;
+    sum += *series[d].tenths();
     any = true;
     uses(figure, series, d);
   }
@@ -165,7 +165,7 @@ Figure count(FigureId id, const Series& series,
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
     any = true;
-    if (holds(*series[d].tenths)) ++days;
+    if (holds(*series[d].tenths())) ++days;
     uses(figure, series, d);
   }
   if (!any) return without_value(figure);
@@ -184,7 +184,7 @@ Figure degree_days(FigureId id, const Series& tn, const Series& tx,
   for (std::size_t d = 0; d < tn.size(); ++d) {
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
-    twentieths += std::max(WholeNumber(), gap(*tn[d].tenths + *tx[d].tenths));
+    twentieths += std::max(WholeNumber(), gap(*tn[d].tenths() + *tx[d].tenths()));
     uses(figure, tn, d);
     uses(figure, tx, d);
   }

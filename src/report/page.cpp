@@ -309,7 +309,7 @@ void write_figure_checks(HtmlWriter& html, const StationFigures& station) {
 }
 
 void write_coverage_cell(HtmlWriter& html, const DailyValue& v) {
-  if (!v.tenths) {
+  if (v.text.empty()) {
     html.raw("<td class=\"number missing\" title=\"no value\">");
     html.number(v.hours_covered).raw("</td>");
     return;

@@ -546,8 +546,7 @@ class MonthReader {
   void read_days(MonthReport& report, int days_closed) {
     const std::size_t station_count = report.stations.nbstations();
     for (int d = 1; d <= days_closed; ++d) {
-      report.days.push_back({calendar_date(month_, d),
-                             std::vector<std::array<DailyValue, kQuantityCount>>(station_count)});
+      report.days.push_back({calendar_date(month_, d), std::vector<StationDay>(station_count)});
     }
     select(
         "SELECT day, position, date, quantity, value_text, time, instant, hours_covered, qc, "
@@ -564,10 +563,7 @@ class MonthReader {
           DailyValue& v =
               report_day.values[static_cast<std::size_t>(n)]
                                [static_cast<std::size_t>(quantity_of(connection_, cells[3]))];
-          if (cells[4]) {
-            v.text = *cells[4];
-            v.tenths = WholeNumber::of_tenths_text(v.text);
-          }
+          if (cells[4]) v.text = *cells[4];
           v.time = text_of(cells[5]);
           v.datetime = text_of(cells[6]);
           v.hours_covered = int_of(connection_, cells[7]);

@@ -23,8 +23,7 @@ StationTable one_iss() {
 
 DailyValue value(long long tenths, int hours = 24, bool flagged = false) {
   DailyValue v;
-  v.tenths = WholeNumber(tenths);
-  v.text = v.tenths->tenths_text();
+  v.text = WholeNumber(tenths).tenths_text();
   v.time = "14:00";
   v.hours_covered = hours;
   if (flagged) v.qc = Flag::Error;

@@ -36,7 +36,7 @@ TEST(DailyValues, AValueIsWhatTheSummaryShowsAndCountsWithTwentyHours) {
     day.TempMaxJ = {c.value, "14:05"};
     day.coverage.TempMax = c.hours;
     const DailyValue v = daily_value(day, Quantity::TempMax);
-    EXPECT_EQ(v.tenths, c.tenths);
+    EXPECT_EQ(v.tenths(), c.tenths);
     EXPECT_EQ(v.text, c.text);
     EXPECT_EQ(v.partial(), c.partial);
     EXPECT_EQ(v.counts(), c.tenths.has_value() && !c.partial);
