@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/large_blocks.hpp"
+
 namespace tavrolin {
 
 namespace {
@@ -129,6 +131,8 @@ void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource
   for (const YearMonth month : months) {
     ComputedMonth computed = source(month);
     sink(computed);
+    computed = {};
+    give_back_freed_memory();
   }
 }
 
@@ -186,7 +190,11 @@ void compute_months(std::span<const YearMonth> months, unsigned workers, const M
     }
   }
   try {
-    while (std::optional<ComputedMonth> month = queue.next_in_order()) sink(*month);
+    while (std::optional<ComputedMonth> month = queue.next_in_order()) {
+      sink(*month);
+      month.reset();
+      give_back_freed_memory();
+    }
   } catch (...) {
     queue.fail(std::current_exception());
   }

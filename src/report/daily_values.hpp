@@ -53,7 +53,7 @@ struct DailyValue {
   // as errors left out of its window, or the rain of a day whose counter the checks followed
   // through a fault): the summary's text and time, empty where the summary shows none; both
   // empty where the two are the same.
-  std::string logged;
+  HeldApartText<std::string> logged;
   // With the checks: the number of the record it was read from, the flag of that reading (or,
   // for a stuck sensor, of any reading of its window) with the test that gave it, and the instant,
   // ISO 8601 with its legal offset; empty for the rain and when missing.
@@ -61,7 +61,7 @@ struct DailyValue {
   int hours_covered = 0;
   // The readings of its window flagged as errors and left out of it.
   int left_out = 0;
-  ShortText<kInstantLength> datetime;
+  HeldApartText<ShortText<kInstantLength>> datetime;
   ShortText<kTimeLength> time;  // legal "hh:nn"; empty for the rain and when missing
   ShortText<kTimeLength> logged_time;
   Flag qc = Flag::None;
