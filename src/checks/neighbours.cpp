@@ -77,10 +77,11 @@ void mark_departures(std::vector<PairHour>& hours, double shift) {
 }
 
 // By series and hour, against how many other stations it was compared, and from how many its
-// difference departed.
+// difference departed: at most the kMostCompared before it and after it, which a byte holds.
 struct Tally {
-  std::vector<std::vector<std::uint16_t>> compared, departed;
+  std::vector<std::vector<std::uint8_t>> compared, departed;
 };
+static_assert(2 * kMostCompared <= UINT8_MAX);
 
 void compare_pair(std::span<const NeighbourSeries> group, std::size_t a, std::size_t b,
                   Tally& tally) {
