@@ -85,8 +85,10 @@ MonthThreads month_threads(unsigned processors, std::size_t months,
 // thread when no thread can be had, or with one worker) and hands each to `sink` in the list's
 // order as soon as it and those before it are done: at most twice `workers` months are held at
 // once beyond the one being handed on, so that a worker goes on past a month that is slower
-// than those after it. An exception thrown by `source` or `sink` ends the run of the
-// months and is thrown again here once every worker has stopped.
+// than those after it. Once a month is handed on and freed, the memory freed is given back to the
+// system (give_back_freed_memory), so that the next months' peak does not stand on this one's.
+// An exception thrown by `source` or `sink` ends the run of the months and is thrown again here
+// once every worker has stopped.
 void compute_months(std::span<const YearMonth> months, unsigned workers, const MonthSource& source,
                     const MonthSink& sink);
 
