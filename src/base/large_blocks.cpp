@@ -16,4 +16,10 @@ void map_large_blocks_apart() {
 #endif
 }
 
+void give_back_freed_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace tavrolin

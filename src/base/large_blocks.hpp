@@ -8,4 +8,9 @@ namespace tavrolin {
 // from each thread's heap and stay resident there, some 20 MiB above what the run holds.
 void map_large_blocks_apart();
 
+// Gives the pages of the memory freed back to the system, in every thread's heap: a month's
+// blocks, freed once it is handed on, otherwise stay resident between those of the next month,
+// which the allocator places elsewhere.
+void give_back_freed_memory();
+
 }  // namespace tavrolin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 namespace tavrolin {
 
@@ -35,7 +37,7 @@ std::vector<PairHour> common_hours(const NeighbourSeries& a, const NeighbourSeri
     } else if (b.hours[j].hour < a.hours[i].hour) {
       ++j;
     } else {
-      common.push_back({a.hours[i].hour, a.hours[i].mean() - b.hours[j].mean(), i, j});
+      common.push_back({a.hours[i].hour, a.hours[i].mean - b.hours[j].mean, i, j});
       ++i;
       ++j;
     }
@@ -75,10 +77,11 @@ void mark_departures(std::vector<PairHour>& hours, double shift) {
 }
 
 // By series and hour, against how many other stations it was compared, and from how many its
-// difference departed.
+// difference departed: at most the kMostCompared before it and after it, which a byte holds.
 struct Tally {
-  std::vector<std::vector<std::uint16_t>> compared, departed;
+  std::vector<std::vector<std::uint8_t>> compared, departed;
 };
+static_assert(2 * kMostCompared <= UINT8_MAX);
 
 void compare_pair(std::span<const NeighbourSeries> group, std::size_t a, std::size_t b,
                   Tally& tally) {
@@ -116,6 +119,31 @@ void add_runs(const NeighbourSeries& series, std::size_t s, const Tally& tally,
 }
 
 }  // namespace
+
+HourMean hour_mean(std::int32_t hour, double value, std::uint64_t record) {
+  if (record > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("a walk of more than 2^32 records");
+  }
+  return {.mean = value, .hour = hour, .first_record = static_cast<std::uint32_t>(record)};
+}
+
+namespace {
+
+constexpr std::size_t kFewestMoreHours = 32;
+
+std::size_t room_after(std::size_t hours) {
+  return hours + hours / 4 + kFewestMoreHours;
+}
+
+}  // namespace
+
+void make_room_for_an_hour(std::vector<HourMean>& hours) {
+  if (hours.size() == hours.capacity()) hours.reserve(room_after(hours.size()));
+}
+
+std::size_t hour_means_bytes(std::size_t hours) {
+  return room_after(hours) * sizeof(HourMean);
+}
 
 std::vector<NeighbourEpisode> neighbour_episodes(std::span<const NeighbourSeries> group) {
   Tally tally;

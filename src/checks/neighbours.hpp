@@ -15,17 +15,35 @@
 
 namespace tavrolin {
 
-// The readings of one station's quantity over one UTC hour: their sum, taken from the first
-// reading on (with one reading, the sum is that reading to the bit), and the record of the first.
-// A month of hourly records keeps one of these a reading, so it holds no more.
+// The readings of one station's quantity over one UTC hour: their mean, taken from the first
+// reading on (with one reading, the mean is that reading to the bit), and the record of the
+// first. A month of hourly records keeps one of these a reading, and a thousand stations' series
+// a month of them: it holds no more than these sixteen bytes.
 struct HourMean {
+  // While its hour is being filled, the sum of its readings so far; the sum over their count
+  // once the hour is closed (close_hour_mean).
+  double mean = 0.0;
   std::int32_t hour = 0;  // since 01/01/1970 00 UTC
-  std::uint32_t count = 0;
-  double sum = 0.0;
-  std::uint64_t first_record = 0;
-
-  double mean() const { return sum / count; }
+  // The record's number in the walk: the walk keeps a place for each record it checks, so that
+  // no walk that fits in memory numbers 2^32 of them (hour_mean refuses one that would).
+  std::uint32_t first_record = 0;
 };
+
+// The first reading of an hour, of `record`.
+HourMean hour_mean(std::int32_t hour, double value, std::uint64_t record);
+
+// Turns the sum of an hour's `count` readings into their mean, as HourMean holds it once closed.
+inline void close_hour_mean(HourMean& hour, std::uint64_t count) {
+  if (count > 1) hour.mean /= static_cast<double>(count);
+}
+
+// The hours of a series grow by a quarter of what they hold, not by doubling: a series of a
+// month's hours then holds at most about a quarter more than it needs, where doubling left up to
+// as many again unused in each of a thousand stations' series.
+void make_room_for_an_hour(std::vector<HourMean>& hours);
+
+// The most that the hours of a series of `hours` hours take, grown by make_room_for_an_hour.
+std::size_t hour_means_bytes(std::size_t hours);
 
 // The usual difference of two stations is taken over the latest hours before the day's that did
 // not depart from it, as many as this many days hold. At the start of the walk, while there are

@@ -391,25 +391,25 @@ void SeriesTests::add_to_hour(Series& s, const Point& point) {
   if (point.utc >= s.hour_end) {
     close_hour(s);
     const std::int64_t hour = std::chrono::floor<Hours>(Minutes{point.utc}).count();
-    s.hours.push_back({.hour = static_cast<std::int32_t>(hour),
-                       .count = 1,
-                       .sum = point.value,
-                       .first_record = point.record});
-    s.hour_ends = {s.hours.size() - 1, point.value, point.value, point.record};
+    make_room_for_an_hour(s.hours);
+    s.hours.push_back(hour_mean(static_cast<std::int32_t>(hour), point.value, point.record));
+    s.hour_ends = {s.hours.size() - 1, point.value, point.value, point.record, 1};
     s.hour_end = (hour + 1) * 60;
     return;
   }
-  HourMean& h = s.hours.back();
-  ++h.count;
-  h.sum += point.value;
+  s.hours.back().mean += point.value;
+  ++s.hour_ends.count;
   s.hour_ends.last_value = point.value;
   s.hour_ends.last_record = point.record;
 }
 
-// Keeps the ends of the hour being filled when it holds more than one reading, once.
+// Keeps the ends of the hour being filled when it holds more than one reading, and its mean,
+// once.
 void SeriesTests::close_hour(Series& s) {
-  if (s.hours.empty() || s.hours.back().count == 1) return;
-  if (s.ends.empty() || s.ends.back().hour != s.hour_ends.hour) s.ends.push_back(s.hour_ends);
+  if (s.hours.empty() || s.hour_ends.count <= 1) return;
+  close_hour_mean(s.hours.back(), s.hour_ends.count);
+  s.ends.push_back(s.hour_ends);
+  s.hour_ends.count = 0;
 }
 
 // Each quantity's stations against each other, once every reading is in. An episode is flagged on
@@ -444,7 +444,7 @@ void SeriesTests::flag_episode(const Slot& slot, const NeighbourEpisode& episode
   auto more = std::ranges::lower_bound(ends, episode.first, {}, &HourEnds::hour);
   for (std::size_t h = episode.first; h <= episode.last; ++h) {
     const bool one = more == ends.end() || more->hour != h;
-    flag(one ? hours[h].sum : more->first_value, hours[h].first_record);
+    flag(one ? hours[h].mean : more->first_value, hours[h].first_record);
     if (h == episode.last && !one) flag(more->last_value, more->last_record);
     if (!one) ++more;
   }

@@ -126,6 +126,7 @@ class SeriesTests {
     std::size_t hour = 0;  // index into the series' hours
     double first_value = 0.0, last_value = 0.0;
     std::uint64_t last_record = 0;
+    std::uint64_t count = 0;  // the readings of the hour
   };
   // A step from one reading to the next, as the step and spike tests saw it.
   struct Step {

@@ -6,6 +6,7 @@
 // summary's captions, the report's daily values, tables, page and workbook, the history and the
 // store all read it; none of them lists a kind's quantities again.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -166,6 +167,13 @@ inline constexpr std::array<KindDescription, kKindCount> kKinds{{
     {"INT", {}, {}, {}},
     {"BAR", "sea-level pressure", kBarReadings, kBarQuantities},
 }};
+
+// The most quantities a station of any kind gives.
+inline constexpr std::size_t kMostQuantities = [] {
+  std::size_t most = 0;
+  for (const KindDescription& kind : kKinds) most = std::max(most, kind.quantities.size());
+  return most;
+}();
 
 constexpr const KindDescription& kind_description(StationKind kind) {
   return kKinds[static_cast<std::size_t>(kind)];

@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/large_blocks.hpp"
+
 namespace tavrolin {
 
 namespace {
@@ -95,9 +97,24 @@ std::size_t months_held(std::size_t workers) {
   return workers <= 1 ? 1 : workers * kMonthsAheadPerWorker + 1;
 }
 
-// A station's state beside its daily values while its month is computed: its day's
-// accumulators, its checks' readings and its figures, about.
+// A station's state beside its daily values and its neighbours' hours while its month is
+// computed: its day's accumulators, its checks' readings and its figures, about.
 constexpr std::size_t kStationState = 4096;
+
+// The most readings a station of any kind gives but its rain, which the neighbours test gathers
+// the hours of (the rain's counter is no neighbour's).
+std::size_t most_hourly_readings() {
+  std::size_t most = 0;
+  for (const StationKind kind :
+       {StationKind::ISS, StationKind::BAR, StationKind::AGR, StationKind::INT}) {
+    std::size_t readings = 0;
+    for_each_reading(kind, [&](Reading reading, std::size_t) {
+      if (reading != Reading::Rain) ++readings;
+    });
+    most = std::max(most, readings);
+  }
+  return most;
+}
 
 void work(MonthQueue& queue, const MonthSource& source) {
   try {
@@ -114,6 +131,8 @@ void compute_on_this_thread(std::span<const YearMonth> months, const MonthSource
   for (const YearMonth month : months) {
     ComputedMonth computed = source(month);
     sink(computed);
+    computed = {};
+    give_back_freed_memory();
   }
 }
 
@@ -125,9 +144,14 @@ bool stands_for_its_calendar_month(const ComputedMonth& month) {
 
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes) {
   constexpr std::size_t kDays = 31;
-  constexpr std::size_t kStationDay = sizeof(std::array<DailyValue, kQuantityCount>);
+  // The walk's hours: the month's, and those of the days either side that the windows of its
+  // first and last days reach into.
+  constexpr std::size_t kWalkHours = (kDays + 2) * 24;
+  // A day's values of a station hold the quantities of its kind alone, an ISS station's the most.
+  constexpr std::size_t kStationDay = sizeof(StationDay) + kMostQuantities * sizeof(DailyValue);
+  const std::size_t station_hours = most_hourly_readings() * hour_means_bytes(kWalkHours);
   // The station line in the reader's room as it grows, then in the stations' names.
-  return stations * (kDays * kStationDay + kStationState) +
+  return stations * (kDays * kStationDay + station_hours + kStationState) +
          ExportFile::most_room_for(station_line_bytes) + station_line_bytes;
 }
 
@@ -170,7 +194,11 @@ void compute_months(std::span<const YearMonth> months, ThreadShare workers,
     }
   }
   try {
-    while (std::optional<ComputedMonth> month = queue.next_in_order()) sink(*month);
+    while (std::optional<ComputedMonth> month = queue.next_in_order()) {
+      sink(*month);
+      month.reset();
+      give_back_freed_memory();
+    }
   } catch (...) {
     queue.fail(std::current_exception());
   }

@@ -65,8 +65,11 @@ inline constexpr std::size_t kMonthWork = std::size_t{8} << 20;
 std::size_t months_memory(std::size_t at_once, std::size_t bytes_per_month);
 
 // What one month's computation holds at most, estimated from the station line of its export: for
-// each station its report's daily values and its running state, and the station line held in a
-// reader's room as it is read and in the stations' names after.
+// each station, as though each were of the kind that reads the most, its report's daily values,
+// its neighbours test's hourly means of hourly records, and its running state; and the station
+// line held in a reader's room as it is read and in the stations' names after. Records more
+// often than hourly also keep the first and last reading of each hour, which kMonthWork holds
+// for a month of twenty stations.
 std::size_t month_bytes(std::size_t stations, std::size_t station_line_bytes);
 
 // For `months` months on `processors` processors: one month at a time per processor, and no more
@@ -84,8 +87,10 @@ MonthThreads month_threads(unsigned processors, std::size_t months,
 // thread can be had, or with one worker) and hands each to `sink` in the list's
 // order as soon as it and those before it are done: at most twice `workers` months are held at
 // once beyond the one being handed on, so that a worker goes on past a month that is slower
-// than those after it. An exception thrown by `source` or `sink` ends the run of the
-// months and is thrown again here once every worker has stopped.
+// than those after it. Once a month is handed on and freed, the memory freed is given back to the
+// system (give_back_freed_memory), so that the next months' peak does not stand on this one's.
+// An exception thrown by `source` or `sink` ends the run of the months and is thrown again here
+// once every worker has stopped.
 void compute_months(std::span<const YearMonth> months, ThreadShare workers,
                     const MonthSource& source, const MonthSink& sink);
 

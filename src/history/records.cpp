@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -209,12 +210,12 @@ template <typename Make>
 void offer(Scopes scopes, RecordId id, bool highest, const WholeNumber& tenths, const Make& make) {
   std::optional<StationRecord> candidate;
   for (RecordScope* scope : scopes) {
-    std::optional<StationRecord>& held = scope->records[static_cast<std::size_t>(id)];
+    std::unique_ptr<StationRecord>& held = scope->records[static_cast<std::size_t>(id)];
     const bool beats = !held || (highest ? tenths > held->tenths : tenths < held->tenths);
     if (!beats && tenths != held->tenths) continue;
     if (!candidate) candidate = make();
     if (beats) {
-      held = *candidate;
+      held = std::make_unique<StationRecord>(*candidate);
     } else {
       add_tie(*held, candidate->date);
     }
@@ -227,8 +228,8 @@ void add_daily_records(Scopes scopes, StationKind kind, const MonthReport& repor
     for (const ReportDay& day : report.days) {
       const DailyValue& v = day.value(n, daily.quantity);
       if (!counts_for_records(v)) continue;
-      offer(scopes, daily.id, daily.highest, *v.tenths, [&] {
-        return record_of(*v.tenths, v.text, iso_date(day.date), std::string(v.time),
+      offer(scopes, daily.id, daily.highest, *v.tenths(), [&] {
+        return record_of(*v.tenths(), v.text, iso_date(day.date), std::string(v.time),
                          std::string(v.datetime));
       });
     }
@@ -244,7 +245,7 @@ void add_temperature_records(Scopes scopes, StationKind kind, const MonthReport&
     const DailyValue& tx = day.value(n, Quantity::TempMax);
     if (!counts_for_records(tn) || !counts_for_records(tx)) continue;
     for (const TemperatureRecord& record : kTemperatureRecords) {
-      const WholeNumber tenths = record.of(*tn.tenths, *tx.tenths);
+      const WholeNumber tenths = record.of(*tn.tenths(), *tx.tenths());
       offer(scopes, record.id, record.highest, tenths,
             [&] { return record_of(tenths, tenths.tenths_text(), iso_date(day.date)); });
     }
@@ -301,8 +302,8 @@ void add_spell_records(RecordScope& all_time, StationRecords& station, const Mon
       station.spell.reset();
       continue;
     }
-    const RecordId id = *v.tenths >= WholeNumber(kWetDayTenths) ? RecordId::WetSpellLongest
-                                                                : RecordId::DrySpellLongest;
+    const RecordId id = *v.tenths() >= WholeNumber(kWetDayTenths) ? RecordId::WetSpellLongest
+                                                                  : RecordId::DrySpellLongest;
     const long long number = day_number(day.date);
     StationRecords::Spell* spell = station.spell ? &*station.spell : nullptr;
     if (spell != nullptr && spell->id == id && spell->last + 1 == number) {
@@ -364,7 +365,7 @@ void for_each_records_line(const Records& records,
       const std::string first = std::to_string(scope.first_year);
       const std::string last = std::to_string(scope.last_year);
       for (std::size_t r = 0; r < kRecordCount; ++r) {
-        const std::optional<StationRecord>& record = scope.records[r];
+        const std::unique_ptr<StationRecord>& record = scope.records[r];
         if (!record) continue;
         const std::string ties = std::to_string(record->ties);
         const std::string also = also_text(*record);
@@ -415,7 +416,7 @@ void write_ties(HtmlWriter& html, const StationRecord& record) {
 }
 
 void write_record_cell(HtmlWriter& html, const RecordScope& scope, RecordId id) {
-  const std::optional<StationRecord>& record = scope.records[static_cast<std::size_t>(id)];
+  const std::unique_ptr<StationRecord>& record = scope.records[static_cast<std::size_t>(id)];
   if (!record) {
     html.raw("<td class=\"number not-there\">—</td>");
     return;
@@ -450,7 +451,7 @@ void write_records_table(HtmlWriter& html, const StationRecords& station, std::s
   for (const RecordId id : kPageOrder) {
     const auto r = static_cast<std::size_t>(id);
     const bool any = std::ranges::any_of(
-        scopes, [&](std::size_t s) { return station.scopes[s].records[r].has_value(); });
+        scopes, [&](std::size_t s) { return station.scopes[s].records[r] != nullptr; });
     if (!any) continue;
     html.raw("<tr data-record=\"").text(kRecordNames[r]).raw("\"><th scope=\"row\">");
     html.text(kRecordLabels[r]).raw("</th><td>").text(unit_of_record(id)).raw("</td>");

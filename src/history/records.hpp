@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,9 +95,11 @@ struct StationRecord {
   std::vector<std::string> also;
 };
 
-// One scope of a station: all time (index 0) or a calendar month (1 to 12).
+// One scope of a station: all time (index 0) or a calendar month (1 to 12). Each record is held
+// apart only where one stands: a station kind sets few of them, and a thousand stations' thirteen
+// scopes held in place took 28 MB.
 struct RecordScope {
-  std::array<std::optional<StationRecord>, kRecordCount> records;
+  std::array<std::unique_ptr<StationRecord>, kRecordCount> records;
   int first_year = 0;  // the period of record: the years of the months computed
   int last_year = 0;
 };

@@ -45,7 +45,6 @@ Series monthly_series(const StationYear& station, FigureId id, Quantity quantity
       continue;
     }
     DailyValue month_value;
-    month_value.tenths = tenths;
     month_value.text = f->value;
     month_value.hours_covered = f->valid ? 24 : 0;
     series.days.emplace_back(std::move(month_value));

@@ -260,7 +260,7 @@ Series series_of(const MonthReport& report, std::size_t station, Quantity quanti
   series.days.reserve(report.days.size());
   for (const ReportDay& day : report.days) {
     const DailyValue& v = day.value(station, quantity);
-    if (v.tenths) {
+    if (!v.text.empty()) {
       series.days.emplace_back(v);
     } else {
       series.days.emplace_back(std::nullopt);

@@ -93,7 +93,7 @@ Figure mean(FigureId id, const Series& series) {
   unsigned long long count = 0;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    sum += *series[d].tenths;
+    sum += *series[d].tenths();
     ++count;
     uses(figure, series, d);
   }
@@ -109,8 +109,8 @@ Figure mid_range_mean(FigureId id, const Series& a, const Series& b) {
   unsigned long long count = 0;
   for (std::size_t d = 0; d < a.size(); ++d) {
     if (!a[d].counts() || !b[d].counts()) continue;
-    sum += *a[d].tenths;
-    sum += *b[d].tenths;
+    sum += *a[d].tenths();
+    sum += *b[d].tenths();
     ++count;
     uses(figure, a, d);
     uses(figure, b, d);
@@ -129,7 +129,7 @@ Figure extreme(FigureId id, const Series& series, std::span<const ReportDay> day
   std::optional<std::size_t> best;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    if (!best || beats(*series[d].tenths, *series[*best].tenths)) best = d;
+    if (!best || beats(*series[d].tenths(), *series[*best].tenths())) best = d;
   }
   if (!best) return without_value(figure);
   figure.value = series[*best].text;
@@ -145,7 +145,7 @@ Figure total(FigureId id, const Series& series) {
   bool any = false;
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
-    sum += *series[d].tenths;
+    sum += *series[d].tenths();
     any = true;
     uses(figure, series, d);
   }
@@ -162,7 +162,7 @@ Figure count(FigureId id, const Series& series,
   for (std::size_t d = 0; d < series.size(); ++d) {
     if (!series[d].counts()) continue;
     any = true;
-    if (holds(*series[d].tenths)) ++days;
+    if (holds(*series[d].tenths())) ++days;
     uses(figure, series, d);
   }
   if (!any) return without_value(figure);
@@ -180,7 +180,7 @@ Figure degree_days(FigureId id, const Series& tn, const Series& tx,
   for (std::size_t d = 0; d < tn.size(); ++d) {
     if (!tn[d].counts() || !tx[d].counts()) continue;
     any = true;
-    twentieths += gap(*tn[d].tenths + *tx[d].tenths);
+    twentieths += gap(*tn[d].tenths() + *tx[d].tenths());
     uses(figure, tn, d);
     uses(figure, tx, d);
   }
@@ -262,8 +262,8 @@ std::vector<Figure> station_figures(StationKind kind, std::span<const ReportDay>
 }  // namespace
 
 DayTemperatures day_temperatures(const DailyValue& tn, const DailyValue& tx) {
-  if (!tn.tenths || !tx.tenths) return {};
-  const WholeNumber sum = *tn.tenths + *tx.tenths;
+  if (!tn.tenths() || !tx.tenths()) return {};
+  const WholeNumber sum = *tn.tenths() + *tx.tenths();
   return {sum.divided_rounded(2).tenths_text(),
           twentieths_below(sum, figure_definition(FigureId::HeatingDegreeDays).threshold_tenths)
               .divided_rounded(2)

@@ -284,15 +284,17 @@ std::string day_label(const MonthReport& report, std::string_view date) {
 void write_value_cell(HtmlWriter& html, const DailyValue& v) {
   const bool short_of_hours = v.hours_covered < kMinimumHoursCovered;
   std::string title = std::to_string(v.hours_covered) + " of 24 hours covered";
-  if (!v.tenths) title = "no value; " + title;
+  if (!v.tenths()) title = "no value; " + title;
   if (v.partial()) title = "partial: " + title;
   const std::string reason = flag_reason(v);
   if (!reason.empty()) title += "; " + reason;
-  html.raw("<td class=\"number").raw(v.partial() ? " partial" : "").raw(v.tenths ? "" : " missing");
+  html.raw("<td class=\"number")
+      .raw(v.partial() ? " partial" : "")
+      .raw(v.tenths() ? "" : " missing");
   if (v.qc != Flag::None) html.raw(" qc-").raw(flag_name(v.qc));
   html.raw("\" data-hours=\"").number(v.hours_covered).raw("\" title=\"").text(title).raw("\">");
-  html.text(v.tenths ? std::string_view(v.text) : "—");
-  if (short_of_hours && (v.tenths || v.hours_covered > 0)) {
+  html.text(v.tenths() ? std::string_view(v.text) : "—");
+  if (short_of_hours && (v.tenths() || v.hours_covered > 0)) {
     html.raw(" <small class=\"hours\">").number(v.hours_covered).raw("&#8239;h</small>");
   }
   html.raw("</td>");
@@ -334,7 +336,7 @@ void write_day_row(HtmlWriter& html, const MonthReport& report, const ReportDay&
     const DailyValue& v = day.value(n, c.quantity);
     write_value_cell(html, v);
     if (c.with_time)
-      html.raw("<td class=\"time\">").text(v.tenths ? v.time.view() : "").raw("</td>");
+      html.raw("<td class=\"time\">").text(v.tenths() ? v.time.view() : "").raw("</td>");
     if (!temperatures || c.quantity != Quantity::TempMax) continue;
     const DailyValue& tn = day.value(n, Quantity::TempMin);
     const DayTemperatures t = day_temperatures(tn, v);

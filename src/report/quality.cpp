@@ -75,10 +75,9 @@ void settle_rain(DailyValue& v, const ReadingChecks& checks, std::size_t station
   std::string logged = std::move(v.text);
   v.text.clear();
   if (day->followed()) {
-    v.tenths = *v.tenths - WholeNumber::of_tenths_text(format_value(day->offset_at(v.record)));
-    v.text = v.tenths->tenths_text();
-  } else {
-    v.tenths.reset();
+    v.text = (WholeNumber::of_tenths_text(logged) -
+              WholeNumber::of_tenths_text(format_value(day->offset_at(v.record))))
+                 .tenths_text();
   }
   if (v.text != logged) v.logged = std::move(logged);
 }
@@ -135,6 +134,8 @@ void take_checked_days(MonthReport& report, std::span<const LeftOutCell> cells,
     if (d >= report.days.size()) return;
     for (std::size_t n = 0; n < report.days[d].values.size(); ++n) {
       for (std::size_t q = 0; q < kQuantityCount; ++q) {
+        // Neither holding a value, both are empty: nothing to take.
+        if (!report.days[d].values[n].holds(q) && !checked.values[n].holds(q)) continue;
         DailyValue& shown = report.days[d].values[n][q];
         DailyValue& value = checked.values[n][q];
         if (value.text != shown.text || value.time != shown.time) {
@@ -194,7 +195,7 @@ void settle_checks(MonthReport& report, const WalkWithout& walk_without) {
     for (std::size_t n = 0; n < day.values.size(); ++n) {
       for (const Quantity q : quantities_of(report.stations.kinds[n])) {
         DailyValue& v = day.values[n][static_cast<std::size_t>(q)];
-        if (!v.tenths) continue;
+        if (v.text.empty()) continue;
         settle_flag(v, checks, n, reading_of(q), window_of(q, day_start));
         if (q == Quantity::Rain) settle_rain(v, checks, n, day_start);
         if (quantity_description(q).timed) v.datetime = iso_date_time(checks.place(v.record));

@@ -232,7 +232,7 @@ void write_summary(Sheet& sheet, const MonthReport& report) {
       // As the summary shows it, whatever the report left out.
       const DailyValue& value = day.value(column.station, column.quantity);
       const bool logged = value.differs_from_summary();
-      sheet.cell(CellType::Number, logged ? value.logged : value.text);
+      sheet.cell(CellType::Number, logged ? value.logged.view() : std::string_view(value.text));
       if (quantity_description(column.quantity).timed) {
         sheet.cell(CellType::Time, logged ? value.logged_time : value.time);
       }

@@ -222,7 +222,7 @@ void settle_month(MonthReport& report, const ReferencePeriod& period, const Mont
     const MonthVerdict verdict =
         again.walk(stations,
                    [&](std::string_view date, std::span<const DayJSet> day) {
-                     take(report_day_of(date, day));
+                     take(report_day_of(date, day, stations.kinds));
                    },
                    {true, most_read_ahead, nullptr, left_out});
     if (verdict.end != walked.end || verdict.days != walked.days) {
@@ -258,7 +258,7 @@ ComputedMonth computed_month(const ReferencePeriod& period, const RunConfig& con
         period, stations, config, check_threads_that_pay(budget, threads.most_testers), read);
     month.verdict = pipeline.walk(stations,
                                   [&](std::string_view date, std::span<const DayJSet> day) {
-                                    report.days.push_back(report_day_of(date, day));
+                                    report.days.push_back(report_day_of(date, day, stations.kinds));
                                   },
                                   {true, threads.most_read_ahead, &*report.checks});
     err << walk_end_lines(pipeline, month.verdict);

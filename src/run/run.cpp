@@ -200,7 +200,8 @@ Written summarise(MonthPipeline& pipeline, bool with_report, const RunStore* sto
       pipeline.walk(stations,
                     [&](std::string_view DateCour, std::span<const DayJSet> day) {
                       table.add_day(DateCour, day);
-                      if (month) month->days.push_back(report_day_of(DateCour, day));
+                      if (month)
+                        month->days.push_back(report_day_of(DateCour, day, stations.kinds));
                     },
                     {month.has_value(), kAsManyAsPay, month ? &*month->checks : nullptr});
   if (month) month->site = site_of(pipeline, config);

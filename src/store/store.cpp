@@ -664,8 +664,7 @@ class DaysUnpacker {
     PackedFields& fields = fields_;
     for (int d = 0; d < days_closed; ++d) {
       ReportDay& day = report.days.emplace_back(
-          ReportDay{std::string(fields.field()),
-                    std::vector<std::array<DailyValue, kQuantityCount>>(stations.nbstations())});
+          ReportDay{std::string(fields.field()), std::vector<StationDay>(stations.nbstations())});
       for_each_stored_value(stations, [&](std::size_t n, Quantity q) {
         read_value(fields, day.values[n][static_cast<std::size_t>(q)]);
       });
@@ -675,7 +674,6 @@ class DaysUnpacker {
 
   void read_value(PackedFields& fields, DailyValue& v) const {
     v.text = fields.field();
-    if (!v.text.empty()) v.tenths = WholeNumber::of_tenths_text(v.text);
     short_text(fields, v.time);
     short_text(fields, v.datetime);
     v.hours_covered = int_of(store_, fields.field());
@@ -690,6 +688,12 @@ class DaysUnpacker {
 
   template <std::size_t N>
   static void short_text(PackedFields& fields, ShortText<N>& text) {
+    const std::string_view bytes = fields.field();
+    if (bytes.size() > N) fields.bad();
+    text = bytes;
+  }
+  template <std::size_t N>
+  static void short_text(PackedFields& fields, HeldApartText<ShortText<N>>& text) {
     const std::string_view bytes = fields.field();
     if (bytes.size() > N) fields.bad();
     text = bytes;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ std::vector<std::vector<HourMean>> hourly(const Weather& w, int stations, const 
       double value = weather_at(w, s, h) + noise(s, h);
       if (s == fault.station && h >= fault.from && h < fault.from + fault.hours)
         value += fault.shift;
-      out[s].push_back({.hour = h, .count = 1, .sum = value});
+      out[s].push_back(hour_mean(h, value, 0));
     }
   }
   return out;
@@ -239,6 +240,30 @@ TEST(Neighbours, EachHourOfTheEpisodeOnceOnTheReadingsOfTheStationThatDeparts) {
   ReadingChecks off(stations, {kDefaultLimits, kDefaultLimits, kDefaultLimits}, without);
   check_two_weeks(off, 6);
   EXPECT_EQ(off.findings().size(), 1U);
+}
+
+// The hours of a series grow within the room the months' estimate counts for them, whatever
+// their number, and never hold fewer than were added.
+TEST(Neighbours, TheHoursOfASeriesGrowWithinTheirRoom) {
+  for (const std::size_t count : {1U, 31U, 32U, 33U, 500U, 744U, 792U, 5000U}) {
+    SCOPED_TRACE(count);
+    std::vector<HourMean> hours;
+    for (std::size_t h = 0; h < count; ++h) {
+      make_room_for_an_hour(hours);
+      hours.push_back(hour_mean(static_cast<std::int32_t>(h), 1.0, h));
+    }
+    EXPECT_EQ(hours.size(), count);
+    EXPECT_LE(hours.capacity() * sizeof(HourMean), hour_means_bytes(count));
+    // Doubling would leave up to as many again unused.
+    EXPECT_LT(hours.capacity(), count + count / 2 + 32);
+  }
+}
+
+// An hour's record is the walk's number of it, which a walk that fits in memory never takes
+// past 32 bits; one past them is refused rather than cut.
+TEST(Neighbours, AnHourRefusesARecordNumberItCannotHold) {
+  EXPECT_EQ(hour_mean(5, 2.5, 0xffffffffULL).first_record, 0xffffffffU);
+  EXPECT_THROW((void)hour_mean(5, 2.5, 0x100000000ULL), std::length_error);
 }
 
 }  // namespace

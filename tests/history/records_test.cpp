@@ -27,8 +27,7 @@ StationTable one_iss() {
 
 DailyValue value(long long tenths, int hours = 24, bool flagged = false) {
   DailyValue v;
-  v.tenths = WholeNumber(tenths);
-  v.text = v.tenths->tenths_text();
+  v.text = WholeNumber(tenths).tenths_text();
   v.time = "14:00";
   v.hours_covered = hours;
   if (flagged) v.qc = Flag::Error;
@@ -405,7 +404,8 @@ TEST(Records, ThePageNamesItsStationsAndTies) {
     EXPECT_NE(page.find(std::string(">") + std::string(month_name(m)) + "</th>"), std::string::npos)
         << m;
   }
-  Records two = one;
+  Records two;
+  two.add(month_of({2021, 7}, {value(300), value(300)}, "20.0"));
   ComputedMonth bar = month_of({2021, 8}, {}, "");
   bar.report->stations.TabNomStations[0] = "Baro";
   bar.report->stations.TabIdStations[0] = "B1";

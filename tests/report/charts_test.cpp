@@ -151,7 +151,6 @@ Series series_written(std::string_view days) {
       s.days.emplace_back(std::nullopt);
     } else {
       DailyValue day;
-      day.tenths = WholeNumber(1);
       day.text = "0.1";
       day.time = "12:00";
       day.hours_covered = c == 'p' ? 19 : 24;

@@ -83,8 +83,8 @@ inline std::vector<DayJSet> station_days(const DayText& text) {
 }
 
 inline ReportDay report_day(int day, const DayText& text) {
-  return report_day_of((day < 10 ? "0" : "") + std::to_string(day) + "/02/2024",
-                       station_days(text));
+  return report_day_of((day < 10 ? "0" : "") + std::to_string(day) + "/02/2024", station_days(text),
+                       iss_and_bar().kinds);
 }
 
 inline std::vector<ReportDay> month_of(const std::vector<DayText>& days) {
