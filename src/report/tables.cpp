@@ -156,6 +156,85 @@ void for_each_tidy_row(const MonthReport& report,
   }
 }
 
+namespace {
+
+// A station's day by day: the place of each quantity's value and time among the columns.
+struct DayByDayPlace {
+  Quantity quantity;
+  std::size_t value;
+  std::size_t time;  // 0: none
+};
+constexpr std::array kDayByDayPlaces = {
+    DayByDayPlace{Quantity::TempMin, 4, 5},       DayByDayPlace{Quantity::TempMax, 6, 7},
+    DayByDayPlace{Quantity::HumMin, 11, 0},       DayByDayPlace{Quantity::HumMax, 12, 0},
+    DayByDayPlace{Quantity::GustMax, 13, 14},     DayByDayPlace{Quantity::Rain, 15, 0},
+    DayByDayPlace{Quantity::PressureMin, 16, 17}, DayByDayPlace{Quantity::PressureMax, 18, 19}};
+constexpr std::size_t kDayMeanColumn = 8;  // then the heating and cooling degree days
+constexpr std::size_t kPartialColumn = 20;
+constexpr std::size_t kFlaggedColumn = 21;
+
+// "temp_max gust_max": the marks `marked` gives the day's values of a station, in its kind's
+// order, those it gives.
+template <typename Marked>
+std::string marks_of(const ReportDay& day, std::size_t station, StationKind kind,
+                     const Marked& marked) {
+  std::string marks;
+  for (const Quantity q : quantities_of(kind)) {
+    const std::string mark = marked(day.value(station, q), q);
+    if (mark.empty()) continue;
+    if (!marks.empty()) marks += ' ';
+    marks += mark;
+  }
+  return marks;
+}
+
+}  // namespace
+
+void for_each_day_by_day_row(const MonthReport& report,
+                             const std::function<void(const DayByDayCells&)>& row) {
+  static_assert(kDayByDayColumns[kDayMeanColumn].name == "temp_mean");
+  static_assert(kDayByDayColumns[kPartialColumn].name == "partial");
+  static_assert(kDayByDayColumns[kFlaggedColumn].name == "flagged");
+  const std::vector<std::size_t> stations = reported_stations(report.stations);
+  std::vector<StationCells> cells_of;
+  for (const std::size_t n : stations) cells_of.push_back(station_cells(report.stations, n));
+  for (const ReportDay& day : report.days) {
+    const std::string date = iso_date(day.date);
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+      const std::size_t n = stations[s];
+      const StationKind kind = report.stations.kinds[n];
+      DayByDayCells cells{};
+      cells[0] = date;
+      cells[1] = cells_of[s].name;
+      cells[2] = cells_of[s].id;
+      cells[3] = cells_of[s].kind;
+      for (const DayByDayPlace& place : kDayByDayPlaces) {
+        if (!gives(kind, place.quantity)) continue;
+        const DailyValue& v = day.value(n, place.quantity);
+        cells[place.value] = v.text;
+        if (place.time != 0) cells[place.time] = v.time;
+      }
+      const DayTemperatures temperatures =
+          gives(kind, Quantity::TempMin)
+              ? day_temperatures(day.value(n, Quantity::TempMin), day.value(n, Quantity::TempMax))
+              : DayTemperatures{};
+      cells[kDayMeanColumn] = temperatures.mean;
+      cells[kDayMeanColumn + 1] = temperatures.heating;
+      cells[kDayMeanColumn + 2] = temperatures.cooling;
+      const std::string partial = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
+        return v.partial() ? std::string(quantity_name(q)) : std::string();
+      });
+      const std::string flagged = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
+        if (v.qc == Flag::None) return std::string();
+        return std::string(quantity_name(q)) + ':' + std::string(flag_name(v.qc));
+      });
+      cells[kPartialColumn] = partial;
+      cells[kFlaggedColumn] = flagged;
+      row(cells);
+    }
+  }
+}
+
 void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,
                         const std::function<void(const MonthCells&)>& row) {
   for_each_figure_row(report.stations, figures, row);

@@ -76,14 +76,49 @@ inline constexpr std::array kMonthColumns = {
     TableColumn{"time", CellType::Time},     TableColumn{"missing_days", CellType::Number},
     TableColumn{"valid", CellType::Boolean}, TableColumn{"qc", CellType::Text}};
 
+// One row per day and station, the day-by-day table of a monthly climatological summary: each
+// daily value as the tidy table has it with its time, the day's mean (Tn + Tx) / 2 and its
+// heating and cooling degree days from the base the month's figures count them from; `partial`
+// names the day's values whose window was not covered enough, `flagged` those the checks
+// flagged, each with its flag ("gust_max:suspect"). The quantities a station's kind does not
+// give are empty.
+inline constexpr std::array kDayByDayColumns = {
+    TableColumn{"date", CellType::Date},
+    TableColumn{"station", CellType::Text},
+    TableColumn{"station_id", CellType::Text},
+    TableColumn{"kind", CellType::Text},
+    TableColumn{"temp_min", CellType::Number},
+    TableColumn{"temp_min_time", CellType::Time},
+    TableColumn{"temp_max", CellType::Number},
+    TableColumn{"temp_max_time", CellType::Time},
+    TableColumn{"temp_mean", CellType::Number},
+    TableColumn{"heating_degree_days", CellType::Number},
+    TableColumn{"cooling_degree_days", CellType::Number},
+    TableColumn{"hum_min", CellType::Number},
+    TableColumn{"hum_max", CellType::Number},
+    TableColumn{"gust_max", CellType::Number},
+    TableColumn{"gust_max_time", CellType::Time},
+    TableColumn{"rain", CellType::Number},
+    TableColumn{"pressure_min", CellType::Number},
+    TableColumn{"pressure_min_time", CellType::Time},
+    TableColumn{"pressure_max", CellType::Number},
+    TableColumn{"pressure_max_time", CellType::Time},
+    TableColumn{"partial", CellType::Text},
+    TableColumn{"flagged", CellType::Text}};
+
 // A row's cells, in the order of its table's columns; valid only during the call that gets them.
 using TidyCells = std::array<std::string_view, kTidyColumns.size()>;
 using MonthCells = std::array<std::string_view, kMonthColumns.size()>;
 using QcCells = std::array<std::string_view, kQcColumns.size()>;
 using EpisodeCells = std::array<std::string_view, kEpisodeColumns.size()>;
+using DayByDayCells = std::array<std::string_view, kDayByDayColumns.size()>;
 
 // Hands each row of the tidy table to `row`, in date order, then by station and quantity.
 void for_each_tidy_row(const MonthReport& report, const std::function<void(const TidyCells&)>& row);
+
+// Hands each row of the day-by-day table to `row`, in date order, then by station.
+void for_each_day_by_day_row(const MonthReport& report,
+                             const std::function<void(const DayByDayCells&)>& row);
 
 // Hands each row of the month table to `row`, by station and figure.
 void for_each_month_row(const MonthReport& report, const std::vector<StationFigures>& figures,

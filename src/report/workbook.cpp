@@ -346,7 +346,11 @@ void write_workbook(const MonthReport& report, const std::vector<StationFigures>
   for_each_episode_row(report, [&](const QcEpisode&, const EpisodeCells& cells) {
     write_row(episodes, kEpisodeColumns, cells);
   });
-  for (Sheet* sheet : {&summary, &days, &month, &episodes}) {
+  Sheet day_by_day(xlsx, book, "Day by day", formats);
+  write_header(day_by_day, kDayByDayColumns);
+  for_each_day_by_day_row(
+      report, [&](const DayByDayCells& cells) { write_row(day_by_day, kDayByDayColumns, cells); });
+  for (Sheet* sheet : {&summary, &days, &month, &episodes, &day_by_day}) {
     const lxw_error finished = sheet->finish();
     if (error == LXW_NO_ERROR) error = finished;
   }

@@ -20,6 +20,7 @@ usage: report_files_test.py TAVROLIN SAMPLEGEN [TESTCASE]
 
 import csv
 import datetime
+import decimal
 import html
 import io
 import json
@@ -541,7 +542,45 @@ class Workbook(unittest.TestCase):
             self.assertEqual(got, text, where)
 
     def test_the_sheets_in_order(self):
-        self.assertEqual(self.book.sheetnames, ["Summary", "Days", "Figures", "Episodes"])
+        self.assertEqual(self.book.sheetnames,
+                         ["Summary", "Days", "Figures", "Episodes", "Day by day"])
+
+    def test_the_day_by_day_sheet_holds_each_days_values_mean_and_degree_days(self):
+        tidy = {}
+        for line in self.table(".tidy.csv")[1:]:
+            tidy[(line[0], line[2], line[4])] = line
+        rows = self.rows("Day by day")
+        header = rows[0]
+        self.assertEqual(header[:4], ["date", "station", "station_id", "kind"])
+        col = {name: i for i, name in enumerate(header)}
+        stations = {(key[1]) for key in tidy}
+        self.assertEqual(len(rows) - 1, len({key[0] for key in tidy}) * len(stations))
+        half_away = decimal.Context(rounding=decimal.ROUND_HALF_UP)
+        checked = partial = 0
+        for row in rows[1:]:
+            date = row[0].strftime("%Y-%m-%d")
+            for quantity in ("temp_min", "temp_max", "hum_min", "gust_max", "rain",
+                             "pressure_min", "pressure_max"):
+                line = tidy.get((date, row[2], quantity))
+                expected = "" if line is None else line[5]
+                self.assert_typed(row[col[quantity]], expected, "number", date + " " + quantity)
+                if line is not None and quantity + "_time" in col:
+                    self.assert_typed(row[col[quantity + "_time"]], line[6], "time", date)
+                if line is not None and int(line[7]) < 20 and line[5] != "":
+                    partial += 1
+                    self.assertIn(quantity, (row[col["partial"]] or "").split(), date)
+            tn, tx = tidy.get((date, row[2], "temp_min")), tidy.get((date, row[2], "temp_max"))
+            if tn is None or tn[5] == "" or tx[5] == "":
+                self.assertIsNone(row[col["temp_mean"]], date)
+                continue
+            mean = (decimal.Decimal(tn[5]) + decimal.Decimal(tx[5])) / 2
+            shown = lambda d: float(half_away.quantize(d, decimal.Decimal("0.1")))
+            self.assertEqual(float(row[col["temp_mean"]]), shown(mean), date)
+            self.assertEqual(float(row[col["heating_degree_days"]]), shown(max(0, 18 - mean)))
+            self.assertEqual(float(row[col["cooling_degree_days"]]), shown(max(0, mean - 18)))
+            checked += 1
+        self.assertGreater(checked, 0, "no day has both extremes")
+        self.assertGreater(partial, 0, "no partial value to check")
 
     def test_the_episodes_sheet_sums_up_the_qc_tables_rows(self):
         with open(os.path.join(self.folder, STEM + ".qc.csv"), newline="", encoding="utf-8") as f:
