@@ -51,7 +51,7 @@ constexpr std::array kOptionEntries = {
                 "whose export is in DIR; no month's summary is written",
                 [](Options& options, const char* value) { options.year = parse_year(value); }},
     OptionEntry{"records", "",
-                "with --dir, write the station's records over every month\n"
+                "with --dir, write each station's records over every month\n"
                 "over by the clock whose export is in DIR\n"
                 "(Tavrolin_records.csv, .html)",
                 [](Options& options, const char*) { options.records = true; }},
