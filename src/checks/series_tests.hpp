@@ -225,8 +225,8 @@ class SeriesTests {
   static void add_to_hour(Series& series, const Point& point);
   static void close_hour(Series& series);
   void find_neighbours(std::vector<QcFinding>& found);
-  void flag_episode(const Slot& slot, const NeighbourEpisode& episode,
-                    std::vector<QcFinding>& found);
+  static void flag_episode(const Slot& slot, const NeighbourEpisode& episode,
+                           std::vector<QcFinding>& found);
   void test_days_of(std::size_t station, const RecordBatch::Day& day,
                     std::vector<QcFinding>& found) const;
   static void add(std::vector<QcFinding>& found, std::size_t station, Reading reading,

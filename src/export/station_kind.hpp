@@ -191,10 +191,7 @@ constexpr std::span<const Quantity> quantities_of(StationKind kind) {
 
 // Whether a station of the kind gives the quantity.
 constexpr bool gives(StationKind kind, Quantity quantity) {
-  for (const Quantity q : quantities_of(kind)) {
-    if (q == quantity) return true;
-  }
-  return false;
+  return std::ranges::any_of(quantities_of(kind), [&](Quantity q) { return q == quantity; });
 }
 
 namespace detail {
@@ -206,7 +203,7 @@ inline constexpr ReadingCell kReadingCell = kind_description(Kind).readings[I];
 // readings, compiled for each kind, has no loop of its own and its tests of the reading fold
 // away.
 template <StationKind Kind, class OnReading, std::size_t... I>
-constexpr void for_each_reading_of(OnReading& on_reading, std::index_sequence<I...>) {
+constexpr void for_each_reading_of(OnReading& on_reading, std::index_sequence<I...> /*indices*/) {
   (on_reading(kReadingCell<Kind, I>.reading, kReadingCell<Kind, I>.offset), ...);
 }
 

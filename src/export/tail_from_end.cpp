@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -103,7 +102,7 @@ class BackwardLines {
     const std::uint64_t begin = bytes_begin_ - std::min<std::uint64_t>(want, bytes_begin_ - floor_);
     std::vector<char> bytes(static_cast<std::size_t>(bytes_begin_ - begin) + kept);
     read_exactly(source_, begin, std::span<char>(bytes).first(bytes.size() - kept));
-    std::memcpy(bytes.data() + (bytes.size() - kept), bytes_.data(), kept);
+    std::copy_n(bytes_.data(), kept, bytes.data() + (bytes.size() - kept));
     bytes_ = std::move(bytes);
     bytes_begin_ = begin;
   }
@@ -115,6 +114,13 @@ class BackwardLines {
   std::uint64_t bytes_begin_;  // the place of bytes_'s first in the file
   const std::size_t block_;
 };
+
+// 1 when `c` ends a line, `next` being the byte after it: an LF, or a CR that no LF follows.
+// Without a branch, so that the counting loop below keeps to the vector units.
+constexpr unsigned line_end_at(unsigned char c, unsigned char next) {
+  return static_cast<unsigned>(c == '\n') |
+         (static_cast<unsigned>(c == '\r') & static_cast<unsigned>(next != '\n'));
+}
 
 // The line ends of `bytes` whose byte after each is `after` (that of the next bytes, or none
 // past the end): each LF, and each CR that no LF follows. Counted in runs short enough for a byte
@@ -134,12 +140,11 @@ std::uint64_t line_ends_of(const unsigned char* bytes, std::size_t size) {
       for (std::size_t k = 0; k < kLanes; ++k) {
         const unsigned char c = p[i + k];
         const unsigned char next = p[i + k + 1];
-        lanes[k] =
-            static_cast<std::uint8_t>(lanes[k] + (c == '\n') + ((c == '\r') & (next != '\n')));
+        lanes[k] = static_cast<std::uint8_t>(lanes[k] + line_end_at(c, next));
       }
     }
     for (const std::uint8_t lane : lanes) total += lane;
-    for (; i < run; ++i) total += (p[i] == '\n') + ((p[i] == '\r') & (p[i + 1] != '\n'));
+    for (; i < run; ++i) total += line_end_at(p[i], p[i + 1]);
     at += run;
   }
   return total;

@@ -549,7 +549,7 @@ std::string records_page(const Records& records, const SiteHeading& heading) {
 namespace {
 
 std::optional<RecordId> record_of_name(std::string_view name) {
-  const auto found = std::ranges::find(kRecordNames, name);
+  const auto* const found = std::ranges::find(kRecordNames, name);
   if (found == kRecordNames.end()) return std::nullopt;
   return static_cast<RecordId>(found - kRecordNames.begin());
 }
@@ -564,12 +564,15 @@ std::optional<BookColumns> book_columns(const std::vector<std::string>& header) 
     if (found == header.end()) return std::nullopt;
     return static_cast<std::size_t>(found - header.begin());
   };
-  const auto station = at("station"), scope = at("scope"), record = at("record"),
-             value = at("value"), date = at("date"), last_date = at("last_date"), also = at("also");
-  if (!station || !scope || !record || !value || !date || !last_date || !also) {
-    return std::nullopt;
+  std::array<std::size_t, 7> places{};
+  const std::array<std::string_view, 7> names = {"station", "scope",     "record", "value",
+                                                 "date",    "last_date", "also"};
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::optional<std::size_t> place = at(names[c]);
+    if (!place) return std::nullopt;
+    places[c] = *place;
   }
-  return BookColumns{*station, *scope, *record, *value, *date, *last_date, *also};
+  return BookColumns{places[0], places[1], places[2], places[3], places[4], places[5], places[6]};
 }
 
 // The month's record of a row of the book, when the row names the month.

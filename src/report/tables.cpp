@@ -188,6 +188,46 @@ std::string marks_of(const ReportDay& day, std::size_t station, StationKind kind
   return marks;
 }
 
+// The texts a day-by-day row makes of its own, which its cells point into.
+struct DayByDayTexts {
+  DayTemperatures temperatures;
+  std::string partial, flagged;
+};
+
+// The row of station `n` of `kind` on `day`.
+DayByDayCells day_by_day_cells(const ReportDay& day, std::string_view date, std::size_t n,
+                               StationKind kind, const StationCells& station,
+                               DayByDayTexts& texts) {
+  DayByDayCells cells{};
+  cells[0] = date;
+  cells[1] = station.name;
+  cells[2] = station.id;
+  cells[3] = station.kind;
+  for (const DayByDayPlace& place : kDayByDayPlaces) {
+    if (!gives(kind, place.quantity)) continue;
+    const DailyValue& v = day.value(n, place.quantity);
+    cells[place.value] = v.text;
+    if (place.time != 0) cells[place.time] = v.time;
+  }
+  if (gives(kind, Quantity::TempMin)) {
+    texts.temperatures =
+        day_temperatures(day.value(n, Quantity::TempMin), day.value(n, Quantity::TempMax));
+  }
+  cells[kDayMeanColumn] = texts.temperatures.mean;
+  cells[kDayMeanColumn + 1] = texts.temperatures.heating;
+  cells[kDayMeanColumn + 2] = texts.temperatures.cooling;
+  texts.partial = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
+    return v.partial() ? std::string(quantity_name(q)) : std::string();
+  });
+  texts.flagged = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
+    if (v.qc == Flag::None) return std::string();
+    return std::string(quantity_name(q)) + ':' + std::string(flag_name(v.qc));
+  });
+  cells[kPartialColumn] = texts.partial;
+  cells[kFlaggedColumn] = texts.flagged;
+  return cells;
+}
+
 }  // namespace
 
 void for_each_day_by_day_row(const MonthReport& report,
@@ -197,40 +237,14 @@ void for_each_day_by_day_row(const MonthReport& report,
   static_assert(kDayByDayColumns[kFlaggedColumn].name == "flagged");
   const std::vector<std::size_t> stations = reported_stations(report.stations);
   std::vector<StationCells> cells_of;
+  cells_of.reserve(stations.size());
   for (const std::size_t n : stations) cells_of.push_back(station_cells(report.stations, n));
   for (const ReportDay& day : report.days) {
     const std::string date = iso_date(day.date);
     for (std::size_t s = 0; s < stations.size(); ++s) {
-      const std::size_t n = stations[s];
-      const StationKind kind = report.stations.kinds[n];
-      DayByDayCells cells{};
-      cells[0] = date;
-      cells[1] = cells_of[s].name;
-      cells[2] = cells_of[s].id;
-      cells[3] = cells_of[s].kind;
-      for (const DayByDayPlace& place : kDayByDayPlaces) {
-        if (!gives(kind, place.quantity)) continue;
-        const DailyValue& v = day.value(n, place.quantity);
-        cells[place.value] = v.text;
-        if (place.time != 0) cells[place.time] = v.time;
-      }
-      const DayTemperatures temperatures =
-          gives(kind, Quantity::TempMin)
-              ? day_temperatures(day.value(n, Quantity::TempMin), day.value(n, Quantity::TempMax))
-              : DayTemperatures{};
-      cells[kDayMeanColumn] = temperatures.mean;
-      cells[kDayMeanColumn + 1] = temperatures.heating;
-      cells[kDayMeanColumn + 2] = temperatures.cooling;
-      const std::string partial = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
-        return v.partial() ? std::string(quantity_name(q)) : std::string();
-      });
-      const std::string flagged = marks_of(day, n, kind, [](const DailyValue& v, Quantity q) {
-        if (v.qc == Flag::None) return std::string();
-        return std::string(quantity_name(q)) + ':' + std::string(flag_name(v.qc));
-      });
-      cells[kPartialColumn] = partial;
-      cells[kFlaggedColumn] = flagged;
-      row(cells);
+      DayByDayTexts texts;
+      const StationKind kind = report.stations.kinds[stations[s]];
+      row(day_by_day_cells(day, date, stations[s], kind, cells_of[s], texts));
     }
   }
 }

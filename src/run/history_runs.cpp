@@ -216,27 +216,42 @@ int no_export(const std::string& folder, const std::string& what, Console& conso
 
 }  // namespace
 
+// The months a history run computes, and for --year its last month shown and whether the year
+// is still in progress.
+struct HistoryMonths {
+  std::vector<YearMonth> months;
+  int last_month = 0;
+  bool in_progress = false;
+};
+
+// The months over by the clock whose export is in `folder`: for --year the year's, and for the
+// station's averages the same calendar months of the earlier years, those the year's page shows.
+HistoryMonths history_months(const Options& options, const LocalClock& clock,
+                             const std::string& folder, SystemCalls& calls) {
+  HistoryMonths chosen;
+  for (const YearMonth month : months_with_exports(folder, calls)) {
+    if ((options.year && month.year > *options.year) || !is_over(month, clock)) continue;
+    chosen.months.push_back(month);
+    if (options.year && month.year == *options.year) chosen.last_month = month.month;
+  }
+  chosen.in_progress = options.year && !is_over({*options.year, 12}, clock);
+  if (chosen.in_progress) {
+    std::erase_if(chosen.months, [&](YearMonth month) { return month.month > chosen.last_month; });
+  }
+  return chosen;
+}
+
 int run_history(const Options& options, const RunConfig& config, const RunInputs& inputs,
                 Console& console, SystemCalls& calls, ThreadBudget& budget) {
   std::string folder = *options.dir;
   if (folder.back() != '/') folder += '/';
-  const MonthSet exports = months_with_exports(folder, calls);
-  std::vector<YearMonth> months;
-  int last_month = 0;
-  // The months over by the clock: for --year the year's, and for the station's averages the same
-  // calendar months of the earlier years, those the year's page shows.
-  for (const YearMonth month : exports) {
-    if ((options.year && month.year > *options.year) || !is_over(month, inputs.clock)) continue;
-    months.push_back(month);
-    if (options.year && month.year == *options.year) last_month = month.month;
-  }
-  if (options.year && last_month == 0) {
+  const HistoryMonths chosen = history_months(options, inputs.clock, folder, calls);
+  if (options.year && chosen.last_month == 0) {
     return no_export(*options.dir, "of " + std::to_string(*options.year), console);
   }
-  const bool in_progress = options.year && !is_over({*options.year, 12}, inputs.clock);
-  if (in_progress) {
-    std::erase_if(months, [&](YearMonth month) { return month.month > last_month; });
-  }
+  const std::vector<YearMonth>& months = chosen.months;
+  const bool in_progress = chosen.in_progress;
+  const int last_month = chosen.last_month;
   if (months.empty()) return no_export(*options.dir, "of a month that is over", console);
   const std::optional<RunStore> store = run_store(options, config, inputs, folder);
   MonthThreads threads;  // set before the first month is computed

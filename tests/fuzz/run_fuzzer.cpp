@@ -31,9 +31,10 @@ const tavrolin::LocalClock kClock{2024, 3, 2, 10};
 const char* const kExports[] = {"Quarn_2024-02.txt", "Quarn_2024-03.txt", "Quarn_2024-04.txt"};
 constexpr std::string_view kSummary = "Tavrolin_2024-03.csv";
 constexpr std::string_view kEarlierSummary = "an earlier summary\r\n";
-const char* const kReportFiles[] = {"Tavrolin_2024-03.html", "Tavrolin_2024-03.month.csv",
+// The page first; the folder's index of pages beside them.
+const char* const kReportFiles[] = {"Tavrolin_2024-03.html",     "Tavrolin_2024-03.month.csv",
                                     "Tavrolin_2024-03.tidy.csv", "Tavrolin_2024-03.qc.csv",
-                                    "Tavrolin_2024-03.xlsx"};
+                                    "Tavrolin_2024-03.xlsx",     "index.html"};
 
 [[noreturn]] void broken(const char* what, int status, const std::string& err) {
   std::fprintf(stderr, "invariant broken: %s (exit %d, stderr \"%s\")\n", what, status,
