@@ -21,6 +21,7 @@ constexpr std::uint32_t kFirstRecordLine = 8;
 struct CheckedWalk {
   std::vector<FinishedDay> days;
   std::vector<RecordPlace> places;
+  std::vector<std::uint64_t> lines;  // of each record in its file
   std::vector<std::string> files;
   std::vector<QcFinding> findings;
 };
@@ -45,6 +46,7 @@ CheckedWalk checked_walk(const std::string& previous, const std::string& referen
   checks.finish();
   for (std::uint64_t r = 0; r < checks.records_checked(); ++r) {
     walked.places.push_back(checks.place(r));
+    walked.lines.push_back(checks.line_of(r));
   }
   walked.files.assign(checks.files().begin(), checks.files().end());
   walked.findings.assign(checks.findings().begin(), checks.findings().end());
@@ -78,7 +80,7 @@ TEST(WalkWithChecks, EveryRecordReadIsCheckedOnceInFileOrder) {
          line <= line_of(span.first_stamp, span.to); ++line, ++r) {
       ASSERT_LT(r, walked.places.size());
       EXPECT_EQ(walked.places[r].file, span.file);
-      EXPECT_EQ(walked.places[r].line, line);
+      EXPECT_EQ(walked.lines[r], line);
     }
   }
   EXPECT_EQ(r, walked.places.size());
@@ -132,7 +134,7 @@ TEST(WalkWithChecks, AFaultIsFoundAtItsFileAndLine) {
     EXPECT_EQ(f.test, QcTest::Range);
     EXPECT_EQ(f.flag, Flag::Error);
     EXPECT_EQ(walked.places[f.record].file, 1);
-    EXPECT_EQ(walked.places[f.record].line, line_of("01/02/2024 00:00", "01/02/2024 12:00"));
+    EXPECT_EQ(walked.lines[f.record], line_of("01/02/2024 00:00", "01/02/2024 12:00"));
   }
   EXPECT_EQ(found, 1);
 }
