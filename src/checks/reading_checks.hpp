@@ -83,9 +83,7 @@ class ReadingChecks {
   std::span<const QcFinding> findings() const { return index_.findings(); }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
   // The line of a record in its file, the lines its reading passed counted once when first asked.
-  std::uint64_t line_of(std::uint64_t record) const {
-    return places_.line_of(places_[record]);
-  }
+  std::uint64_t line_of(std::uint64_t record) const { return places_.line_of(places_[record]); }
   std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return places_.files(); }
   // After finish(): the findings' episodes, and the operator's entries that matched no reading

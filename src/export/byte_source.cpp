@@ -27,9 +27,8 @@ std::size_t bytes_read(ssize_t count) {
 }  // namespace
 
 ByteSource::ByteSource(std::string bytes, std::size_t chunk)
-    : memory_(
-          std::make_unique<Memory>(Memory{std::make_shared<const std::string>(std::move(bytes)), 0,
-                                          std::max<std::size_t>(chunk, 1)})) {}
+    : memory_(std::make_unique<Memory>(Memory{std::make_shared<const std::string>(std::move(bytes)),
+                                              0, std::max<std::size_t>(chunk, 1)})) {}
 
 ByteSource ByteSource::share() {
   ByteSource other;

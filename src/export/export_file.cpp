@@ -173,7 +173,9 @@ bool ExportFile::start_at_passing_tail(const RecordTest& test, std::size_t block
   return true;
 }
 
-long ExportFile::lines_passed() const { return passed_ ? passed_->count() : 0; }
+long ExportFile::lines_passed() const {
+  return passed_ ? passed_->count() : 0;
+}
 
 bool ExportFile::search(Record& record, const RecordTest& test) {
   if (search_) {

@@ -81,9 +81,7 @@ class ExportFile {
   }
   // line_number() less the lines that start_at_passing_tail() passed, which passed_lines()
   // counts when asked: for a number that may never be shown, taken without counting them.
-  long line_number_after_passed() const {
-    return search_ ? search_->line_number() : line_number_;
-  }
+  long line_number_after_passed() const { return search_ ? search_->line_number() : line_number_; }
   // The lines start_at_passing_tail() passed, and those before; null when it passed none.
   const std::shared_ptr<const PassedLines>& passed_lines() const { return passed_; }
 
