@@ -34,10 +34,11 @@ void ReadingChecks::settle() {
 }
 
 std::uint64_t ReadingChecks::check(const Record& record, const RecordStamp& stamp,
-                                   std::string_view path, std::uint64_t line) {
+                                   std::string_view path, std::uint64_t line,
+                                   const std::shared_ptr<const PassedLines>& passed) {
   const std::uint64_t number = places_.size();
   if (!batches_.started()) settle();
-  batches_.take(record, places_.add(stamp, path, line));
+  batches_.take(record, places_.add(stamp, path, line, passed));
   return number;
 }
 

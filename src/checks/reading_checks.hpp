@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,10 +60,10 @@ class ReadingChecks {
   ~ReadingChecks() = default;
 
   // Tests the readings of the walk's next record, stamped `stamp` and read from line `line` of
-  // the export at `path`, and gives the record's number. Never throws for a cell: one that is no
-  // number is no reading.
+  // the export at `path`, counted after the lines `passed` (see RecordPlaces::add), and gives
+  // the record's number. Never throws for a cell: one that is no number is no reading.
   std::uint64_t check(const Record& record, const RecordStamp& stamp, std::string_view path,
-                      std::uint64_t line);
+                      std::uint64_t line, const std::shared_ptr<const PassedLines>& passed = {});
 
   // The consistency of a finished day of ISS station `station`: its minimum temperature, set by
   // record `min_record`, above its maximum, set by `max_record`. A missing extreme is NaN.
@@ -81,6 +82,8 @@ class ReadingChecks {
   // After finish(): the findings in file order, one per reading at its worst.
   std::span<const QcFinding> findings() const { return index_.findings(); }
   const RecordPlace& place(std::uint64_t record) const { return places_[record]; }
+  // The line of a record in its file, the lines its reading passed counted once when first asked.
+  std::uint64_t line_of(std::uint64_t record) const { return places_.line_of(places_[record]); }
   std::uint64_t records_checked() const { return places_.size(); }
   std::span<const std::string> files() const { return places_.files(); }
   // After finish(): the findings' episodes, and the operator's entries that matched no reading

@@ -46,9 +46,10 @@ std::string iso_date_time(const RecordPlace& place) {
 }
 
 RecordPlaces::Placed RecordPlaces::add(const RecordStamp& stamp, std::string_view path,
-                                       std::uint64_t line) {
+                                       std::uint64_t line,
+                                       const std::shared_ptr<const PassedLines>& passed) {
   const std::uint64_t number = places_.size();
-  RecordPlace place = place_of(stamp, path, line);
+  RecordPlace place = place_of(stamp, path, line, passed);
   const RecordOrder order = place.stamped() ? order_of(place, number) : RecordOrder::InOrder;
   places_.push_back(place);
   if (order != RecordOrder::InOrder) flag_record(number, order);
@@ -58,16 +59,26 @@ RecordPlaces::Placed RecordPlaces::add(const RecordStamp& stamp, std::string_vie
 }
 
 RecordPlace RecordPlaces::place_of(const RecordStamp& stamp, std::string_view path,
-                                   std::uint64_t line) {
-  if (files_.empty() || files_.back() != path) files_.emplace_back(path);
+                                   std::uint64_t line,
+                                   const std::shared_ptr<const PassedLines>& passed) {
+  if (files_.empty() || files_.back() != path) {
+    files_.emplace_back(path);
+    passed_.push_back(passed);
+  }
   RecordPlace place;
   place.file = static_cast<std::uint16_t>(files_.size() - 1);
-  place.line = static_cast<std::uint32_t>(line);
+  place.line_after_passed = static_cast<std::uint32_t>(line);
   if (stamp.real) {
     place.legal_minutes = stamp.instant().legal.time_since_epoch().count();
     place.offset = static_cast<std::int8_t>(stamps_day(stamp).offset);
   }
   return place;
+}
+
+std::uint64_t RecordPlaces::line_of(const RecordPlace& place) const {
+  const std::shared_ptr<const PassedLines>& passed = passed_[place.file];
+  const auto before = passed ? static_cast<std::uint64_t>(passed->count()) : 0;
+  return before + place.line_after_passed;
 }
 
 // The day of a real stamp: its offset and its clock change, worked out again only for another

@@ -64,6 +64,10 @@ class ByteSource {
   explicit ByteSource(std::string bytes, std::size_t chunk = kWhole);
 
   bool is_open() const { return descriptor().is_valid() || memory_ != nullptr; }
+  // A second source of the same bytes, read at a place of its own (by pread, or from the same
+  // memory), from the start; this one reads on where it stands. The descriptor closes when the
+  // last of them goes.
+  ByteSource share();
 
   // Copies up to `into.size()` bytes into `into`; 0 at the end. Throws std::system_error for a
   // read error of the descriptor.
@@ -73,7 +77,7 @@ class ByteSource {
   // read() goes on from `offset`, as if it had handed over the bytes before it.
   void move_to(std::uint64_t offset);
   // How many bytes a source in memory holds; 0 for a descriptor, whose size its file tells.
-  std::uint64_t memory_size() const { return memory_ != nullptr ? memory_->bytes.size() : 0; }
+  std::uint64_t memory_size() const { return memory_ != nullptr ? memory_->bytes->size() : 0; }
   // Copies up to `into.size()` bytes from `offset` on, as read() would have from there, without
   // moving the position; 0 at the end. Throws std::system_error for a read error of the
   // descriptor. Safe on several threads at once while read() is not called, as the calls are.
@@ -81,7 +85,7 @@ class ByteSource {
 
  private:
   struct Memory {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // shared by the sources that share() made
     std::size_t offset = 0;
     std::size_t chunk = kWhole;
   };

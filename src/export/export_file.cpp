@@ -98,8 +98,6 @@ void ExportFile::allocate_buffer() {
 }
 
 void ExportFile::close() {
-  // The line that was cut short is told after the file is closed.
-  if (cut_line_ != 0) lines_passed();
   if (search_) {
     held_ = search_->take_held();
     search_.reset();
@@ -170,24 +168,13 @@ bool ExportFile::start_at_passing_tail(const RecordTest& test, std::size_t block
   source_.move_to(tail->start);
   begin_ = end_ = scanned_ = 0;
   eof_ = false;
-  passed_.emplace(PassedLines{here, tail->start, line_number_, std::nullopt});
+  passed_ = std::make_shared<const PassedLines>(source_.share(), here, tail->start, line_number_);
   line_number_ = 0;
   return true;
 }
 
 long ExportFile::lines_passed() const {
-  if (!passed_) return 0;
-  if (!passed_->counted) {
-    // A read that fails here, of bytes read once already, leaves them uncounted: the numbers
-    // are then those of the lines read.
-    long ends = 0;
-    try {
-      ends = static_cast<long>(line_ends_in(source_, passed_->from, passed_->to));
-    } catch (const std::system_error&) {
-    }
-    passed_->counted = passed_->before + ends;
-  }
-  return *passed_->counted;
+  return passed_ ? passed_->count() : 0;
 }
 
 bool ExportFile::search(Record& record, const RecordTest& test) {

@@ -18,6 +18,7 @@
 #include "export/chunk_pipeline.hpp"
 #include "export/last_line.hpp"
 #include "export/line_rules.hpp"
+#include "export/passed_lines.hpp"
 #include "export/record.hpp"
 #include "export/tail_from_end.hpp"
 
@@ -78,6 +79,11 @@ class ExportFile {
   long line_number() const {
     return search_ ? search_->line_number() : lines_passed() + line_number_;
   }
+  // line_number() less the lines that start_at_passing_tail() passed, which passed_lines()
+  // counts when asked: for a number that may never be shown, taken without counting them.
+  long line_number_after_passed() const { return search_ ? search_->line_number() : line_number_; }
+  // The lines start_at_passing_tail() passed, and those before; null when it passed none.
+  const std::shared_ptr<const PassedLines>& passed_lines() const { return passed_; }
 
   // The next line without its line end, valid until the next read; nullopt at the end of the file.
   // Throws RunError (with this file's path and line) on a read error or a line longer than
@@ -169,15 +175,9 @@ class ExportFile {
   HeldLine held_;
   LastRecordCells last_record_;
   long cut_line_ = 0;  // counted as line_number_ is
-  // The bytes [from, to) that start_at_passing_tail() passed, after `before` lines; their line
-  // ends counted when first asked for (`counted`).
-  struct PassedLines {
-    std::uint64_t from = 0;
-    std::uint64_t to = 0;
-    long before = 0;
-    mutable std::optional<long> counted;
-  };
-  std::optional<PassedLines> passed_;
+  // The lines that start_at_passing_tail() passed: shared with those who number the lines after
+  // them, and counted only when one of those numbers is shown.
+  std::shared_ptr<const PassedLines> passed_;
   std::string site_;
   // Last: its threads read through the members above, and stop before they go.
   std::unique_ptr<ChunkPipeline> search_;

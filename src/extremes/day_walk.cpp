@@ -272,8 +272,10 @@ class DayWalk {
     accumulators_.stamp_record(stamp_);
     std::uint64_t number = records_taken_++;
     if (checks_ != nullptr) {
-      const auto line = static_cast<std::uint64_t>(current_->line_number());
-      number = checks_->check(record, stamp_, current_->path(), line);
+      // The lines the previous month's reading passed are counted only if a finding names one
+      // of its lines.
+      const auto line = static_cast<std::uint64_t>(current_->line_number_after_passed());
+      number = checks_->check(record, stamp_, current_->path(), line, current_->passed_lines());
     } else if (left_out_.empty()) {
       return;
     }

@@ -285,7 +285,7 @@ void for_each_qc_row(const MonthReport& report, const std::function<void(const Q
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const QcFinding& f = findings[i];
     const RecordPlace& place = checks.place(f.record);
-    const std::string line = std::to_string(place.line);
+    const std::string line = std::to_string(checks.line_of(f.record));
     const std::string datetime = iso_date_time(place);
     const bool whole_record = f.about_record();
     const StationCells none;

@@ -531,7 +531,7 @@ class MonthWriter {
           key_,
           seq++,
           files[place.file],
-          static_cast<std::int64_t>(place.line),
+          static_cast<std::int64_t>(checks.line_of(f.record)),
           kept_.text_or_null(kept_.keep(iso_date_time(place))),
           whole_record ? SqlValue() : whole(f.station),
           whole_record ? SqlValue() : SqlValue(station_ids_[f.station]),

@@ -121,6 +121,26 @@ TEST_F(ReportRun, TheQcTableListsTheReadingsToCheck) {
   }
 }
 
+// A reading of the previous month's evening, found from the end of its export, is listed at its
+// own line: the lines before the evening, never read for the walk, counted for it.
+TEST_F(ReportRun, AReadingOfThePreviousMonthsEveningIsListedAtItsLine) {
+  const std::string stamp = "29/02/2024 20:00";
+  const std::string february =
+      test::with_cell(read_file(path("Quarn_2024-02.txt")), stamp, 1, "99.0");
+  test::write_file(path("Quarn_2024-02.txt"), february);
+  const std::size_t at = february.find("\n" + stamp);
+  ASSERT_NE(at, std::string::npos);
+  const auto line =
+      std::count(february.begin(), february.begin() + static_cast<long>(at) + 1, '\n') + 1;
+  const auto result = folder_.run_with({"--report"}, kMidMarch);
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(read_file(path("Tavrolin_2024-03.qc.csv")),
+            "file,line,datetime,station,station_id,quantity,value,test,limit,flag,episode,note\r\n"
+            "Quarn_2024-02.txt," +
+                std::to_string(line) +
+                ",2024-02-29T20:00+01:00,ISS 01,1001,temperature,99,range,60,error,1,\r\n");
+}
+
 // Each file is synced before its rename, the index of the folder's pages made again after the
 // five with the page among them, and the folder synced once after the six.
 TEST_F(ReportRun, EachFileIsSyncedAndTheFolderOnceAfterThem) {

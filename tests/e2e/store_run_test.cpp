@@ -14,6 +14,7 @@
 
 #include "e2e/run_in_process.hpp"
 #include "store/test_stores.hpp"
+#include "support/export_text.hpp"
 #include "support/faulty_calls.hpp"
 #include "support/files.hpp"
 
@@ -204,6 +205,27 @@ TEST_P(StoreRunTest, RecordsStoreEveryFindingOfTheirMonths) {
   EXPECT_TRUE(std::ranges::any_of(
       by_month, [](const std::string& row) { return row.find("|suspect|") != std::string::npos; }));
   EXPECT_EQ(by_records, by_month);
+}
+
+// A finding of the previous month's evening, whose earlier lines the walk never read, is stored
+// at its own line in each month the records walk.
+TEST_P(StoreRunTest, AFindingOfThePreviousMonthsEveningIsStoredAtItsLine) {
+  const RunFolder folder;
+  write_exports(folder);
+  const std::string stamp = "31/01/2024 20:00";
+  const std::string january =
+      test::with_cell(read_file(folder.path_of("Quarn_2024-01.txt")), stamp, 1, "99.0");
+  write_file(folder.path_of("Quarn_2024-01.txt"), january);
+  const std::size_t at = january.find("\n" + stamp);
+  ASSERT_NE(at, std::string::npos);
+  const auto line =
+      std::count(january.begin(), january.begin() + static_cast<long>(at) + 1, '\n') + 1;
+  ASSERT_EQ(run(folder, {"--records"}).status, 3);
+  EXPECT_EQ(
+      sorted_rows(store_,
+                  "SELECT file, line, test, flag FROM findings WHERE month = '2024-02' AND "
+                  "file = 'Quarn_2024-01.txt'"),
+      std::vector<std::string>{"Quarn_2024-01.txt|" + std::to_string(line) + "|range|error|"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreRunTest,

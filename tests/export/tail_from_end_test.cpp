@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "base/run_error.hpp"
 #include "export/export_file.hpp"
 #include "export/record.hpp"
+#include "support/faulty_calls.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrolin {
 namespace {
@@ -179,6 +183,43 @@ TEST(PassingTail, TheLinesBeforeTheEveningAreNotRead) {
   for (const std::string& text : {clean, bad_day, stray_limit}) {
     EXPECT_EQ(read_evening(text, kTailBlock), expected);
   }
+}
+
+// From the end, the lines passed are counted only when a line number after them is asked for,
+// once, even after the file is closed (the findings are written after the walk): a run that
+// shows no such number never reads them. The numbers are those of the search through the whole
+// file.
+TEST(PassingTail, ThePassedLinesAreCountedOnlyWhenANumberAfterThemIsAsked) {
+  const test::TempDir dir;
+  const std::string path = (dir / "Quarn_2024-01.txt").string();
+  test::write_file(path, kHeader + day_31(0, 18 * 60, 1) + day_31(18 * 60, 24 * 60, 30));
+  const Reading expected = read_evening(test::read_file(path), std::nullopt);
+  ASSERT_TRUE(expected.found);
+
+  test::FaultyCalls calls;
+  ExportFile file(path, calls);
+  file.skip_lines(7);
+  ASSERT_TRUE(file.start_at_passing_tail(evening, 256));
+  Record record;
+  ASSERT_TRUE(file.search(record, evening));
+  std::vector<long> after_passed;
+  do {
+    after_passed.push_back(file.line_number_after_passed());
+  } while (file.read_record(record));
+  const std::shared_ptr<const PassedLines> passed = file.passed_lines();
+  ASSERT_NE(passed, nullptr);
+  file.close();
+  const int preads_before_asked = calls.count(test::Call::Pread);
+  ASSERT_EQ(after_passed.size(), expected.records.size());
+  for (std::size_t i = 0; i < after_passed.size(); ++i) {
+    const std::string& shown = expected.records[i];
+    EXPECT_EQ(std::to_string(passed->count() + after_passed[i]), shown.substr(0, shown.find(':')));
+  }
+  const int preads_counting = calls.count(test::Call::Pread) - preads_before_asked;
+  // The 1,080 lines passed, 26 KB, are read in one go, the first time only.
+  EXPECT_EQ(preads_counting, 1);
+  EXPECT_EQ(file.line_number(), passed->count() + after_passed.back());
+  EXPECT_EQ(calls.count(test::Call::Pread), preads_before_asked + preads_counting);
 }
 
 // The line ends of a part of a file, CR LF once however the reads cut it.

@@ -21,12 +21,15 @@ constexpr std::uint32_t kFirstRecordLine = 8;
 struct CheckedWalk {
   std::vector<FinishedDay> days;
   std::vector<RecordPlace> places;
+  std::vector<std::uint64_t> lines;  // of each record in its file
+  bool previous_passed = false;      // the previous month's evening was found from its end
   std::vector<std::string> files;
   std::vector<QcFinding> findings;
 };
 
 CheckedWalk checked_walk(const std::string& previous, const std::string& reference,
-                         const std::string& next, int NbJourLect, bool with_checks = true) {
+                         const std::string& next, int NbJourLect, bool with_checks = true,
+                         bool previous_from_end = true) {
   // No next-month text: no next-month export.
   ExportFile previous_file("previous.txt", ByteSource(previous));
   ExportFile reference_file("reference.txt", ByteSource(reference));
@@ -35,8 +38,14 @@ CheckedWalk checked_walk(const std::string& previous, const std::string& referen
   ReadingChecks checks(stations, std::vector<QcLimits>(stations.nbstations(), kDefaultLimits), {});
   CheckedWalk walked;
   const WalkResult result = walk_days(
-      stations, {previous_file, reference_file, next.empty() ? nullptr : &next_file}, {2024, 2},
-      NbJourLect,
+      stations,
+      {previous_file,
+       reference_file,
+       next.empty() ? nullptr : &next_file,
+       {},
+       {},
+       previous_from_end},
+      {2024, 2}, NbJourLect,
       [&](std::string_view date, std::span<const DayJSet> day) {
         walked.days.push_back({std::string(date), {day.begin(), day.end()}});
       },
@@ -45,7 +54,9 @@ CheckedWalk checked_walk(const std::string& previous, const std::string& referen
   checks.finish();
   for (std::uint64_t r = 0; r < checks.records_checked(); ++r) {
     walked.places.push_back(checks.place(r));
+    walked.lines.push_back(checks.line_of(r));
   }
+  walked.previous_passed = previous_file.passed_lines() != nullptr;
   walked.files.assign(checks.files().begin(), checks.files().end());
   walked.findings.assign(checks.findings().begin(), checks.findings().end());
   return walked;
@@ -78,7 +89,7 @@ TEST(WalkWithChecks, EveryRecordReadIsCheckedOnceInFileOrder) {
          line <= line_of(span.first_stamp, span.to); ++line, ++r) {
       ASSERT_LT(r, walked.places.size());
       EXPECT_EQ(walked.places[r].file, span.file);
-      EXPECT_EQ(walked.places[r].line, line);
+      EXPECT_EQ(walked.lines[r], line);
     }
   }
   EXPECT_EQ(r, walked.places.size());
@@ -132,9 +143,35 @@ TEST(WalkWithChecks, AFaultIsFoundAtItsFileAndLine) {
     EXPECT_EQ(f.test, QcTest::Range);
     EXPECT_EQ(f.flag, Flag::Error);
     EXPECT_EQ(walked.places[f.record].file, 1);
-    EXPECT_EQ(walked.places[f.record].line, line_of("01/02/2024 00:00", "01/02/2024 12:00"));
+    EXPECT_EQ(walked.lines[f.record], line_of("01/02/2024 00:00", "01/02/2024 12:00"));
   }
   EXPECT_EQ(found, 1);
+}
+
+// A fault in the previous month's evening is found at its own line, the lines before the evening
+// counted though they were never read, as when the whole file is searched.
+TEST(WalkWithChecks, AFaultOfThePreviousMonthsEveningIsFoundAtItsLine) {
+  const std::string previous =
+      kHeader + records("31/01/2024 00:00", "01/02/2024 00:00", 300,
+                        [](std::int64_t utc, std::vector<std::string>& cells) {
+                          if (utc == utc_of("31/01/2024 21:00")) {
+                            cells[kUp + kGustOffset] = "10000000000000000000000000.0";
+                          }
+                        });
+  const std::string reference = kHeader + records("01/02/2024 00:00", "03/02/2024 00:00", 300);
+  for (const bool from_end : {true, false}) {
+    SCOPED_TRACE(from_end ? "from the end" : "through the whole file");
+    const CheckedWalk walked = checked_walk(previous, reference, "", 1, true, from_end);
+    EXPECT_EQ(walked.previous_passed, from_end);
+    int found = 0;
+    for (const QcFinding& f : walked.findings) {
+      if (f.value != 1e25) continue;
+      ++found;
+      EXPECT_EQ(walked.places[f.record].file, 0);
+      EXPECT_EQ(walked.lines[f.record], line_of("31/01/2024 00:00", "31/01/2024 21:00"));
+    }
+    EXPECT_EQ(found, 1);
+  }
 }
 
 // The windows of the day's minimum and maximum temperature share 06 to 18 UTC: only without
