@@ -12,7 +12,7 @@
 CREATE TABLE IF NOT EXISTS schema_version (
   version INTEGER NOT NULL  -- the version of this file, raised whenever a table or column changes
 );
-INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- Each stored month as a whole: how its walk ended.
 CREATE TABLE IF NOT EXISTS month_verdicts (
@@ -25,7 +25,9 @@ CREATE TABLE IF NOT EXISTS month_verdicts (
   opened TEXT NOT NULL,             -- how the blamed export opened: found, not_found or other
   open_error INTEGER NOT NULL,      -- the system's error number of that opening; 0 for none
   diagnostics TEXT NOT NULL,        -- the lines the month's run printed on stderr
-  stored_at TEXT NOT NULL           -- when the run that stored the month started
+  stored_at TEXT NOT NULL,          -- when the run that stored the month started
+  site TEXT                         -- the site its pages are titled with: its export's site line,
+                                    -- else the configuration's; NULL when none names one
 );
 
 -- The stations of each stored month, in the order of its export's station line, with what the

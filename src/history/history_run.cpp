@@ -40,9 +40,12 @@ struct Unread {
 
 // Runs the inputs' months, then hands each to `use`. The months that `judged` takes tell their
 // lines and give the run its worst end; the others, read for the station's averages alone, only
-// when they could not be read: a month whose records end early says nothing of the year.
+// when they could not be read: a month whose records end early says nothing of the year. `site`
+// becomes the site of the latest month that names one, its export's site line or else the
+// configuration's, as its own page is titled.
 MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMonth)>& judged,
-                    Unread& unread, const std::function<void(ComputedMonth&)>& use) {
+                    Unread& unread, std::string& site,
+                    const std::function<void(ComputedMonth&)>& use) {
   MonthEnd worst = MonthEnd::Complete;
   std::size_t done = 0;
   compute_months(inputs.months, inputs.budget.take_in_place_of_caller(inputs.workers),
@@ -55,6 +58,7 @@ MonthEnd run_months(const HistoryInputs& inputs, const std::function<bool(YearMo
                    }
                    if (failed && judged(month.month)) unread.judged.push_back(month.month);
                    if (failed && !judged(month.month)) unread.aside = true;
+                   if (month.report && !month.report->site.empty()) site = month.report->site;
                    use(month);
                    inputs.progress(++done, inputs.months.size(), month.month);
                  });
@@ -118,7 +122,8 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
   const auto of_the_year = [&](YearMonth month) {
     return month.year == year && month.month <= last_month;
   };
-  outcome.worst = run_months(inputs, of_the_year, unread, [&](ComputedMonth& month) {
+  std::string site = inputs.site;
+  outcome.worst = run_months(inputs, of_the_year, unread, site, [&](ComputedMonth& month) {
     averages.add(month);
     if (!of_the_year(month.month)) return;
     const auto m = static_cast<std::size_t>(month.month.month - 1);
@@ -137,10 +142,10 @@ HistoryOutcome write_year(const HistoryInputs& inputs, int year, int last_month,
   });
   SummaryWriter page(page_path, inputs.calls, "the year's page");
   const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
-  const SiteHeading heading{inputs.site, links_of_year(pages, year)};
+  const SiteHeading heading{site, links_of_year(pages, year)};
   page.write_text(naming_out_of_memory(
       page_path, [&] { return year_page(figures, year_figures, state, averages, heading); }));
-  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
+  PagesIndex index(inputs.folder, pages, site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   index.file().commit(SummaryWriter::FolderSync::Later);
@@ -153,8 +158,9 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
   Records records;
   HistoryOutcome outcome;
   Unread unread;
+  std::string site = inputs.site;
   outcome.worst = run_months(
-      inputs, [](YearMonth) { return true; }, unread,
+      inputs, [](YearMonth) { return true; }, unread, site,
       [&](ComputedMonth& month) { records.add(month); });
   const std::string table_path = inputs.folder + std::string(kRecordsTable);
   const std::string page_path = inputs.folder + std::string(kRecordsPage);
@@ -165,9 +171,9 @@ HistoryOutcome write_records(const HistoryInputs& inputs) {
   });
   SummaryWriter page(page_path, inputs.calls, "the records page");
   const std::vector<FolderPage> pages = with_page(pages_in(inputs.folder, inputs.calls), page_path);
-  const SiteHeading heading{inputs.site, links_of_records(pages)};
+  const SiteHeading heading{site, links_of_records(pages)};
   page.write_text(naming_out_of_memory(page_path, [&] { return records_page(records, heading); }));
-  PagesIndex index(inputs.folder, pages, inputs.site, inputs.calls);
+  PagesIndex index(inputs.folder, pages, site, inputs.calls);
   table.commit(SummaryWriter::FolderSync::Later);
   page.commit(SummaryWriter::FolderSync::Later);
   index.file().commit(SummaryWriter::FolderSync::Later);

@@ -30,8 +30,9 @@ struct HistoryInputs {
   std::ostream& err;  // each month's lines, in month order
   const Progress& progress;
   SystemCalls& calls;
-  // The pages' site (report/site_pages.hpp): the configuration's, the same whether the months
-  // are read from their exports or from a store, which keeps no export's header.
+  // The pages' site (report/site_pages.hpp) when no month computed names one: the
+  // configuration's. A month names the site its own page is titled with, whether it is read from
+  // its exports or from a store, which keeps it.
   std::string site = {};
   // Given each month as it is handed on, before the run uses it: the store keeps those walked.
   // Empty when nothing keeps them.

@@ -358,7 +358,7 @@ class MonthWriter {
 
   WriteOutcome write() {
     const MonthVerdict& v = month_.verdict;
-    const std::array<SqlValue, 9> verdict = {
+    const std::array<SqlValue, 10> verdict = {
         key_,
         verdict_,
         std::int64_t{month_.days_closed()},
@@ -367,17 +367,20 @@ class MonthWriter {
         kept_.text(month_.stored_at),
         kept_.text_or_null(v.file),
         kOpenedNames[static_cast<std::size_t>(v.opened.status)],
-        std::int64_t{v.opened.error}};
+        std::int64_t{v.opened.error},
+        kept_.text_or_null(month_.report != nullptr ? month_.report->site : std::string_view())};
     // The month's row first: on PostgreSQL a second writer of the month waits here for the
     // first to end, and then sees what it wrote.
     run("INSERT INTO month_verdicts (month, verdict, days_closed, ended_early, diagnostics, "
-        "stored_at, blamed_file, opened, open_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+        "stored_at, blamed_file, opened, open_error, site) VALUES ($1, $2, $3, $4, $5, $6, $7, "
+        "$8, $9, $10) "
         "ON CONFLICT (month) DO UPDATE SET month = excluded.month",
         verdict);
     const int stored = stored_days();
     if (stored > month_.days_closed()) return {true, stored};
     run("UPDATE month_verdicts SET verdict = $2, days_closed = $3, ended_early = $4, diagnostics "
-        "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9 WHERE month = $1",
+        "= $5, stored_at = $6, blamed_file = $7, opened = $8, open_error = $9, site = $10 WHERE "
+        "month = $1",
         verdict);
     for (const std::string_view table : kMonthTables) {
       run("DELETE FROM " + std::string(table) + " WHERE month = $1", std::array{SqlValue(key_)});
@@ -577,8 +580,8 @@ class MonthReader {
   std::optional<PackedMonth> read() {
     std::optional<StoredMonth> stored;
     select(
-        "SELECT verdict, days_closed, ended_early, diagnostics, blamed_file, opened, open_error "
-        "FROM month_verdicts WHERE month = $1",
+        "SELECT verdict, days_closed, ended_early, diagnostics, blamed_file, opened, open_error, "
+        "site FROM month_verdicts WHERE month = $1",
         [&](std::span<const SqlCell> cells) {
           const MonthVerdict verdict{
               verdict_of(connection_.name(), cells[0]),
@@ -587,6 +590,7 @@ class MonthReader {
               text_of(cells[2]),
               {opened_of(connection_.name(), cells[5]), int_of(connection_.name(), cells[6])}};
           stored = StoredMonth{month_, verdict, {}, {}, text_of(cells[3])};
+          site_ = text_of(cells[7]);
         });
     if (!stored) return std::nullopt;
     PackedMonth packed{std::move(*stored), {}, connection_.name()};
@@ -605,6 +609,7 @@ class MonthReader {
     report.days_in_month = days_in_month(month_.year, month_.month);
     report.complete = verdict.end != MonthEnd::CutShort && verdict.end != MonthEnd::NextLacking;
     if (!report.complete) report.ended_early = verdict.ran_out;
+    report.site = site_;
     read_stations(report);
     // A month whose exports did not open was stored without any station: it has no report.
     if (report.stations.nbstations() == 0) {
@@ -651,6 +656,7 @@ class MonthReader {
   Connection& connection_;
   YearMonth month_;
   std::string key_;
+  std::string site_;  // of its month_verdicts row
 };
 
 // The days of a month read from its packed text, in the order they were packed.

@@ -102,8 +102,9 @@ TEST_F(ConfigRun, TheStationsDetailsAreOnThePageEscaped) {
 }
 
 // Every page is titled with the site that the reference export's header names, or else with what
-// the file says of the first station it describes; the month's page links to the records' once
-// they are there, and the folder's index lists every page.
+// the file says of the first station it describes, the records' as their latest month's page; the
+// month's page links to the records' once they are there, and the folder's index lists every
+// page.
 TEST_F(ConfigRun, ThePagesAreTitledWithTheSiteAndLinkedThroughTheIndex) {
   const auto title_of = [&](const std::string& name) {
     const std::string page = read_file(path(name));
@@ -136,7 +137,9 @@ TEST_F(ConfigRun, ThePagesAreTitledWithTheSiteAndLinkedThroughTheIndex) {
   const auto records =
       folder_.run_with({"--records", "--dir", folder_.folder(), "--config", file}, kMidMarch);
   ASSERT_EQ(records.status, kExitSuccess) << records.err;
-  EXPECT_EQ(title_of("Tavrolin_records.html"), "Roof · 35 m · Tavrolin: the stations’ records");
+  // The records are titled as the page of their latest month, February, whose export names no
+  // site but January's does.
+  EXPECT_EQ(title_of("Tavrolin_records.html"), "Quarn · Tavrolin: the stations’ records");
   EXPECT_EQ(read_file(path("Tavrolin_2024-03.html")).find("Tavrolin_records.html"),
             std::string::npos);
   ASSERT_EQ(folder_.run_with({"--report"}, kMidMarch).status, kExitSuccess);
