@@ -59,8 +59,7 @@ ReportFiles::ReportFiles(const MonthReport& report, const ReportTexts& texts,
   // The page a block at a time, as it is made: HTML keeps its own line ends.
   naming_out_of_memory(paths.page, [&] {
     HtmlWriter page([&](std::string_view block) { page_.write_text(block); });
-    const SiteHeading heading{report.site, links_of_month(pages_in(folder_of(paths.page), calls),
-                                                          report.year, report.month)};
+    const SiteHeading heading{report.site, links_of_month(pages, report.year, report.month)};
     write_report_page(page, report, texts.figures, heading);
   });
   page_.start_writeback();
